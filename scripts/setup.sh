@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs every system package the build and the tests need (Debian 12 amd64, as root).
+# Idempotent: adds the i386 architecture once, updates the package lists once, installs what is missing.
+set -euo pipefail
+
+PACKAGES=(
+  g++-multilib cmake make
+  libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
+)
+
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO=sudo
+else
+  SUDO=
+fi
+
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+  NEED_UPDATE=1
+fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ "${#missing[@]}" -gt 0 ] || [ -n "${NEED_UPDATE:-}" ]; then
+  if [ "${#missing[@]}" -gt 0 ]; then
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+fi
