@@ -1,0 +1,4 @@
+// Reference-counted objects.
+#include "rcobj.h"
+
+RCObj::~RCObj() = default;

@@ -1,0 +1,40 @@
+// The table of built-in functions that calls in equations are looked up in.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "enode.h"
+
+// Base of every entry of the built-in function table.
+class builtin {
+public:
+    builtin(const char* name, int min_args, int max_args) : name(name), min_args(min_args), max_args(max_args) {}
+    virtual ~builtin();
+    // Builds the node for one call placed at [start, end), taking over the argument trees.
+    virtual enode* create(std::vector<eholder>& args, int start, int end) = 0;
+
+    std::string name;
+    int min_args;
+    int max_args;  // -1: no upper bound
+};
+
+class BFTable {
+public:
+    BFTable();
+    ~BFTable();
+    BFTable(const BFTable&) = delete;
+    BFTable& operator=(const BFTable&) = delete;
+
+    // Case-insensitive lookup; null when the name is unknown.
+    const builtin* find(const std::string& name) const;
+    // Appends an entry (taking ownership); the table is sorted again before the next lookup.
+    void append(builtin* entry);
+    // Sorts now, so that later lookups from other threads only read.
+    void sort() const;
+
+    mutable std::vector<builtin*> entries;
+    mutable bool sorted;
+};
+
+extern BFTable bftable;
