@@ -6,6 +6,7 @@ set -euo pipefail
 PACKAGES=(
   g++-multilib cmake make
   libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
+  locales
 )
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -31,4 +32,9 @@ if [ "${#missing[@]}" -gt 0 ] || [ -n "${NEED_UPDATE:-}" ]; then
     $SUDO apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
   fi
+fi
+
+# A comma-decimal locale, so that tests can show that number texts ignore the process locale.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
