@@ -119,7 +119,12 @@ void matrix<T>::resize(int nrows, int ncolumns)
     rows = nrows;
     columns = ncolumns;
     set_max_rows();
-    reserve(nrows);
+    try {
+        reserve(nrows);
+    } catch (...) {
+        rows = 0;  // no rows in use without their storage
+        throw;
+    }
 }
 
 template <class T>

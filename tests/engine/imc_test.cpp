@@ -152,6 +152,32 @@ TEST(ImcJacobian, AThrowingTrialLeavesTheStateRestored)
     EXPECT_EQ(o.y, (std::vector<double>{2.0, 5.0}));
 }
 
+// The linearly implicit Euler method as a plug-in writes it with the support functions.
+void ieuler(IntegrationRecord* r)
+{
+    double** J = r->lu[0];
+    imc_jacobian(r, J);
+    for (int i = 0; i < r->n; ++i) {
+        for (int j = 0; j < r->n; ++j)
+            J[i][j] = -(J[i][j] * r->h);
+        J[i][i] += 1.0;
+        r->slope[i] = r->k1[i];
+    }
+    imc_lu_decomp(J, r->work[0], r->n);
+    imc_lu_solve(J, r->slope, r->n);
+}
+
+TEST(ImcSupport, ImplicitEulerOnAStiffDecay)
+{
+    testode::hooks hooks;
+    ode o;
+    o.y = {1.0};
+    o.f = [](const double* y, double* dy) { dy[0] = -1000 * y[0]; };
+    const PLUGIN_IMETH meth = {"ieuler", "Inverse Euler", ieuler, nullptr, 1, 1, IMETH_STATE_TABLE};
+    testode::run_fixed(o, meth, 0.1, 1);
+    EXPECT_NEAR(o.y[0], 1.0 / 101, 1e-9);  // explicit Euler would give -99
+}
+
 TEST(IntegrationRecord, StorageRowsAndPointers)
 {
     testode::hooks hooks;

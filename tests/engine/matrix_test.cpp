@@ -71,6 +71,17 @@ TEST(Matrix, ResizeDropsTheOldBlockAndReservesTheRows)
     EXPECT_EQ(m.max_rows, 0x7FFFFFFF / 16);
 }
 
+TEST(Matrix, AFailedResizeLeavesNoRowsInUse)
+{
+    matrix<float> m;
+    m.resize(2, 100);
+    EXPECT_EQ(error_of<float>(m, [](matrix<float>& x) { x.resize(5368710, 100); }),
+              "matrix::realloc too many rows");
+    EXPECT_EQ(m.rows, 0);
+    EXPECT_EQ(m.allocated, 0);
+    EXPECT_EQ(m.data, nullptr);
+}
+
 TEST(Matrix, ReserveNeverShrinksNorMovesTheRowCount)
 {
     matrix<double> m;
