@@ -99,7 +99,7 @@ private:
     [[gnu::noinline]] sub call(const builtin* b);
     double signed_constant();
 
-    void expect(int kind, const std::string& what)
+    void expect(int kind, const char* what)
     {
         if (tz[0].kind != kind)
             throw xerr_parse::expect(tz[0], what);
@@ -152,7 +152,8 @@ sub reader::graph()
         const int point_start = tz[0].start;
         tz.consume(1);
         const double px = signed_constant();
-        expect(TK_LISTSEP, std::string(1, tz.list_separator));
+        if (tz[0].kind != TK_LISTSEP)
+            throw xerr_parse::expect(tz[0], std::string(1, tz.list_separator));
         tz.consume(1);
         const double py = signed_constant();
         expect(TK_RPAREN, ")");
