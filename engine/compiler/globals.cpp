@@ -1,9 +1,11 @@
 // Tables built when the library loads, in this order: built-in functions, integration methods, keywords.
+#include "builtin.h"
 #include "imethods.h"
 #include "methods.h"
 #include "tokenizer.h"
 
-// Built-in function table (BFTable bftable) goes here, first of the three.
+// The built-in function table: the first of the engine's static objects.
+BFTable bftable;
 
 // ORDER IMETH: positions fixed by the IMETH_ constants; the model's default method is rk4.
 extern const PLUGIN_IMETH builtin_imeth_list[] = {

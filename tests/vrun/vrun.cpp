@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "enode.h"
 #include "fpu.h"
+#include "parser.h"
 #include "tokenizer.h"
 #include "xerr.h"
 
@@ -26,6 +28,7 @@ struct options {
     std::string command;
     std::vector<std::string> positional;
     int flags = 0;
+    bool has_flags = false;
     bool has_locale = false;
     tokenizer::locale loc{'.', ','};
 };
@@ -50,6 +53,7 @@ options parse_args(int argc, char** argv)
             if (v.empty() || *end)
                 throw usage_error{"--flags takes a number"};
             o.flags = static_cast<int>(n);
+            o.has_flags = true;
         } else if (a == "--locale") {
             std::string v = value();
             if (v.size() != 2)
@@ -107,10 +111,31 @@ int cmd_tokens(const options& o)
     return 0;
 }
 
+// One expression, resolved without a model (as in a dialog's number field) and evaluated.
+int cmd_expr(const options& o)
+{
+    if (o.positional.size() != 1)
+        throw usage_error{"expr takes one TEXT"};
+    if (o.has_flags)
+        throw usage_error{"expr reads with tokenizer flags 0 and takes no --flags"};
+    std::istringstream in(o.positional[0]);
+    tokenizer tz(in, 0, o.has_locale ? &o.loc : nullptr);
+    parser p(&tz);
+    eholder tree(p.parse_expr());
+    if (tz[0].kind != TK_EOF)
+        throw xerr_parse::expect(tz[0], "end of input");
+    tree->resolve(nullptr, nullptr, nullptr, nullptr);
+    print_number(tree->eval());
+    std::printf("\n");
+    return 0;
+}
+
 int dispatch(const options& o)
 {
     if (o.command == "tokens")
         return cmd_tokens(o);
+    if (o.command == "expr")
+        return cmd_expr(o);
     throw usage_error{"unknown command " + o.command};
 }
 
