@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "enode.h"
 #include "fpu.h"
+#include "parser.h"
 #include "tokenizer.h"
 #include "xerr.h"
 
@@ -107,10 +109,29 @@ int cmd_tokens(const options& o)
     return 0;
 }
 
+// One expression, resolved without a model (as in a dialog's number field) and evaluated.
+int cmd_expr(const options& o)
+{
+    if (o.positional.size() != 1)
+        throw usage_error{"expr takes one TEXT"};
+    std::istringstream in(o.positional[0]);
+    tokenizer tz(in, 0, o.has_locale ? &o.loc : nullptr);
+    parser p(&tz);
+    eholder tree(p.parse_expr());
+    if (tz[0].kind != TK_EOF)
+        throw xerr_parse::expect(tz[0], "end of input");
+    tree->resolve(nullptr, nullptr, nullptr, nullptr);
+    print_number(tree->eval());
+    std::printf("\n");
+    return 0;
+}
+
 int dispatch(const options& o)
 {
     if (o.command == "tokens")
         return cmd_tokens(o);
+    if (o.command == "expr")
+        return cmd_expr(o);
     throw usage_error{"unknown command " + o.command};
 }
 
