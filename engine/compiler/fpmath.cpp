@@ -3,7 +3,6 @@
 
 #include <cfenv>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -138,12 +137,16 @@ unsigned _clearfp()
     return status;
 }
 
-int _finite(double x)
+// By the high word of the argument slot: no x87 load, which would raise invalid operation
+// for a signalling NaN (an unoptimised build copies arguments through the x87 unit).
+__attribute__((naked)) int _finite(double)
 {
-    // By the bits: loading a signalling NaN would raise invalid operation.
-    uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    return (bits & 0x7FF0000000000000ull) != 0x7FF0000000000000ull;
+    __asm__("movl 8(%esp), %eax\n\t"
+            "andl $0x7FF00000, %eax\n\t"
+            "cmpl $0x7FF00000, %eax\n\t"
+            "setne %al\n\t"
+            "movzbl %al, %eax\n\t"
+            "ret");
 }
 
 } // extern "C"

@@ -26,7 +26,7 @@ public:
 };
 
 // Piecewise-linear lookup that keeps the bracket it found last. End values hold outside the
-// data, a NaN argument gives the first value; no dataset or no points give a NaN.
+// data, a NaN argument gives the first value; no dataset or no points give the NaN of _nan.
 class XYInterpolate {
 public:
     explicit XYInterpolate(const RCPtr<XYDataset>& data = RCPtr<XYDataset>());
@@ -44,7 +44,7 @@ private:
 };
 
 // Bilinear lookup in a matrix through two interpolators over its axes. Fewer than two rows
-// or columns give a NaN.
+// or columns give the NaN of _nan.
 class XYZInterpolate {
 public:
     // The x axis as a dataset: x(i) = z(i + 1, 0), y(i) = i + 1.

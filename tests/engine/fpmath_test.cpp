@@ -18,13 +18,6 @@ uint64_t bits_of(double x)
     return b;
 }
 
-double from_bits(uint64_t b)
-{
-    double x;
-    std::memcpy(&x, &b, sizeof x);
-    return x;
-}
-
 uint16_t x87_control_word()
 {
     uint16_t cw;
@@ -135,7 +128,12 @@ TEST(FpMath, FiniteTestsTheBitsWithoutRaisingInvalid)
     EXPECT_FALSE(_finite(std::numeric_limits<double>::infinity()));
     EXPECT_FALSE(_finite(-std::numeric_limits<double>::infinity()));
     EXPECT_FALSE(_finite(std::numeric_limits<double>::quiet_NaN()));
-    EXPECT_FALSE(_finite(from_bits(0x7FF0000000000001ull)));
+    EXPECT_EQ(_statusfp(), 0u);
+    // A signalling NaN in the argument slot, as generated code passes it, without an x87 load here.
+    auto finite_slot = reinterpret_cast<int (*)(uint64_t)>(reinterpret_cast<void (*)()>(&_finite));
+    EXPECT_FALSE(finite_slot(0x7FF0000000000001ull));
+    EXPECT_FALSE(finite_slot(0xFFF4000000000000ull));
+    EXPECT_TRUE(finite_slot(0x3FF0000000000000ull));
     EXPECT_EQ(_statusfp(), 0u);
 }
 
