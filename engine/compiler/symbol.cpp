@@ -89,9 +89,11 @@ void symbol::add_equation(statement& st)
     switch (st.kind) {
     case ST_LIMIT_GE:
         lower = std::move(st.expr);
+        st.expr.reset();
         return;
     case ST_LIMIT_LE:
         upper = std::move(st.expr);
+        st.expr.reset();
         return;
     case ST_DISPLAY:
         kind |= SK_LISTED;
@@ -147,6 +149,7 @@ void symbol::add_equation(statement& st)
     kind |= kind_rules[st.kind].bit;
     const bool definition = st.kind == ST_PLAIN || st.kind == ST_INIT || st.kind == ST_GUESS;
     attach(st, definition ? definitions : rates, std::move(st.expr), ELEMENT_NONE);
+    st.expr.reset();
 }
 
 void symbol::attach(statement& st, std::vector<equation>& list, eholder expr, int element)
