@@ -45,7 +45,8 @@ void walk(model& m, symbol& s, int p, const std::function<void(int)>& visit)
         do {
             m.data->index[d] = v;
             level(d + 1);
-            v += pd[d].step;
+            // 32-bit wrap-around, as in the generated loops.
+            v = static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(pd[d].step));
             pos += pd[d].stride;
         } while (v != pd[d].end);
     };
