@@ -30,6 +30,7 @@ struct options {
     std::string command;
     std::vector<std::string> positional;
     int flags = 0;
+    bool has_flags = false;
     bool has_locale = false;
     tokenizer::locale loc{'.', ','};
 };
@@ -54,6 +55,7 @@ options parse_args(int argc, char** argv)
             if (v.empty() || *end)
                 throw usage_error{"--flags takes a number"};
             o.flags = static_cast<int>(n);
+            o.has_flags = true;
         } else if (a == "--locale") {
             std::string v = value();
             if (v.size() != 2)
@@ -116,6 +118,8 @@ int cmd_expr(const options& o)
 {
     if (o.positional.size() != 1)
         throw usage_error{"expr takes one TEXT"};
+    if (o.has_flags)
+        throw usage_error{"expr reads with tokenizer flags 0 and takes no --flags"};
     std::istringstream in(o.positional[0]);
     tokenizer tz(in, 0, o.has_locale ? &o.loc : nullptr);
     parser p(&tz);
