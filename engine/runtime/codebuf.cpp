@@ -46,15 +46,14 @@ void codegen::emit_const(instr i, double value, int offset)
 {
     uint64_t bits;
     std::memcpy(&bits, &value, 8);
-    size_t index = 0;
-    for (; index < pool.size(); ++index) {
-        uint64_t b;
-        std::memcpy(&b, &pool[index], 8);
-        if (b == bits)
-            break;
-    }
+    emit_const_bits(i, bits, offset);
+}
+
+void codegen::emit_const_bits(instr i, uint64_t bits, int offset)
+{
+    size_t index = std::find(pool.begin(), pool.end(), bits) - pool.begin();
     if (index == pool.size())
-        pool.push_back(value);
+        pool.push_back(bits);
     i.set_mem(memref::abs(static_cast<uint32_t>(8 * index + offset)));
     fixups.push_back(code_size() + i.disp_offset());
     emit(i);

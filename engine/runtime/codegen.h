@@ -76,7 +76,7 @@ class machine_code {
 public:
     // Copies code and pool, adds the pool's address to the 32-bit word at every fix-up offset,
     // then makes the block executable. "code generator out of memory" when no block can be had.
-    machine_code(const std::vector<uint8_t>& code, const std::vector<double>& pool,
+    machine_code(const std::vector<uint8_t>& code, const std::vector<uint64_t>& pool,
                  const std::vector<int>& fixups);
     machine_code(const machine_code&) = delete;
     machine_code& operator=(const machine_code&) = delete;
@@ -107,15 +107,17 @@ struct index_desc {
     int reg() const { return ~value; }
 };
 
-// One operand stack entry.
+// One operand stack entry. Constants are kept as bit patterns: on i386 a double that passes
+// through the x87 loses a signalling NaN's bits.
 struct operand {
     enum kind_t : int32_t { x87 = 0, constant = 1, absolute = 2, based = 3, indexed = 4 };
 
     bool in_memory() const { return kind != x87; }  // constants count as memory operands
+    double value() const;
 
     kind_t kind = x87;
-    double value = 0;  // constant
-    memref mem;        // absolute, based, indexed
+    uint64_t bits = 0;  // constant
+    memref mem;         // absolute, based, indexed
 };
 
 using func1 = double (*)(double);
@@ -136,10 +138,11 @@ public:
     // Drops code emitted after size (a failed integer subscript attempt).
     void truncate(int size);
     const std::vector<uint8_t>& code_bytes() const { return code; }
-    const std::vector<double>& pool_values() const { return pool; }
+    const std::vector<uint64_t>& pool_bits() const { return pool; }
     const std::vector<int>& fixup_offsets() const { return fixups; }
     // Emits i with its memory operand replaced by a pool constant (offset 0 or 4 into it).
     void emit_const(instr i, double value, int offset = 0);
+    void emit_const_bits(instr i, uint64_t bits, int offset = 0);
     // Makes the jump at p jump to the end of the code. A short jump that cannot reach is
     // widened to its near form in place; only jumps and loops opened before p may still be open.
     void fix_jump(int p);
@@ -170,6 +173,7 @@ public:
 
     // --- pushing operands
     void push_const(double value);
+    void push_const_bits(uint64_t bits);
     void push_nan();
     void push_abs(const void* address);
     void push_mem(int reg, int32_t disp);
@@ -266,7 +270,7 @@ private:
     [[noreturn]] static void internal_error();
 
     std::vector<uint8_t> code;
-    std::vector<double> pool;
+    std::vector<uint64_t> pool;
     std::vector<int> fixups;
     std::vector<operand> stack;
     std::vector<jump_mark> open_jumps;

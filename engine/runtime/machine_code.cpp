@@ -8,7 +8,7 @@
 
 #include "xerr.h"
 
-machine_code::machine_code(const std::vector<uint8_t>& code, const std::vector<double>& pool,
+machine_code::machine_code(const std::vector<uint8_t>& code, const std::vector<uint64_t>& pool,
                            const std::vector<int>& fixups)
     : block(nullptr), bytes(code.size() + 8 * pool.size()), code_bytes(code.size()), mapped(0)
 {

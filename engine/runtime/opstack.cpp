@@ -137,7 +137,7 @@ void codegen::emit_mem_op(uint8_t opcode, int ext, const operand& o, int offset)
 {
     switch (o.kind) {
     case operand::constant:
-        emit_const(instr::mem(opcode, ext, memref::abs(0u)), o.value, offset);
+        emit_const_bits(instr::mem(opcode, ext, memref::abs(0u)), o.bits, offset);
         return;
     case operand::absolute:
     case operand::based:
@@ -312,28 +312,39 @@ double codegen::pop_const()
 {
     if (stack.empty() || stack.back().kind != operand::constant)
         internal_error();
-    double v = stack.back().value;
+    double v = stack.back().value();
     stack.pop_back();
     return v;
 }
 
 // --- pushing operands
 
+double operand::value() const
+{
+    double v;
+    std::memcpy(&v, &bits, 8);
+    return v;
+}
+
 void codegen::push_const(double value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, 8);
+    push_const_bits(bits);
+}
+
+void codegen::push_const_bits(uint64_t bits)
 {
     operand o;
     o.kind = operand::constant;
-    o.value = value;
+    o.bits = bits;
     push(o);
 }
 
 void codegen::push_nan()
 {
     // A signalling NaN: stores copy its bits, the first x87 load raises invalid-operation.
-    const uint64_t bits = 0x7FF0000000000001ull;
-    double v;
-    std::memcpy(&v, &bits, 8);
-    push_const(v);
+    push_const_bits(0x7FF0000000000001ull);
 }
 
 void codegen::push_abs(const void* address)
@@ -774,9 +785,8 @@ int codegen::test_jump()
 {
     load_top();
     operand zero;
-    zero.kind = operand::constant;
-    zero.value = 0.0;
-    emit_mem_op(0xDC, 3, zero);  // FCOMP qword [0.0]
+    zero.kind = operand::constant;  // 0.0
+    emit_mem_op(0xDC, 3, zero);     // FCOMP qword [0.0]
     --in_flight;
     guard(reg_bit(x86::eax));
     emit_x87(0xDF, 0xE0);  // FNSTSW AX

@@ -136,10 +136,7 @@ TEST(CodeBuffer, ConstantPoolSharing)
     cg.emit_const(instr::mem(0xDC, 1, memref::abs(0u)), 0.5);
     cg.emit_const(instr::mem(0xDC, 1, memref::abs(0u)), -0.0);
     cg.emit_const(instr::mem(0x8B, edx, memref::abs(0u)), 0.0, 4);
-    ASSERT_EQ(cg.pool_values().size(), 3u);  // 0.5, 0.0, -0.0
-    EXPECT_EQ(cg.pool_values()[0], 0.5);
-    EXPECT_FALSE(std::signbit(cg.pool_values()[1]));
-    EXPECT_TRUE(std::signbit(cg.pool_values()[2]));
+    EXPECT_EQ(cg.pool_bits(), (std::vector<uint64_t>{0x3FE0000000000000ull, 0, 0x8000000000000000ull}));
     EXPECT_EQ(code_of(cg), "DD 05 00 00 00 00 DC 05 08 00 00 00 DC 0D 00 00 00 00 "
                            "DC 0D 10 00 00 00 8B 15 0C 00 00 00");
     // Every displacement field stands at the start of its instruction + 2.
@@ -149,17 +146,18 @@ TEST(CodeBuffer, ConstantPoolSharing)
 TEST(CodeBuffer, NaNsShareOnlyWithTheSameBits)
 {
     codegen cg;
-    double q = std::nan(""), q2 = -std::nan("");
-    cg.emit_const(instr::mem(0xDD, 0, memref::abs(0u)), q);
-    cg.emit_const(instr::mem(0xDD, 0, memref::abs(0u)), q);
-    cg.emit_const(instr::mem(0xDD, 0, memref::abs(0u)), q2);
-    EXPECT_EQ(cg.pool_values().size(), 2u);
+    cg.emit_const_bits(instr::mem(0xDD, 0, memref::abs(0u)), 0x7FF0000000000001ull);
+    cg.emit_const_bits(instr::mem(0xDD, 0, memref::abs(0u)), 0x7FF8000000000001ull);
+    cg.emit_const_bits(instr::mem(0xDD, 0, memref::abs(0u)), 0x7FF0000000000001ull);
+    cg.emit_const_bits(instr::mem(0xDD, 0, memref::abs(0u)), 0xFFF0000000000001ull);
+    EXPECT_EQ(cg.pool_bits(), (std::vector<uint64_t>{0x7FF0000000000001ull, 0x7FF8000000000001ull,
+                                                    0xFFF0000000000001ull}));
 }
 
 TEST(MachineCode, BlockHoldsCodeThenPoolWithFixups)
 {
     std::vector<uint8_t> code(100, 0x90);
-    std::vector<double> pool{1.5, -2.0, 1e300};
+    std::vector<uint64_t> pool{0x3FF8000000000000ull, 0xC000000000000000ull, 0x7FF0000000000001ull};
     std::vector<int> fixups{10, 20, 30};
     for (int k = 0; k < 3; ++k) {
         uint32_t rel = 8 * k;
@@ -172,7 +170,7 @@ TEST(MachineCode, BlockHoldsCodeThenPoolWithFixups)
     uint32_t base = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(b));
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(word_at(b + fixups[k]), base + 100 + 8 * k);
-        double v;
+        uint64_t v;
         std::memcpy(&v, b + 100 + 8 * k, 8);
         EXPECT_EQ(v, pool[k]);
     }
