@@ -40,6 +40,8 @@ struct code_ref {
     bool owned = false;
     machine_code* code = nullptr;
 };
+// Deletes an owned function and empties the reference.
+void release_code(code_ref& c);
 
 // Residual function of a root-finder group: writes one residual per unknown.
 typedef void (*residual_fn)(const double* x, double* out, void* context);
