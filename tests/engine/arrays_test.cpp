@@ -76,11 +76,12 @@ std::vector<double> values(symbol& s)
 
 TEST(Arrays, AscendingRange)
 {
-    auto m = compile("y[1..3] = i * 10");
+    auto m = compile("y[1..3] = i * 10 a = y[1]");
     symbol& y = sym(*m, "y");
-    // Before the first layout the header is cleared: no elements.
+    // Before the first layout the header is cleared: no elements, and a reference reads NaN.
     EXPECT_EQ(header(y)->values, nullptr);
     EXPECT_EQ(y.element_count(), 0);
+    EXPECT_TRUE(std::isnan(sym(*m, "a").definition()->eval()));
     run_definitions(*m);
     EXPECT_EQ(y.get_nel(0), 3);
     EXPECT_EQ(y.get_idx(0), 1);
