@@ -260,7 +260,7 @@ model::model(std::istream& in, ModelClient& client, const tokenizer::locale* loc
       progress_scale(0),
       progress_offset(0),
       trial_mode(0),
-      method(2)
+      method(IMETH_RK4)
 {
     try {
         compiler(*this).run(in, loc);
