@@ -2,6 +2,7 @@
 #include "builtin.h"
 #include "imethods.h"
 #include "methods.h"
+#include "model.h"
 #include "tokenizer.h"
 
 // The built-in function table: the first of the engine's static objects.
@@ -19,6 +20,7 @@ static_assert(sizeof(builtin_imeth_list) / sizeof(builtin_imeth_list[0]) == IMET
               "one record per built-in method");
 
 model_IMethList model_iml(builtin_imeth_list, IMETH_BUILTIN_COUNT);
+model_IMethList& model::iml = model_iml;
 
 // ORDER KIND: sorted by name in the order of cstring::cmp, for the binary search of tokenizer::iskeyword.
 extern const tokenizer::kwe keyword_table[] = {

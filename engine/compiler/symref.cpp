@@ -1,6 +1,11 @@
 // Symbol-reference nodes: binding to the model's symbols, dependencies and values.
 #include "symref.h"
 
+#include <limits>
+
+#include "arrays.h"
+#include "fpmath.h"
+#include "model.h"
 #include "tokenizer.h"
 #include "xerr.h"
 
@@ -178,40 +183,53 @@ double fnode_index::eval()
 }
 
 // ---- Model side
-//
-// Binding by name or index, the dimension count, values, elements and loop indices need the
-// symbol table and the run-time data block of a model. Until the model is built, a reference
-// resolved against a model is an internal error; resolution without a model is complete above.
 
-symbol* inode::find_symbol(model*)
+symbol* inode::find_symbol(model* m)
 {
-    // With a model: an empty name checks the symbol index against the symbol count
-    // (xerr "internal symbol resolution error"), otherwise model::find, and a negative
-    // result gives error("symbol not found").
-    throw xerr("internal error");
+    if (name.empty()) {
+        if (symbol_index < 0 || symbol_index >= static_cast<int>(m->symbols.size()))
+            throw xerr("internal symbol resolution error");
+        return &m->symbols[static_cast<size_t>(symbol_index)];
+    }
+    const int index = m->find(name);
+    if (index < 0)
+        error("symbol not found");
+    return &m->symbols[static_cast<size_t>(index)];
 }
 
 namespace {
 
-int dimensions(const symbol*) { throw xerr("internal error"); }
+int dimensions(const symbol* s) { return s->dimensions; }
 
-// The trial value in trial mode unless the symbol is constant or the custom time step.
-double value_of(const symbol*) { throw xerr("internal error"); }
+// In trial mode the trial value, unless the symbol is constant or the custom time step.
+bool reads_trial(const symbol* s) { return s->owner->trial_mode && !s->has(SK_CUSTOM_DT | SK_CONSTANT); }
+
+double value_of(const symbol* s)
+{
+    const auto* slot = reinterpret_cast<const scalar_slot*>(s->slot());
+    return reads_trial(s) ? slot->next : slot->value;
+}
 
 // Indices rounded with round_int, combined row-major with the extents, plus the base;
 // NaN when the position, taken unsigned, is not below the element count.
-double element_of(const symbol*, std::vector<eholder>&) { throw xerr("internal error"); }
+double element_of(const symbol* s, std::vector<eholder>& index)
+{
+    int32_t rounded[3] = {0, 0, 0};
+    const size_t n = index.size() < 3 ? index.size() : 3;
+    for (size_t d = 0; d < n; ++d)
+        rounded[d] = round_int(index[d]->eval());
+    const auto* h = reinterpret_cast<const array_header*>(s->slot());
+    const uint32_t pos = element_position(h, static_cast<int>(n), rounded);
+    if (pos >= static_cast<uint32_t>(h->size) / 8u)
+        return std::numeric_limits<double>::quiet_NaN();
+    return (reads_trial(s) ? h->trial : h->values)[pos];
+}
 
-double loop_index(const model*, int) { throw xerr("internal error"); }
-
-// ORDER SS: the names of model::ss_name.
-const char* const system_names[] = {
-    "STARTTIME", "STOPTIME", "DT", "DTMIN", "DTMAX", "DTOUT", "TOLERANCE", "ROOTTOL", "TIME",
-};
+double loop_index(const model* m, int dimension) { return m->data->index[dimension]; }
 
 bool is_system_name(const std::string& name)
 {
-    for (const char* s : system_names)
+    for (const char* s : model::ss_name)
         if (cstring::cmp(name, s) == 0)
             return true;
     return false;
