@@ -143,8 +143,9 @@ public:
     // Emits i with its memory operand replaced by a pool constant (offset 0 or 4 into it).
     void emit_const(instr i, double value, int offset = 0);
     void emit_const_bits(instr i, uint64_t bits, int offset = 0);
-    // Makes the jump at p jump to the end of the code. A short jump that cannot reach is
-    // widened to its near form in place; only jumps and loops opened before p may still be open.
+    // Makes the jump at p jump to the end of the code. A short jump that cannot reach is widened
+    // to its near form in place, moving the code behind it; jumps that span generated code must
+    // therefore come from emit_test_and_jump or jump_over, and be fixed innermost first.
     void fix_jump(int p);
     // Emits compare, then JNE back to start (a loop_start offset).
     void jump_back(int start, const instr& compare);
@@ -247,6 +248,10 @@ private:
     struct jump_mark {
         int offset, displacement, temps;
     };
+    // A jump emitted in this function; target -1 until it is fixed.
+    struct jump_rec {
+        int at, target;
+    };
     // An open loop with the state that every pass must restore.
     struct loop_mark {
         int start, displacement, temps, depth;
@@ -266,6 +271,9 @@ private:
     void guard(unsigned regs) const;
     void open_jump(int p);
     jump_mark close_jump(int p);
+    bool patch(const jump_rec& j);
+    void widen(size_t index);
+    void relax();
     static bool is_short_jump(uint8_t first_byte);
     [[noreturn]] static void internal_error();
 
@@ -274,6 +282,7 @@ private:
     std::vector<int> fixups;
     std::vector<operand> stack;
     std::vector<jump_mark> open_jumps;
+    std::vector<jump_rec> jumps;
     std::vector<loop_mark> open_loops;
     int int_regs = 0;
     int loop_regs = 0;
