@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-class enode;
+#include "enode.h"
 
 // Registers as the processor numbers them.
 namespace x86 {
@@ -177,12 +177,12 @@ public:
     void push_const_bits(uint64_t bits);
     void push_nan();
     void push_abs(const void* address);
-    void push_mem(int reg, int32_t disp);
+    void push_mem(int reg, int32_t disp);  // [ESP + d] names the bytes at ESP as it stands now
     void push_indexed(int base, int index);
     void push_arg_ref(int a);
     void push_int_mem(int reg, int32_t disp);
 
-    // --- storing (each pops the top entry)
+    // --- storing (each pops the top entry; an ESP-based slot first releases pending argument bytes)
     void store(int reg, int32_t disp);
     void store_abs(const void* address);
     void store_indexed(int base, int index);
@@ -203,8 +203,17 @@ public:
     void push_arg();
     void emit_call(const void* function, int arg_bytes);
     void call_double(const void* function, int arg_bytes);
-    void call_func1(enode* arg, func1 f);
-    void call_func2(enode* left, enode* right, func2 f);
+    void call_func1(enode* arg, func1 f)
+    {
+        arg->gen_code(*this);
+        call_func1(f);
+    }
+    void call_func2(enode* left, enode* right, func2 f)
+    {
+        left->gen_code(*this);
+        right->gen_code(*this);
+        call_func2(f);
+    }
     // The same with the arguments already on the operand stack.
     void call_func1(func1 f);
     void call_func2(func2 f);

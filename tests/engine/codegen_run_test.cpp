@@ -31,7 +31,7 @@ void clear_status()
     __asm__ volatile("fnclex");
 }
 
-uint64_t bits_of(double v)
+uint64_t bits_of(const double& v)  // by reference: a double passed by value may go through the x87
 {
     uint64_t b;
     std::memcpy(&b, &v, 8);
@@ -420,6 +420,46 @@ TEST(GeneratedCode, ImmediateAndRegisterArguments)
     double io[1] = {0};
     f.run(io);
     EXPECT_EQ(io[0], 7);
+}
+
+double state_args(const double* state, double a, double b) { return *state * 100 + a * 10 + b; }
+
+// Arguments stored into reserved slots after the state pointer was pushed, one of them computed
+// with a call whose own arguments are still owed when the store comes.
+TEST(GeneratedCode, ArgumentsStoredIntoReservedSlots)
+{
+    static double state = 4;
+    fn f;
+    f.cg.emit(instr::op(0xB8).imm32(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&state))));
+    f.cg.reserve_args(16);
+    f.cg.push_reg(eax);
+    f.mem(0);
+    f.cg.call_func1(half);
+    f.cg.store(esp, 4);
+    f.mem(1);
+    f.cg.store(esp, 12);
+    f.cg.call_double(code_address(&state_args), 20);
+    f.store(2);
+    double io[3] = {6, 7, 0};
+    f.run(io);
+    EXPECT_EQ(io[2], 400 + 30 + 7);
+}
+
+TEST(GeneratedCode, StackOperandTakenBeforeAPush)
+{
+    fn f;
+    f.cg.emit(instr::mem(0xC7, 0, memref::at(esp, -8)).imm32(0));
+    f.cg.emit(instr::mem(0xC7, 0, memref::at(esp, -4)).imm32(0x40240000));  // 10.0 below ESP
+    f.cg.reserve_args(8);
+    f.cg.flush_stack();                 // now at [ESP]
+    f.cg.push_mem(esp, 0);
+    f.cg.push_reg(eax);                 // moves ESP; the operand still names the 10.0
+    f.cg.store(ebp, 0);
+    f.cg.pop_reg(eax);
+    f.cg.reserve_args(-8);
+    double io[1] = {0};
+    f.run(io);
+    EXPECT_EQ(io[0], 10);
 }
 
 // Twelve partial results: four end up in temporaries and come back in the right order.
