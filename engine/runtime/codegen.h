@@ -125,7 +125,14 @@ using func2 = double (*)(double, double);
 
 template <class F> const void* code_address(F* f) { return reinterpret_cast<const void*>(f); }
 
-// State of the code generator for one function.
+// State of the code generator for one function. Every node leaves one operand on the operand
+// stack; the generator tracks the eight x87 registers, spills the oldest into ten 8-byte
+// temporaries, and keeps a lazy account of ESP (see the frame below).
+//
+// Frame: the first push reserves 80 bytes of temporaries below the return address; temporary i
+// is [ESP + displacement + 8i], argument byte a is [ESP + displacement + 84 + a]. `pending` is an
+// ESP adjustment not yet emitted: negative for argument bytes written below ESP, positive for
+// arguments of the last call still to be removed; flush_stack emits it.
 class codegen {
 public:
     codegen();
@@ -159,15 +166,15 @@ public:
     int int_regs_in_use() const { return int_regs; }
 
     // --- operand movement
-    operand pop();
-    void make_room();
-    void push_x87();
-    void load_top();
-    void spill_all();
-    void flush_stack();
-    void dup(int n);
+    operand pop();         // an x87 entry comes back in flight in ST0, or as its temporary
+    void make_room();      // reserves a register for a load, spilling the oldest live value
+    void push_x87();       // ST0, the one value in flight, becomes an entry
+    void load_top();       // pops the top into ST0 (in flight)
+    void spill_all();      // every live value into temporaries: before calls, jumps and labels
+    void flush_stack();    // emits the pending ESP adjustment
+    void dup(int n);       // pushes a copy of the entry n below the top
     void drop();
-    bool are_constants(int n) const;
+    bool are_constants(int n) const;  // the top n entries
     double pop_const();
     int depth() const { return static_cast<int>(stack.size()); }
     const operand& top(int n = 0) const;
@@ -175,12 +182,12 @@ public:
     // --- pushing operands
     void push_const(double value);
     void push_const_bits(uint64_t bits);
-    void push_nan();
-    void push_abs(const void* address);
-    void push_mem(int reg, int32_t disp);  // [ESP + d] names the bytes at ESP as it stands now
-    void push_indexed(int base, int index);
-    void push_arg_ref(int a);
-    void push_int_mem(int reg, int32_t disp);
+    void push_nan();                        // the signalling NaN 7FF0000000000001
+    void push_abs(const void* address);     // the qword at an address
+    void push_mem(int reg, int32_t disp);   // [reg + disp]; [ESP + d] names the bytes at ESP now
+    void push_indexed(int base, int index); // [base + index]
+    void push_arg_ref(int a);               // argument byte a of the generated function
+    void push_int_mem(int reg, int32_t disp);  // FILD dword [reg + disp]
 
     // --- storing (each pops the top entry; an ESP-based slot first releases pending argument bytes)
     void store(int reg, int32_t disp);
@@ -192,17 +199,18 @@ public:
     void push_imm(const void* p) { push_imm(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p))); }
     void push_reg(int reg);
     void pop_reg(int reg);
-    void load_arg(int reg, int a);
-    void reserve_args(int n);
-    void save_fpu_env();
+    void load_arg(int reg, int a);  // MOV reg, argument byte a
+    void reserve_args(int n);       // n argument bytes to be written below ESP
+    void save_fpu_env();            // FNSTENV into 28 reserved bytes
     void restore_fpu_env();
-    void push_loop_reg();
+    void push_loop_reg();           // nested uses of ESI; the first relies on the prologue
     void pop_loop_reg();
 
     // --- calls of run-time functions (cdecl, 8-byte argument slots, double result in ST0)
-    void push_arg();
-    void emit_call(const void* function, int arg_bytes);
-    void call_double(const void* function, int arg_bytes);
+    void push_arg();  // pops the top into the next argument slot; push the last argument first
+    void emit_call(const void* function, int arg_bytes);    // no result
+    void call_double(const void* function, int arg_bytes);  // pushes the result
+    // Generate the arguments and call f, or fold when they are constants.
     void call_func1(enode* arg, func1 f)
     {
         arg->gen_code(*this);
@@ -218,7 +226,7 @@ public:
     void call_func1(func1 f);
     void call_func2(func2 f);
 
-    // --- arithmetic and inline functions
+    // --- arithmetic and inline functions: constant operands fold at generation time
     void emit_add();
     void emit_sub();
     void emit_mul();
@@ -235,16 +243,21 @@ public:
     void emit_cos();
     void emit_tan();
     void emit_arctan();
-    void emit_min();
-    void emit_max();
+    void emit_min();  // keeps ST0 when not above the other operand or unordered
+    void emit_max();  // keeps ST0 only when above the other operand
+    // The top into a 32-bit register, rounded in the current mode; out of range (or NaN) gives
+    // 7FFFFFFFh for values not below zero and 80000000h otherwise.
     void to_int(int reg);
 
-    // --- branching
-    int test_jump();
+    // --- branching (the x87 holds no entries at a jump or a label); results are pending jumps
+    int test_jump();  // pops a condition; jumps when it is 0 or NaN
+    // Spills, flushes, emits test and then jump (7x 00 or 0F 8x 00000000).
     int emit_test_and_jump(const instr& test, const instr& jump);
+    // Ends a branch: JMP to a later label, and the pending jump lands here. carry: the branch's
+    // value rides in ST0.
     int jump_over(int pending_jump, bool carry);
     void label(int pending_jump, bool carry);
-    int loop_start();
+    int loop_start();  // spills and flushes; the offset for jump_back
 
     bool trial = false;  // generating the trial-step function
 
