@@ -100,7 +100,7 @@ void codegen::open_jump(int p)
 
 codegen::jump_mark codegen::close_jump(int p)
 {
-    for (size_t k = 0; k < open_jumps.size(); ++k)
+    for (size_t k = open_jumps.size(); k-- > 0;)
         if (open_jumps[k].offset == p) {
             jump_mark j = open_jumps[k];
             open_jumps.erase(open_jumps.begin() + k);
@@ -192,10 +192,11 @@ void codegen::fix_jump(int p)
     if (!known)
         internal_error();
     close_jump(p);
-    auto it = std::find_if(jumps.begin(), jumps.end(), [p](const jump_rec& j) { return j.at == p; });
-    if (it == jumps.end()) {
+    // Jumps are fixed innermost first, so the one sought is near the end.
+    auto it = std::find_if(jumps.rbegin(), jumps.rend(), [p](const jump_rec& j) { return j.at == p; });
+    if (it == jumps.rend()) {
         jumps.push_back({p, -1});
-        it = jumps.end() - 1;
+        it = jumps.rbegin();
     }
     if (it->target >= 0)
         internal_error();
