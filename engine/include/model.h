@@ -15,6 +15,7 @@
 #include "tokenizer.h"
 #include "xerr.h"
 
+struct PLUGIN_FUNC;
 class XYDataset;
 class XYZDataset;
 class machine_code;
@@ -167,6 +168,9 @@ public:
 
     // Index of the symbol of that name (ignoring case), or -1.
     int find(const std::string& name) const;
+
+    // Appends a plug-in library's functions to the built-in table (records borrowed for good).
+    static void bfunc_add(const PLUGIN_FUNC* records, int count);
 
     // Fields, in order. The program reads the symbols and the method index and writes the
     // flags, the notifier and the method index.

@@ -1,0 +1,35 @@
+// Generation of a model's four machine-code functions and its root-finder residual functions.
+#pragma once
+
+#include <cstdint>
+
+#include "model.h"
+
+class codegen;
+class enode;
+class fpanode;
+
+// The generated functions as the run-time calls them (cdecl).
+typedef int32_t (*init_code_fn)(data_header* data);
+typedef void (*deriv_code_fn)(data_header* data, double* out);
+typedef void (*trial_code_fn)(data_header* data, double h, const double* k, double* out);
+typedef uint8_t (*step_code_fn)(data_header* data, double h, const double* slope, double* k_out);
+
+// Generates initialisation, derivatives, trial step and step, in this order, into the model's
+// four function slots; residual functions of the groups are made on the way.
+void generate_model_functions(model& m);
+
+// Calls of the generated functions. Each rethrows what a run-time function called by the code
+// recorded (generated code cannot pass an exception).
+int32_t call_init_code(model& m);
+void call_deriv_code(model& m, double* out);
+void call_trial_code(model& m, double h, const double* k, double* out);
+bool call_step_code(model& m, double h, const double* slope, double* k_out);
+
+// An array subscript into EAX: integer instructions when the expression allows them, else the
+// floating-point value converted.
+void gen_subscript_eax(codegen& cg, enode* e);
+
+// The initial step of a stateful node for the current element: its init callback with the init
+// arguments, then its step.
+void gen_initial_step(codegen& cg, fpanode* n);
