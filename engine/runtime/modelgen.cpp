@@ -52,6 +52,44 @@ extern "C" bool solve_from_code(int32_t n, double* x, double (*bounds)[2], doubl
     return solved;
 }
 
+// Until the node generators offer them: a subscript into EAX, and a node's initial step.
+void gen_subscript_eax(codegen& cg, enode* e)
+{
+    cg.reset_int_regs();
+    const int size = cg.code_size();
+    index_desc d;
+    if (e->gen_index_code(cg, d)) {
+        if (d.constant) {
+            cg.emit(instr::op(0xB8).imm32(static_cast<uint32_t>(d.value)));
+        } else if (d.value >= 0) {
+            cg.emit(instr::mem(0x8B, eax, memref::at(ebp, d.value)));
+        } else if (d.reg() != eax || cg.int_regs_in_use() != 1) {
+            throw xerr("internal code generator error");
+        }
+        cg.reset_int_regs();
+        return;
+    }
+    cg.truncate(size);
+    cg.reset_int_regs();
+    e->gen_code(cg);
+    cg.to_int(eax);
+}
+
+void gen_initial_step(codegen& cg, fpanode* n)
+{
+    if (n->init_cb) {
+        for (size_t k = n->init_args.size(); k-- > 0;) {
+            n->init_args[k]->gen_code(cg);
+            cg.push_arg();
+        }
+        cg.emit(instr::imul_imm(eax, memref::at(ebp, 20), n->state_size));
+        cg.emit(instr::mem(0x03, eax, memref::abs(n->state_cell())));
+        cg.push_reg(eax);
+        cg.emit_call(reinterpret_cast<const void*>(n->init_cb), 8 * static_cast<int>(n->init_args.size()) + 4);
+    }
+    n->gen_step_code(cg);
+}
+
 // What an element loop does for each element.
 enum : unsigned { EL_EVAL = 1, EL_CLAMP = 2, EL_INIT = 4, EL_STEP = 8 };
 
@@ -714,43 +752,6 @@ void install(code_ref& slot, std::unique_ptr<machine_code> code)
 // Rethrows a failure that a run-time function recorded while generated code ran.
 void after_code() { rethrow_callback_failure(); }
 
-}
-
-void gen_subscript_eax(codegen& cg, enode* e)
-{
-    cg.reset_int_regs();
-    const int size = cg.code_size();
-    index_desc d;
-    if (e->gen_index_code(cg, d)) {
-        if (d.constant) {
-            cg.emit(instr::op(0xB8).imm32(static_cast<uint32_t>(d.value)));
-        } else if (d.value >= 0) {
-            cg.emit(instr::mem(0x8B, eax, memref::at(ebp, d.value)));
-        } else if (d.reg() != eax || cg.int_regs_in_use() != 1) {
-            throw xerr("internal code generator error");
-        }
-        cg.reset_int_regs();
-        return;
-    }
-    cg.truncate(size);
-    cg.reset_int_regs();
-    e->gen_code(cg);
-    cg.to_int(eax);
-}
-
-void gen_initial_step(codegen& cg, fpanode* n)
-{
-    if (n->init_cb) {
-        for (size_t k = n->init_args.size(); k-- > 0;) {
-            n->init_args[k]->gen_code(cg);
-            cg.push_arg();
-        }
-        cg.emit(instr::imul_imm(eax, memref::at(ebp, 20), n->state_size));
-        cg.emit(instr::mem(0x03, eax, memref::abs(n->state_cell())));
-        cg.push_reg(eax);
-        cg.emit_call(reinterpret_cast<const void*>(n->init_cb), 8 * static_cast<int>(n->init_args.size()) + 4);
-    }
-    n->gen_step_code(cg);
 }
 
 void generate_model_functions(model& m)

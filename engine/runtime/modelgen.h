@@ -5,10 +5,6 @@
 
 #include "model.h"
 
-class codegen;
-class enode;
-class fpanode;
-
 // The generated functions as the run-time calls them (cdecl).
 typedef int32_t (*init_code_fn)(data_header* data);
 typedef void (*deriv_code_fn)(data_header* data, double* out);
@@ -25,11 +21,3 @@ int32_t call_init_code(model& m);
 void call_deriv_code(model& m, double* out);
 void call_trial_code(model& m, double h, const double* k, double* out);
 bool call_step_code(model& m, double h, const double* slope, double* k_out);
-
-// An array subscript into EAX: integer instructions when the expression allows them, else the
-// floating-point value converted.
-void gen_subscript_eax(codegen& cg, enode* e);
-
-// The initial step of a stateful node for the current element: its init callback with the init
-// arguments, then its step.
-void gen_initial_step(codegen& cg, fpanode* n);
