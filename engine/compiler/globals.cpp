@@ -1,5 +1,13 @@
 // Tables built when the library loads, in this order: built-in functions, integration methods, keywords.
+#include "builtin.h"
+#include "model.h"
 #include "tokenizer.h"
+
+// The built-in function table: the first of the engine's static objects.
+BFTable bftable;
+
+// The integration methods, built-ins first.
+model::IMethList model::iml;
 
 // ORDER KIND: sorted by name in the order of cstring::cmp, for the binary search of tokenizer::iskeyword.
 extern const tokenizer::kwe keyword_table[] = {

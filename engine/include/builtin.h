@@ -1,6 +1,8 @@
 // The table of built-in functions that calls in equations are looked up in.
 #pragma once
 
+#include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,7 @@ public:
     builtin(const char* name, int min_args, int max_args) : name(name), min_args(min_args), max_args(max_args) {}
     virtual ~builtin();
     // Builds the node for one call placed at [start, end), taking over the argument trees.
-    virtual enode* create(std::vector<eholder>& args, int start, int end) = 0;
+    virtual enode* create(std::vector<eholder>& args, int start, int end) const = 0;
 
     std::string name;
     int min_args;
@@ -26,15 +28,20 @@ public:
     BFTable(const BFTable&) = delete;
     BFTable& operator=(const BFTable&) = delete;
 
-    // Case-insensitive lookup; null when the name is unknown.
+    // Case-insensitive lookup; null when the name is unknown. Sorts first when an append
+    // came after the last sort.
     const builtin* find(const std::string& name) const;
     // Appends an entry (taking ownership); the table is sorted again before the next lookup.
+    // Appends happen only at start-up, before other threads look names up.
     void append(builtin* entry);
-    // Sorts now, so that later lookups from other threads only read.
+    // Sorts now when needed, under the lock, so that later lookups only read.
     void sort() const;
 
     mutable std::vector<builtin*> entries;
-    mutable bool sorted;
+    mutable std::atomic<bool> sorted;
+
+private:
+    mutable std::mutex sort_lock;
 };
 
 extern BFTable bftable;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class model;
@@ -132,9 +133,22 @@ public:
         void gen_code(codegen& cg) override;                                        \
     };
 
-VELMORA_BINARY_NODE(fnode_add)
-VELMORA_BINARY_NODE(fnode_sub)
-VELMORA_BINARY_NODE(fnode_mul)
+// Binary nodes whose subscripts may be computed with integer instructions.
+#define VELMORA_INDEX_BINARY_NODE(name)                                             \
+    class name : public f2node {                                                    \
+    public:                                                                         \
+        name(eholder a, eholder b, int start = -1, int length = 0)                  \
+            : f2node(std::move(a), std::move(b), start, length) {}                  \
+        double eval() override;                                                     \
+        void gen_code(codegen& cg) override;                                        \
+        bool gen_index_code(codegen& cg, index_desc& out) override;                 \
+    };
+
+VELMORA_INDEX_BINARY_NODE(fnode_add)
+VELMORA_INDEX_BINARY_NODE(fnode_sub)
+VELMORA_INDEX_BINARY_NODE(fnode_mul)
+#undef VELMORA_INDEX_BINARY_NODE
+
 VELMORA_BINARY_NODE(fnode_div)
 VELMORA_BINARY_NODE(fnode_pow)
 VELMORA_BINARY_NODE(fnode_and)
@@ -152,6 +166,7 @@ public:
     fnode_neg(eholder a, int start = -1, int length = 0) : f1node(std::move(a), start, length) {}
     double eval() override;
     void gen_code(codegen& cg) override;
+    bool gen_index_code(codegen& cg, index_desc& out) override;
 };
 
 class fnode_not : public f1node {

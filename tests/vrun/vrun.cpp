@@ -2,6 +2,7 @@
 //
 //   vrun tokens [--flags N] [--locale DL] FILE
 //   vrun expr [--locale DL] 'TEXT'
+//   vrun compile [--locale DL] FILE
 //
 // Engine errors print "error: MESSAGE (START,LENGTH)" and exit 1; usage errors exit 2.
 #include <cmath>
@@ -12,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "enode.h"
 #include "fpu.h"
+#include "model.h"
+#include "parser.h"
 #include "tokenizer.h"
 #include "xerr.h"
 
@@ -107,10 +111,70 @@ int cmd_tokens(const options& o)
     return 0;
 }
 
+// One expression, resolved without a model (as in a dialog's number field) and evaluated.
+int cmd_expr(const options& o)
+{
+    if (o.positional.size() != 1)
+        throw usage_error{"expr takes one TEXT"};
+    std::istringstream in(o.positional[0]);
+    tokenizer tz(in, 0, o.has_locale ? &o.loc : nullptr);
+    parser p(&tz);
+    eholder tree(p.parse_expr());
+    if (tz[0].kind != TK_EOF)
+        throw xerr_parse::expect(tz[0], "end of input");
+    tree->resolve(nullptr, nullptr, nullptr, nullptr);
+    print_number(tree->eval());
+    std::printf("\n");
+    return 0;
+}
+
+// The host of a compiled model: vrun has no datasets.
+class no_datasets : public ModelClient {
+public:
+    RCPtr<XYDataset> getXYDataset(const std::string& name) override { throw xerr(name + ": no datasets in vrun"); }
+    RCPtr<XYZDataset> getXYZDataset(const std::string& name) override { throw xerr(name + ": no datasets in vrun"); }
+};
+
+void print_order(const std::vector<symbol*>& order)
+{
+    for (size_t i = 0; i < order.size(); ++i)
+        std::printf(i ? " %s" : "%s", order[i]->name.c_str());
+    std::printf("\n");
+}
+
+// One line per symbol: index, name, kind bits, dimensions, offset and a parameter's value;
+// then the evaluation, trial and step orders.
+int cmd_compile(const options& o)
+{
+    if (o.positional.size() != 1)
+        throw usage_error{"compile takes one FILE"};
+    std::istringstream in(read_file(o.positional[0]));
+    no_datasets client;
+    model m(in, client, o.has_locale ? &o.loc : nullptr);
+    for (size_t i = 0; i < m.symbols.size(); ++i) {
+        const symbol& s = m.symbols[i];
+        std::printf("%d %s 0x%x %d %d", static_cast<int>(i), s.name.c_str(), static_cast<unsigned>(s.kind), s.dimensions,
+                    static_cast<int>(s.offset));
+        if (s.has(SK_PARAMETER)) {
+            std::printf(" ");
+            print_number(s.param());
+        }
+        std::printf("\n");
+    }
+    print_order(m.eval_order);
+    print_order(m.trial_order);
+    print_order(m.step_order);
+    return 0;
+}
+
 int dispatch(const options& o)
 {
     if (o.command == "tokens")
         return cmd_tokens(o);
+    if (o.command == "expr")
+        return cmd_expr(o);
+    if (o.command == "compile")
+        return cmd_compile(o);
     throw usage_error{"unknown command " + o.command};
 }
 
@@ -124,7 +188,8 @@ int main(int argc, char** argv)
     } catch (const usage_error& e) {
         std::fprintf(stderr, "usage: %s\n", e.message.c_str());
         std::fprintf(stderr, "  vrun tokens [--flags N] [--locale DL] FILE\n"
-                             "  vrun expr [--locale DL] 'TEXT'\n");
+                             "  vrun expr [--locale DL] 'TEXT'\n"
+                             "  vrun compile [--locale DL] FILE\n");
         return 2;
     } catch (const xerr_parse& e) {
         std::fflush(stdout);

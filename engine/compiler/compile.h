@@ -1,0 +1,22 @@
+// Stages of the model compiler that the driver (model.cpp) calls.
+#pragma once
+
+#include <vector>
+
+#include "model.h"
+
+// Index of the symbol named by the left side, adding a new symbol when the name is new.
+int find_or_add(model& m, const lhs_name& name);
+
+// Resolves every symbol, builds the three orders and gives the slots their offsets.
+// Returns the size of the data block. Every symbol is listed when listed_all is set.
+int resolve_model(model& m, bool listed_all);
+
+// Gives every root-finder head its group record.
+void build_groups(model& m);
+
+// Bytes of a symbol's slot in the data block.
+int slot_size(const symbol& s);
+
+// Number of array parts: the definitions, and the rates of a reservoir or difference equation.
+int part_count(const symbol& s);
