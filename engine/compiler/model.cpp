@@ -19,8 +19,6 @@ namespace {
 // Defaults of the system symbols 0 to 7; DT's is given only when the model defines none.
 const double ss_default[8] = {0, 10, 0.02, 1e-6, 1.0, 0, 0.01, 0.001};
 
-const char* const method_names[] = {"euler", "rk2", "rk4", "auto", "stiff"};
-
 void add_default(symbol& s, double value)
 {
     equation e;
@@ -58,16 +56,6 @@ enode* prime_reference(const std::string& name, const std::vector<index_range>& 
     return new ixnode(name, std::move(index));
 }
 
-}
-
-model::IMethList::IMethList() : names(std::begin(method_names), std::end(method_names)) {}
-
-int model::IMethList::find(const std::string& name) const
-{
-    for (size_t i = 0; i < names.size(); ++i)
-        if (cstring::cmp(name, names[i]) == 0)
-            return static_cast<int>(i);
-    return -1;
 }
 
 int model::find(const std::string& name) const

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "imethods.h"
+#include "matrix.h"
 #include "rcobj.h"
+#include "runinfo.h"
 #include "symbol.h"
 #include "tokenizer.h"
 #include "xerr.h"
@@ -134,20 +137,10 @@ inline int32_t array_slot_size(int d, int r) { return 20 + 8 * d + r * (16 * d +
 
 class model {
 public:
-    // Asked by model::run before every step whether to stop.
-    class notify {
-    public:
-        virtual bool stop() = 0;
-
-    protected:
-        ~notify() = default;
-    };
-
-    // What a run reports beside its result.
-    struct run_info {
-        int32_t steps;
-        int32_t fp_flags;   // 1 invalid operation, 2 overflow, 4 division by zero
-    };
+    // Asked by model::run before every step whether to stop (runinfo.h).
+    typedef model_notify notify;
+    // What a run reports beside its result (runinfo.h).
+    typedef model_run_info run_info;
 
     // Output column of a run: a symbol's first value and its element count.
     struct output_column {
@@ -155,16 +148,9 @@ public:
         int32_t count;
     };
 
-    // The integration methods by name. The built-in five until plug-ins add theirs.
-    class IMethList {
-    public:
-        IMethList();
-        // Index of the first method of that name (ignoring case), else -1.
-        int find(const std::string& name) const;
-
-        std::vector<const char*> names;
-    };
-    static IMethList iml;
+    // The integration methods: the five built-ins, then those of plug-ins (imethods.h).
+    typedef model_IMethList IMethList;
+    static IMethList& iml;
 
     // The system symbols, in index order. ORDER SS: the system symbols made by the constructor.
     static const char* const ss_name[9];
