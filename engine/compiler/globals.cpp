@@ -19,9 +19,8 @@ extern const PLUGIN_IMETH builtin_imeth_list[] = {
 static_assert(sizeof(builtin_imeth_list) / sizeof(builtin_imeth_list[0]) == IMETH_BUILTIN_COUNT,
               "one record per built-in method");
 
-// The integration methods, built-ins first (model::iml).
 model_IMethList model_iml(builtin_imeth_list, IMETH_BUILTIN_COUNT);
-model::IMethList& model::iml = model_iml;
+model_IMethList& model::iml = model_iml;
 
 // ORDER KIND: sorted by name in the order of cstring::cmp, for the binary search of tokenizer::iskeyword.
 extern const tokenizer::kwe keyword_table[] = {

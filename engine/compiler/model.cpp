@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "builtin.h"
+#include "codegen.h"
 #include "compile.h"
 #include "parser.h"
 #include "symref.h"
@@ -271,8 +272,20 @@ model::model(std::istream& in, ModelClient& client, const tokenizer::locale* loc
 
 model::~model() { release(); }
 
+void release_code(code_ref& c)
+{
+    if (c.owned)
+        delete c.code;
+    c.code = nullptr;
+    c.owned = false;
+}
+
 void model::release()
 {
+    release_code(init_fn);
+    release_code(deriv_fn);
+    release_code(trial_fn);
+    release_code(step_fn);
     if (data) {
         for (symbol& s : symbols)
             if (s.is_array())

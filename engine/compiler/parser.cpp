@@ -81,18 +81,25 @@ private:
         reader& r;
     };
 
-    sub graph();
+    // Every nested sub-expression passes through top, cond, binary, power, unary and
+    // primary: the less common forms live out of line to keep that path's frames small.
+    [[gnu::noinline]] sub graph();
     sub cond();
+    [[gnu::noinline]] sub conditional();
     sub binary(int min_level);
     sub power();
+    [[gnu::noinline]] sub power_chain(sub first);
     sub unary();
+    [[gnu::noinline]] sub prefixed(int kind);
     sub primary();
-    sub dataset();
-    sub name();
-    sub call(const builtin* b, const token& name);
+    [[gnu::noinline]] sub number();
+    [[gnu::noinline]] sub dataset();
+    [[gnu::noinline]] sub name();
+    [[gnu::noinline]] sub element();
+    [[gnu::noinline]] sub call(const builtin* b);
     double signed_constant();
 
-    void expect(int kind, const std::string& what)
+    void expect(int kind, const char* what)
     {
         if (tz[0].kind != kind)
             throw xerr_parse::expect(tz[0], what);
@@ -107,7 +114,7 @@ private:
             throw xerr_parse(too_complex, n->start, n->length);
         return sub{std::move(h), depth};
     }
-    static sub combine(int kind, sub a, sub b)
+    [[gnu::noinline]] static sub combine(int kind, sub a, sub b)
     {
         const int start = a.e->start;
         const int length = b.e->end() - start;
@@ -145,7 +152,8 @@ sub reader::graph()
         const int point_start = tz[0].start;
         tz.consume(1);
         const double px = signed_constant();
-        expect(TK_LISTSEP, std::string(1, tz.list_separator));
+        if (tz[0].kind != TK_LISTSEP)
+            throw xerr_parse::expect(tz[0], std::string(1, tz.list_separator));
         tz.consume(1);
         const double py = signed_constant();
         expect(TK_RPAREN, ")");
@@ -187,6 +195,11 @@ sub reader::cond()
 {
     if (tz[0].kind != TK_IF)
         return binary(0);
+    return conditional();
+}
+
+sub reader::conditional()
+{
     const int start = tz[0].start;
     tz.consume(1);
     sub c = top();
@@ -223,6 +236,11 @@ sub reader::power()
     sub first = unary();
     if (tz[0].kind != TK_POW)
         return first;
+    return power_chain(std::move(first));
+}
+
+sub reader::power_chain(sub first)
+{
     std::vector<sub> operands;
     operands.push_back(std::move(first));
     while (tz[0].kind == TK_POW) {
@@ -248,6 +266,11 @@ sub reader::unary()
     }
     if (kind != TK_MINUS && kind != TK_NOT)
         return primary();
+    return prefixed(kind);
+}
+
+sub reader::prefixed(int kind)
+{
     const int start = tz[0].start;
     tz.consume(1);
     sub x = primary();
@@ -260,13 +283,9 @@ sub reader::unary()
 
 sub reader::primary()
 {
-    const token& t = tz[0];
-    switch (t.kind) {
-    case TK_NUMBER: {
-        sub s = checked(new cnode(t.value, t.start, t.length), 1);
-        tz.consume(1);
-        return s;
-    }
+    switch (tz[0].kind) {
+    case TK_NUMBER:
+        return number();
     case TK_LPAREN: {
         tz.consume(1);
         sub s = top();
@@ -280,8 +299,16 @@ sub reader::primary()
     case TK_INIT:
         return name();
     default:
-        throw xerr_parse::expect(t, "identifier");
+        throw xerr_parse::expect(tz[0], "identifier");
     }
+}
+
+sub reader::number()
+{
+    const token& t = tz[0];
+    sub s = checked(new cnode(t.value, t.start, t.length), 1);
+    tz.consume(1);
+    return s;
 }
 
 // #name(x) or #name(x, y).
@@ -311,57 +338,61 @@ sub reader::dataset()
 // A call of a built-in, a whole array, an element, a loop index or a symbol.
 sub reader::name()
 {
-    token id = tz[0];
-    if (id.kind == TK_INIT)
-        id.text = "init";
-    if (const builtin* b = bftable.find(id.text))
-        return call(b, id);
-
+    static const std::string init_name = "init";
+    const token& id = tz[0];
+    if (const builtin* b = bftable.find(id.kind == TK_INIT ? init_name : id.text))
+        return call(b);
     const int next = tz[1].kind;
     if (next == TK_LPAREN)
         throw xerr_parse("builtin does not exist", id.start, id.length);
-    if (next == TK_LBRACKET) {
-        if (tz[2].kind == TK_STAR && tz[3].kind == TK_RBRACKET) {
-            sub s = checked(new ivnode(id, tz[3]), 1);
-            tz.consume(4);
-            return s;
-        }
-        tz.consume(2);
-        std::vector<eholder> index;
-        int depth = 0;
-        for (;;) {
-            sub e = top();
-            depth = std::max(depth, e.depth);
-            index.push_back(std::move(e.e));
-            if (tz[0].kind != TK_LISTSEP)
-                break;
-            tz.consume(1);
-        }
-        expect(TK_RBRACKET, "]");
-        sub s = checked(new ixnode(id, tz[0], std::move(index)), depth + 1);
-        tz.consume(1);
-        return s;
-    }
+    if (next == TK_LBRACKET)
+        return element();
 
     // i, j and k are the loop indices of the dimensions that the left side has.
-    if (p.loop_index_count > 0) {
-        static const char* const loop_names[] = {"i", "j", "k"};
-        for (int d = 0; d < 3 && d < p.loop_index_count; ++d) {
-            if (cstring::cmp(id.text, loop_names[d]) == 0) {
-                tz.consume(1);
-                return checked(new fnode_index(d, id.start, id.length), 1);
-            }
+    static const char* const loop_names[] = {"i", "j", "k"};
+    for (int d = 0; d < 3 && d < p.loop_index_count; ++d) {
+        if (cstring::cmp(id.text, loop_names[d]) == 0) {
+            sub s = checked(new fnode_index(d, id.start, id.length), 1);
+            tz.consume(1);
+            return s;
         }
     }
+    sub s = checked(new isnode(id), 1);
     tz.consume(1);
-    return checked(new isnode(id), 1);
+    return s;
+}
+
+// x[*] or x[e1, e2, ...].
+sub reader::element()
+{
+    const token id = tz[0];
+    if (tz[2].kind == TK_STAR && tz[3].kind == TK_RBRACKET) {
+        sub s = checked(new ivnode(id, tz[3]), 1);
+        tz.consume(4);
+        return s;
+    }
+    tz.consume(2);
+    std::vector<eholder> index;
+    int depth = 0;
+    for (;;) {
+        sub e = top();
+        depth = std::max(depth, e.depth);
+        index.push_back(std::move(e.e));
+        if (tz[0].kind != TK_LISTSEP)
+            break;
+        tz.consume(1);
+    }
+    expect(TK_RBRACKET, "]");
+    sub s = checked(new ixnode(id, tz[0], std::move(index)), depth + 1);
+    tz.consume(1);
+    return s;
 }
 
 // A built-in is always a call; without "(" it has no arguments.
-sub reader::call(const builtin* b, const token& id)
+sub reader::call(const builtin* b)
 {
-    const int start = id.start;
-    int end = end_of(id);
+    const int start = tz[0].start;
+    int end = end_of(tz[0]);
     tz.consume(1);
     std::vector<eholder> args;
     int depth = 0;

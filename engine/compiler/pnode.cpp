@@ -95,7 +95,9 @@ void fpanode::prepare(int n)
     const uint64_t bytes = static_cast<uint64_t>(n) * static_cast<uint64_t>(state_size);
     if (bytes > SIZE_MAX)
         throw std::bad_alloc();
-    states = new char[static_cast<size_t>(bytes)];
+    // Zero-filled, so that a free callback meets a record the run never initialised (a run
+    // that failed between preparation and initialisation) as an empty one.
+    states = new char[static_cast<size_t>(bytes)]();
     element_count = n;
 }
 

@@ -37,6 +37,7 @@ typedef void (*fp_call3)(void* state, double, double, double);
 typedef void (*fp_call4)(void* state, double, double, double, double);
 // Variadic step: all step arguments in one array.
 typedef void (*fp_callv)(void* state, int count, const double* args);
+// Releases what a record holds; a record that was never initialised is all zero bytes.
 typedef void (*fp_free)(void* state);
 
 // Common stateful base: one state record per element, whose first double is the node's value;

@@ -383,6 +383,8 @@ root_group::root_group(model* owner, const std::vector<symbol*>& unknowns, const
 
 root_group::~root_group()
 {
+    release_code(residual[0]);
+    release_code(residual[1]);
     delete[] x;
     delete[] bounds;
 }

@@ -1,7 +1,6 @@
-// Statement parser: every surface form of an equation, reduced to one of the twelve statement kinds.
-#include <utility>
-
+// Statement parser: every surface form of an equation reduced to one of the twelve kinds.
 #include "parser.h"
+
 #include "symref.h"
 #include "tokenizer.h"
 #include "xerr.h"
@@ -17,94 +16,55 @@ namespace {
 
 bool is_word(const token& t, const char* word) { return t.kind == TK_IDENT && cstring::cmp(t.text, word) == 0; }
 
-[[noreturn]] void expect(const token& t, const char* what) { throw xerr_parse::expect(t, what); }
-
-// One parse_statement call.
-class statement_reader {
+// One parse_statement call over the parser's tokenizer.
+class stmt_reader {
 public:
-    statement_reader(parser& p, statement& st) : p(p), tz(*p.tz), st(st) {}
+    stmt_reader(parser& p, statement& st) : p(p), tz(*p.tz), st(st) {}
+
     void read();
 
 private:
+    // Sets the loop-index count for one right side and resets it whatever happens.
+    class loop_scope {
+    public:
+        loop_scope(parser& p, size_t count) : p(p) { p.loop_index_count = static_cast<int>(count); }
+        ~loop_scope() { p.loop_index_count = 0; }
+
+    private:
+        parser& p;
+    };
+
     void display_item();
-    void left_side(lhs_name& n);
-    // A top-level expression with the loop indices of the left side; the count is 0 again after.
-    enode* expression(int loop_indices);
-    void right_side();
-    void need(int kind, const char* what);
-    void identifier_statement();
+    void limit();
+    void identifier_form();
     void integrator_form();
+    void left_side(lhs_name& lhs);
+    void right_side();
+    eholder rate_expression();
+
+    void expect_at(int n, int kind, const char* what)
+    {
+        if (tz[n].kind != kind)
+            throw xerr_parse::expect(tz[n], what);
+    }
+    void expect_word_at(int n, const char* word)
+    {
+        if (!is_word(tz[n], word))
+            throw xerr_parse::expect(tz[n], word);
+    }
+    void take_name(const token& t)
+    {
+        st.lhs.name = t.text;
+        st.lhs.start = t.start;
+        st.lhs.length = t.length;
+    }
 
     parser& p;
     tokenizer& tz;
     statement& st;
 };
 
-void statement_reader::need(int kind, const char* what)
-{
-    if (tz[0].kind != kind)
-        expect(tz[0], what);
-    tz.consume(1);
-}
-
-enode* statement_reader::expression(int loop_indices)
-{
-    struct reset {
-        parser& p;
-        ~reset() { p.loop_index_count = 0; }
-    } guard{p};
-    p.loop_index_count = loop_indices;
-    return p.parse_expr();
-}
-
-void statement_reader::right_side()
-{
-    need(TK_EQ, "=");
-    st.expr.reset(expression(static_cast<int>(st.lhs.ranges.size())));
-}
-
-void statement_reader::left_side(lhs_name& n)
-{
-    const token& id = tz[0];
-    if (id.kind != TK_IDENT)
-        expect(id, "identifier");
-    n.name = id.text;
-    n.start = id.start;
-    n.length = id.length;
-    tz.consume(1);
-    if (tz[0].kind != TK_LBRACKET)
-        return;
-    do {
-        tz.consume(1);   // "[" or the list separator
-        index_range r;
-        r.lower.reset(expression(0));
-        if (tz[0].kind == TK_RANGE) {
-            tz.consume(1);
-            r.upper.reset(expression(0));
-        }
-        n.ranges.push_back(std::move(r));
-    } while (tz[0].kind == TK_LISTSEP);
-    need(TK_RBRACKET, "]");
-}
-
-void statement_reader::display_item()
-{
-    const token& id = tz[0];
-    if (id.kind != TK_IDENT)
-        expect(id, "identifier");
-    st.kind = ST_DISPLAY;
-    st.lhs.name = id.text;
-    st.lhs.start = id.start;
-    st.lhs.length = id.length;
-    if (tz[1].kind == TK_LISTSEP) {
-        tz.consume(2);
-    } else {
-        tz.consume(1);
-        p.in_display = 0;
-    }
-}
-
-void statement_reader::read()
+void stmt_reader::read()
 {
     if (p.in_display) {
         display_item();
@@ -116,44 +76,21 @@ void statement_reader::read()
         p.in_display = 1;
         display_item();
         return;
-    case TK_LIMIT: {
-        if (tz[1].kind != TK_IDENT)
-            expect(tz[1], "identifier");
-        const int rel = tz[2].kind;
-        if (rel != TK_GTEQ && rel != TK_LTEQ)
-            expect(tz[2], ">= or <=");
-        st.kind = rel == TK_GTEQ ? ST_LIMIT_GE : ST_LIMIT_LE;
-        const token& id = tz[1];
-        st.lhs.name = id.text;
-        st.lhs.start = id.start;
-        st.lhs.length = id.length;
-        tz.consume(3);
-        st.expr.reset(expression(0));
+    case TK_LIMIT:
+        limit();
         return;
-    }
-    case TK_METHOD: {
-        const token& id = tz[1];
-        if (id.kind != TK_IDENT)
-            expect(id, "identifier");
+    case TK_METHOD:
+        expect_at(1, TK_IDENT, "identifier");
         st.kind = ST_METHOD;
-        st.lhs.name = id.text;
-        st.lhs.start = id.start;
-        st.lhs.length = id.length;
+        take_name(tz[1]);
         tz.consume(2);
         return;
-    }
     case TK_RENAME: {
-        if (tz[1].kind != TK_IDENT)
-            expect(tz[1], "identifier");
-        if (tz[2].kind != TK_EQ)
-            expect(tz[2], "=");
-        if (tz[3].kind != TK_IDENT)
-            expect(tz[3], "identifier");
+        expect_at(1, TK_IDENT, "identifier");
+        expect_at(2, TK_EQ, "=");
+        expect_at(3, TK_IDENT, "identifier");
         st.kind = ST_RENAME;
-        const token& id = tz[1];
-        st.lhs.name = id.text;
-        st.lhs.start = id.start;
-        st.lhs.length = id.length;
+        take_name(tz[1]);
         st.expr.reset(new isnode(tz[3]));
         tz.consume(4);
         return;
@@ -163,7 +100,8 @@ void statement_reader::read()
         if (tz[1].kind == TK_LPAREN) {
             tz.consume(2);
             left_side(st.lhs);
-            need(TK_RPAREN, ")");
+            expect_at(0, TK_RPAREN, ")");
+            tz.consume(1);
         } else {
             tz.consume(1);
             left_side(st.lhs);
@@ -175,31 +113,58 @@ void statement_reader::read()
     case TK_GUESS:
     case TK_ROOTI:
     case TK_ROOTS: {
-        // ORDER STMT: the keywords in the order of their statement kinds.
-        const int k = tz[0].kind;
-        st.kind = k == TK_FLOW ? ST_RATE : k == TK_NEXT ? ST_NEXT : k == TK_GUESS ? ST_GUESS : k == TK_ROOTI ? ST_ROOTI : ST_ROOTS;
+        static const int kinds[] = {ST_RATE, ST_NEXT, ST_GUESS, ST_ROOTI, ST_ROOTS};
+        st.kind = kinds[tz[0].kind - TK_FLOW];
         tz.consume(1);
         left_side(st.lhs);
         right_side();
         return;
     }
     case TK_IDENT:
-        identifier_statement();
+        identifier_form();
         return;
     default:
-        expect(tz[0], "identifier");
+        throw xerr_parse::expect(tz[0], "identifier");
     }
 }
 
-void statement_reader::identifier_statement()
+// One name of a DISPLAY list; a list separator after it keeps the list open.
+void stmt_reader::display_item()
 {
-    // d/dt(x) = e
+    expect_at(0, TK_IDENT, "identifier");
+    st.kind = ST_DISPLAY;
+    take_name(tz[0]);
+    if (tz[1].kind == TK_LISTSEP) {
+        tz.consume(2);
+    } else {
+        tz.consume(1);
+        p.in_display = 0;
+    }
+}
+
+// LIMIT x >= e, LIMIT x <= e.
+void stmt_reader::limit()
+{
+    expect_at(1, TK_IDENT, "identifier");
+    const int op = tz[2].kind;
+    if (op != TK_GTEQ && op != TK_LTEQ)
+        throw xerr_parse::expect(tz[2], ">= or <=");
+    st.kind = op == TK_GTEQ ? ST_LIMIT_GE : ST_LIMIT_LE;
+    take_name(tz[1]);
+    tz.consume(3);
+    st.expr.reset(p.parse_expr());
+}
+
+// d/dt(x) = e, x(STARTTIME) = e, x(t + dt) = e, x(t) = x(t - dt) + (e) * dt,
+// x = x + dt * (e), and the plain x = e.
+void stmt_reader::identifier_form()
+{
     if (is_word(tz[0], "d") && tz[1].kind == TK_SLASH && is_word(tz[2], "dt")) {
-        if (tz[3].kind != TK_LPAREN)
-            expect(tz[3], "(");
+        expect_at(3, TK_LPAREN, "(");
         tz.consume(4);
         left_side(st.lhs);
-        need(TK_RPAREN, ")");
+        expect_at(0, TK_RPAREN, ")");
+        tz.consume(1);
         st.kind = ST_RATE;
         right_side();
         return;
@@ -207,44 +172,38 @@ void statement_reader::identifier_statement()
 
     left_side(st.lhs);
     if (tz[0].kind == TK_LPAREN && tz[1].kind == TK_IDENT) {
-        if (is_word(tz[1], "starttime")) {
-            // x(STARTTIME) = e
-            if (tz[2].kind != TK_RPAREN)
-                expect(tz[2], ")");
+        const token& word = tz[1];
+        if (is_word(word, "starttime")) {
+            expect_at(2, TK_RPAREN, ")");
             tz.consume(3);
             st.kind = ST_INIT;
             right_side();
             return;
         }
-        if (!is_word(tz[1], "t"))
-            expect(tz[1], "t, t+dt, or starttime");
+        if (!is_word(word, "t"))
+            throw xerr_parse::expect(word, "t, t+dt, or starttime");
         if (tz[2].kind == TK_PLUS) {
-            // x(t + dt) = e
-            if (!is_word(tz[3], "dt"))
-                expect(tz[3], "dt");
-            if (tz[4].kind != TK_RPAREN)
-                expect(tz[4], ")");
+            expect_word_at(3, "dt");
+            expect_at(4, TK_RPAREN, ")");
             tz.consume(5);
             st.kind = ST_NEXT;
             right_side();
             return;
         }
-        if (tz[2].kind != TK_RPAREN)
-            expect(tz[2], ")");
-        if (tz[3].kind != TK_EQ)
-            expect(tz[3], "=");
+        expect_at(2, TK_RPAREN, ")");
+        expect_at(3, TK_EQ, "=");
         tz.consume(4);
         integrator_form();
         return;
     }
 
-    // x = x + dt * (e)
     if (tz[0].kind == TK_EQ && tz[1].kind == TK_IDENT && cstring::cmp(tz[1].text, st.lhs.name) == 0 &&
         tz[2].kind == TK_PLUS && is_word(tz[3], "dt") && tz[4].kind == TK_STAR && tz[5].kind == TK_LPAREN) {
         tz.consume(6);
-        st.expr.reset(expression(static_cast<int>(st.lhs.ranges.size())));
-        need(TK_RPAREN, ")");
         st.kind = ST_RATE;
+        st.expr = rate_expression();
+        expect_at(0, TK_RPAREN, ")");
+        tz.consume(1);
         return;
     }
 
@@ -252,8 +211,8 @@ void statement_reader::identifier_statement()
     right_side();
 }
 
-// x(t) = x(t - dt) + (e) * dt, after "x(t) =".
-void statement_reader::integrator_form()
+// After x(t) =: x(t - dt) + (e) * dt, with the same name as the left side.
+void stmt_reader::integrator_form()
 {
     lhs_name again;
     left_side(again);
@@ -263,15 +222,58 @@ void statement_reader::integrator_form()
     if (!ok)
         throw xerr_parse("invalid integrator syntax", st.lhs.start, tz.position - st.lhs.start);
     tz.consume(7);
-    st.expr.reset(expression(static_cast<int>(st.lhs.ranges.size())));
-    need(TK_RPAREN, ")");
-    need(TK_STAR, "*");
-    if (!is_word(tz[0], "dt"))
-        expect(tz[0], "dt");
-    tz.consume(1);
     st.kind = ST_RATE;
+    st.expr = rate_expression();
+    expect_at(0, TK_RPAREN, ")");
+    tz.consume(1);
+    expect_at(0, TK_STAR, "*");
+    tz.consume(1);
+    expect_word_at(0, "dt");
+    tz.consume(1);
+}
+
+// NAME, or NAME[r1, r2, ...] with each r an expression or two joined by "..".
+void stmt_reader::left_side(lhs_name& lhs)
+{
+    expect_at(0, TK_IDENT, "identifier");
+    lhs.name = tz[0].text;
+    lhs.start = tz[0].start;
+    lhs.length = tz[0].length;
+    tz.consume(1);
+    if (tz[0].kind != TK_LBRACKET)
+        return;
+    do {
+        tz.consume(1);  // "[" or the list separator
+        index_range r;
+        r.lower.reset(p.parse_expr());
+        if (tz[0].kind == TK_RANGE) {
+            tz.consume(1);
+            r.upper.reset(p.parse_expr());
+        }
+        lhs.ranges.push_back(std::move(r));
+    } while (tz[0].kind == TK_LISTSEP);
+    expect_at(0, TK_RBRACKET, "]");
+    tz.consume(1);
+}
+
+// "=" and the right side, where i, j and k are the loop indices of the left side.
+void stmt_reader::right_side()
+{
+    expect_at(0, TK_EQ, "=");
+    tz.consume(1);
+    st.expr = rate_expression();
+}
+
+eholder stmt_reader::rate_expression()
+{
+    loop_scope scope(p, st.lhs.ranges.size());
+    return eholder(p.parse_expr());
 }
 
 }
 
-void parser::parse_statement(statement& st) { statement_reader(*this, st).read(); }
+void parser::parse_statement(statement& st)
+{
+    stmt_reader r(*this, st);
+    r.read();
+}

@@ -41,6 +41,8 @@ struct code_ref {
     bool owned = false;
     machine_code* code = nullptr;
 };
+// Deletes an owned function and empties the reference.
+void release_code(code_ref& c);
 
 // Residual function of a root-finder group: writes one residual per unknown.
 typedef void (*residual_fn)(const double* x, double* out, void* context);
@@ -137,9 +139,8 @@ inline int32_t array_slot_size(int d, int r) { return 20 + 8 * d + r * (16 * d +
 
 class model {
 public:
-    // Asked by model::run before every step whether to stop (runinfo.h).
+    // Asked by model::run before every step whether to stop; what a run reports beside its result.
     typedef model_notify notify;
-    // What a run reports beside its result (runinfo.h).
     typedef model_run_info run_info;
 
     // Output column of a run: a symbol's first value and its element count.
@@ -148,7 +149,7 @@ public:
         int32_t count;
     };
 
-    // The integration methods: the five built-ins, then those of plug-ins (imethods.h).
+    // The integration methods, built-ins first.
     typedef model_IMethList IMethList;
     static IMethList& iml;
 

@@ -35,6 +35,7 @@ struct options {
     std::string command;
     std::vector<std::string> positional;
     int flags = 0;
+    bool has_flags = false;
     bool has_locale = false;
     tokenizer::locale loc{'.', ','};
     int execution = 0;   // 0 as compiled, 1 interpreted, 2 fast
@@ -76,6 +77,7 @@ options parse_args(int argc, char** argv)
             if (v.empty() || *end)
                 throw usage_error{"--flags takes a number"};
             o.flags = static_cast<int>(n);
+            o.has_flags = true;
         } else if (a == "--locale") {
             std::string v = value();
             if (v.size() != 2)
@@ -153,6 +155,8 @@ int cmd_expr(const options& o)
 {
     if (o.positional.size() != 1)
         throw usage_error{"expr takes one TEXT"};
+    if (o.has_flags)
+        throw usage_error{"expr reads with tokenizer flags 0 and takes no --flags"};
     std::istringstream in(o.positional[0]);
     tokenizer tz(in, 0, o.has_locale ? &o.loc : nullptr);
     parser p(&tz);
