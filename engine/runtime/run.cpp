@@ -284,6 +284,9 @@ bool runner::run(bool resume)
                 *s.values() = s.param();
         // The last run's derivative vector is gone with its integration record.
         m.data->deriv = nullptr;
+        // The converters that the rates read follow the parameters before the first
+        // derivatives are taken from them.
+        interp_converters(m);
     }
 
     bool done;
