@@ -38,12 +38,9 @@ TEST(RootRandom, OddWordsMultipliedPairwise)
     EXPECT_EQ(r.draw(), 1829225033u);
     EXPECT_DOUBLE_EQ(r.unit(), 3831013295.0 / 4294967296.0);
     root_random again(0);
-    for (int i = 0; i < 1000; ++i) {
-        const uint32_t w = again.draw();
-        EXPECT_EQ(w & 1u, 1u);
-        if (i == 0)
-            EXPECT_EQ(w, 2618188251u);
-    }
+    EXPECT_EQ(again.draw(), 2618188251u);
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_EQ(again.draw() & 1u, 1u);
     root_random other(1);
     EXPECT_NE(other.draw(), 2618188251u);
 }

@@ -76,11 +76,14 @@ inline std::unique_ptr<run_case> run_both(const std::string& text, const std::ve
     EXPECT_EQ(fast->info.fp_flags, interpreted->info.fp_flags);
     EXPECT_EQ(fast->rows.rows, interpreted->rows.rows);
     EXPECT_EQ(fast->rows.columns, interpreted->rows.columns);
-    if (fast->rows.rows == interpreted->rows.rows && fast->rows.columns == interpreted->rows.columns)
-        for (int r = 0; r < fast->rows.rows; ++r)
-            for (int c = 0; c < fast->rows.columns; ++c)
-                EXPECT_TRUE(same(fast->at(r, c), interpreted->at(r, c)))
-                    << "row " << r << " column " << c << ": " << fast->at(r, c) << " " << interpreted->at(r, c);
+    if (fast->rows.rows != interpreted->rows.rows || fast->rows.columns != interpreted->rows.columns)
+        return interpreted;
+    for (int r = 0; r < fast->rows.rows; ++r) {
+        for (int c = 0; c < fast->rows.columns; ++c) {
+            EXPECT_TRUE(same(fast->at(r, c), interpreted->at(r, c)))
+                << "row " << r << " column " << c << ": " << fast->at(r, c) << " " << interpreted->at(r, c);
+        }
+    }
     return interpreted;
 }
 

@@ -196,7 +196,7 @@ table read_table(const std::string& path)
             double v = 0;
             auto r = std::from_chars(p, end, v);
             if (r.ec != std::errc())
-                throw usage_error{path + ":" + std::to_string(line_no) + ": not a number"};
+                throw std::runtime_error(path + ":" + std::to_string(line_no) + ": not a number");
             row.push_back(v);
             p = r.ptr;
         }
@@ -205,12 +205,12 @@ table read_table(const std::string& path)
         if (t.rows == 0)
             t.columns = static_cast<int>(row.size());
         else if (static_cast<int>(row.size()) != t.columns)
-            throw usage_error{path + ":" + std::to_string(line_no) + ": rows differ in length"};
+            throw std::runtime_error(path + ":" + std::to_string(line_no) + ": rows differ in length");
         t.values.insert(t.values.end(), row.begin(), row.end());
         ++t.rows;
     }
     if (t.rows < 2 || t.columns < 2)
-        throw usage_error{path + ": a dataset needs at least two rows and two columns"};
+        throw std::runtime_error(path + ": a dataset needs at least two rows and two columns");
     return t;
 }
 
