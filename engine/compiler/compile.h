@@ -8,6 +8,10 @@
 // Index of the symbol named by the left side, adding a new symbol when the name is new.
 int find_or_add(model& m, const lhs_name& name);
 
+// Copies of index entries that borrow the nodes: one statement's entries serve several records
+// (the parts of an element call, the symbols that a primed name defines).
+std::vector<index_range> borrow_ranges(const std::vector<index_range>& ranges);
+
 // Resolves every symbol, builds the three orders and gives the slots their offsets.
 // Returns the size of the data block. Every symbol is listed when listed_all is set.
 int resolve_model(model& m, bool listed_all);

@@ -2,7 +2,6 @@
 #include "model.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "builtin.h"
 #include "codegen.h"
@@ -29,17 +28,6 @@ void add_default(symbol& s, double value)
 }
 
 bool primed(const std::string& name) { return name.size() >= 2 && name.back() == '\''; }
-
-// Borrowed copies of index entries, for the symbols that a primed name defines as well.
-std::vector<index_range> borrow(const std::vector<index_range>& ranges)
-{
-    std::vector<index_range> out(ranges.size());
-    for (size_t i = 0; i < ranges.size(); ++i) {
-        out[i].lower.reset(ranges[i].lower.get(), false);
-        out[i].upper.reset(ranges[i].upper.get(), false);
-    }
-    return out;
-}
 
 // The reference to a primed name as the rate of the name without its last apostrophe:
 // per dimension the loop index for a range, the entry itself for a single index.
@@ -161,12 +149,12 @@ void compiler::statement_of(statement& st)
     }
 
     // x'' = e defines x'' = e, then the reservoirs x' (rate x'') and x (rate x').
-    const std::vector<index_range> ranges = borrow(st.lhs.ranges);
+    const std::vector<index_range> ranges = borrow_ranges(st.lhs.ranges);
     m.symbols[index].add_equation(st);
     while (primed(st.lhs.name)) {
         st.expr.reset(prime_reference(st.lhs.name, ranges));
         st.lhs.name.pop_back();
-        st.lhs.ranges = borrow(ranges);
+        st.lhs.ranges = borrow_ranges(ranges);
         st.kind = ST_RATE;
         index = find_or_add(m, st.lhs);
         // A rate for TIME through its primed name is a redefinition as well.
@@ -260,7 +248,7 @@ model::model(std::istream& in, ModelClient& client, const tokenizer::locale* loc
       progress_scale(0),
       progress_offset(0),
       trial_mode(0),
-      method(2)
+      method(IMETH_RK4)
 {
     try {
         compiler(*this).run(in, loc);

@@ -34,17 +34,6 @@ const char* element_word(int element)
     }
 }
 
-// Borrowed copies of index entries: the nodes stay with the record that owns them.
-std::vector<index_range> borrow(const std::vector<index_range>& ranges)
-{
-    std::vector<index_range> out(ranges.size());
-    for (size_t i = 0; i < ranges.size(); ++i) {
-        out[i].lower.reset(ranges[i].lower.get(), false);
-        out[i].upper.reset(ranges[i].upper.get(), false);
-    }
-    return out;
-}
-
 // The kind bit of statement kinds 1 to 7 and the bits each may coexist with.
 // ORDER STMT: indexed by statement kind.
 const struct {
@@ -134,7 +123,7 @@ void symbol::add_equation(statement& st)
                 attach(st, definitions, std::move(init), element);
             } else {
                 kind |= SK_RESERVOIR | SK_INIT;
-                std::vector<index_range> ranges = borrow(st.lhs.ranges);
+                std::vector<index_range> ranges = borrow_ranges(st.lhs.ranges);
                 attach(st, definitions, std::move(init), element);
                 st.lhs.ranges = std::move(ranges);
                 attach(st, rates, std::move(flow), element);
@@ -199,6 +188,16 @@ double* symbol::values() const
     if (!is_array())
         return &reinterpret_cast<scalar_slot*>(slot())->value;
     return reinterpret_cast<array_header*>(slot())->values;
+}
+
+std::vector<index_range> borrow_ranges(const std::vector<index_range>& ranges)
+{
+    std::vector<index_range> out(ranges.size());
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        out[i].lower.reset(ranges[i].lower.get(), false);
+        out[i].upper.reset(ranges[i].upper.get(), false);
+    }
+    return out;
 }
 
 int find_or_add(model& m, const lhs_name& n)

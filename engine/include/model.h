@@ -196,7 +196,7 @@ public:
     int32_t group_count;
     data_header* data;
     int32_t data_size;                 // bytes of the data block
-    output_column* out_columns;
+    output_column* out_columns;        // new[]; freed with the model
     int32_t out_symbols;
     int32_t out_column_count;
     int32_t state_size;
@@ -208,9 +208,9 @@ public:
     code_ref deriv_fn;
     code_ref trial_fn;
     code_ref step_fn;
-    int32_t method;
+    int32_t method;                    // index into iml; rk4 after construction
 
 private:
-    friend class model_compiler;
+    // Frees what the fields own: element blocks, the data block, functions, output columns.
     void release();
 };

@@ -47,20 +47,6 @@ inline void expect_parse_error(const std::string& text, const std::string& messa
     }
 }
 
-// The compile must fail with a plain xerr (no place) of this text.
-inline void expect_plain_error(const std::string& text, const std::string& message)
-{
-    SCOPED_TRACE(text);
-    try {
-        compile(text);
-        ADD_FAILURE() << "compiled without error";
-    } catch (const xerr_parse& e) {
-        ADD_FAILURE() << "an xerr_parse: " << e.what();
-    } catch (const xerr& e) {
-        EXPECT_EQ(e.message, message);
-    }
-}
-
 inline symbol& sym(model& m, const std::string& name)
 {
     const int i = m.find(name);
