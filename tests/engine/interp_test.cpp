@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "builtin.h"
 #include "interp.h"
+#include "pnode.h"
 #include "plugin.h"
 #include "run_support.h"
 
@@ -261,6 +263,54 @@ TEST(CalcFlows, FloatingPointFailureGivesFalse)
     double* w[] = {ok};
     EXPECT_TRUE(rc.m->calc_flows(1, res, 1, w));
     EXPECT_EQ(ok[0], 9);
+}
+
+// ---- stateful nodes
+
+// tally(a): starts at a when its element is initialised and counts its steps, the initial
+// step included.
+void tally_init(void* state, double a) { *static_cast<double*>(state) = a; }
+void tally_step(void* state) { *static_cast<double*>(state) += 1; }
+
+class builtin_tally : public builtin {
+public:
+    builtin_tally() : builtin("tally", 1, 1) {}
+    enode* create(std::vector<eholder>& args, int start, int end) const override
+    {
+        return new fpanode(start, end - start, args, 0, sizeof(double), reinterpret_cast<fp_callback>(&tally_init),
+                           reinterpret_cast<fp_callback>(&tally_step), nullptr);
+    }
+};
+
+void register_tally()
+{
+    static const bool registered = (bftable.append(new builtin_tally), true);
+    (void)registered;
+}
+
+fpanode* node_of(equation& e) { return dynamic_cast<fpanode*>(e.pers.at(0)); }
+
+TEST(InterpretedNodes, InitialisedPerElementAndSteppedOncePerStep)
+{
+    register_tally();
+    run_case rc("METHOD rk4\nc = tally(100)\ny[1..3] = tally(i*10)\nFLOW x = tally(0)\nINIT x = 0\n"
+                "FLOW z = c\nINIT z = 0\nSTOPTIME = 3\nDT = 1\n",
+                {"c", "y", "x"});
+    EXPECT_TRUE(rc.run());
+    // Prepared for the part's elements, initialised with the element's argument, then
+    // stepped: once at initialisation, once per step.
+    EXPECT_EQ(node_of(rc.sym("y").definitions[0])->element_count, 3);
+    EXPECT_EQ(node_of(rc.sym("c").definitions[0])->element_count, 1);
+    EXPECT_EQ(rc.column(1), (std::vector<float>{101, 102, 103, 104}));
+    for (int e = 0; e < 3; ++e)
+        EXPECT_EQ(rc.column(2 + e), (std::vector<float>{10.0f * (e + 1) + 1, 10.0f * (e + 1) + 2,
+                                                        10.0f * (e + 1) + 3, 10.0f * (e + 1) + 4}))
+            << e;
+    // The rate's node steps after the step is committed, so the step from TIME n uses n + 1;
+    // trial evaluations read it without stepping it.
+    EXPECT_EQ(rc.column(5), (std::vector<float>{0, 1, 3, 6}));
+    // The converter read by a rate: its trial value is the state's, also unstepped.
+    EXPECT_EQ(rc.value("z"), 101 + 102 + 103);
 }
 
 // ---- graphs and datasets at run time

@@ -555,14 +555,12 @@ TEST(RunFlags, EveryRunStartsWithClearFlags)
 
 TEST(RunErrors, ArrayLayoutAndDatasetErrorsReachTheCaller)
 {
-    run_case big("n = 300000000\ny[1..n] = 0\n", {"y"});
-    expect_run_error(big, "too many array elements");
-    run_case data("y = #nothing(TIME)\n", {"y"});
-    try {
-        data.run();
-        ADD_FAILURE() << "ran without its dataset";
-    } catch (const std::exception& e) {
-        EXPECT_EQ(std::string(e.what()), "#nothing: no dataset");
+    for (bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "fast" : "interpreted");
+        run_case big("n = 300000000\ny[1..n] = 0\n", {"y"}, fast);
+        expect_run_error(big, "too many array elements");
+        run_case data("y = #nothing(TIME)\n", {"y"}, fast);
+        expect_run_error(data, "#nothing: no dataset");
     }
 }
 
