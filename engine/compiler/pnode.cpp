@@ -242,8 +242,8 @@ void d2node::prepare(int) { interp.attach(fetch_matrix(client, name)); }
 // ---- Model side
 //
 // The element counter of the run-time data block, the target symbol's definitions and
-// extents, and the host's datasets belong to the model. Until the model is built these are
-// internal errors; nothing reaches them without a model.
+// extents, and the host's datasets belong to the model. The element queries are internal
+// errors until their built-ins come.
 
 // The element counter word of the model's run-time data block.
 int fpanode::current_element() const { return m ? m->data->element : -1; }
