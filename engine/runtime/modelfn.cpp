@@ -3,14 +3,34 @@
 
 #include "imc_internal.h"
 #include "interp.h"
+#include "modelgen.h"
 
-int model_init_fn(model& m) { return interp_init(m); }
+namespace {
+bool fast(const model& m, const code_ref& f) { return m.fast_execution && f.code; }
+}
 
-void model_derivs_fn(model& m, double* out) { interp_derivs(m, out); }
+int model_init_fn(model& m) { return fast(m, m.init_fn) ? call_init_code(m) : interp_init(m); }
 
-void model_trial_fn(model& m, double h, const double* k, double* out) { interp_trial_step(m, h, k, out); }
+void model_derivs_fn(model& m, double* out)
+{
+    if (fast(m, m.deriv_fn))
+        call_deriv_code(m, out);
+    else
+        interp_derivs(m, out);
+}
 
-bool model_step_fn(model& m, double h, const double* slope, double* k) { return interp_step(m, h, slope, k); }
+void model_trial_fn(model& m, double h, const double* k, double* out)
+{
+    if (fast(m, m.trial_fn))
+        call_trial_code(m, h, k, out);
+    else
+        interp_trial_step(m, h, k, out);
+}
+
+bool model_step_fn(model& m, double h, const double* slope, double* k)
+{
+    return fast(m, m.step_fn) ? call_step_code(m, h, slope, k) : interp_step(m, h, slope, k);
+}
 
 void model_state_table(model& m, double** table)
 {

@@ -3,8 +3,7 @@
 
 #include "model.h"
 
-// Until the code generator makes the generated functions, every call interprets, whatever
-// the fast-execution flag says.
+// With the fast-execution flag set the generated functions run, else the interpreter.
 
 // Initialisation; returns the state size, which the model keeps.
 int model_init_fn(model& m);

@@ -9,10 +9,9 @@
 #include "bstate.h"
 #include "codegen.h"
 #include "pnode.h"
+#include "roots.h"
 #include "xerr.h"
 
-extern "C" bool solve_roots(int32_t n, double* x, double (*bounds)[2], double tol, residual_fn f, void* context)
-    __attribute__((weak));
 
 namespace {
 
@@ -41,8 +40,6 @@ extern "C" bool solve_from_code(int32_t n, double* x, double (*bounds)[2], doubl
     __asm__ volatile("stmxcsr %0" : "=m"(mxcsr));
     bool solved = false;
     try {
-        if (!solve_roots)
-            throw xerr("internal error");
         solved = solve_roots(n, x, bounds, tol, f, context);
     } catch (...) {
         record_callback_failure();
