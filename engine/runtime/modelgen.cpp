@@ -8,6 +8,8 @@
 #include "arrays.h"
 #include "bstate.h"
 #include "codegen.h"
+#include "glue.h"
+#include "nodegen.h"
 #include "pnode.h"
 #include "roots.h"
 #include "xerr.h"
@@ -18,19 +20,6 @@ namespace {
 using namespace x86;
 
 // Run-time functions that generated code calls: none lets an exception out.
-
-// The array layout; 0 when it failed, which ends the initialisation function at once (a part
-// record that was not laid out would send the element loops astray).
-extern "C" int32_t layout_from_code(array_header* h, int32_t parts, int32_t dims) noexcept
-{
-    try {
-        init_array_header(h, parts, dims);
-        return 1;
-    } catch (...) {
-        record_callback_failure();
-        return 0;
-    }
-}
 
 // The root finder; the SSE status it raises goes as the x87 status does around the call.
 extern "C" bool solve_from_code(int32_t n, double* x, double (*bounds)[2], double tol, residual_fn f,
@@ -47,44 +36,6 @@ extern "C" bool solve_from_code(int32_t n, double* x, double (*bounds)[2], doubl
     }
     __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr));
     return solved;
-}
-
-// Until the node generators offer them: a subscript into EAX, and a node's initial step.
-void gen_subscript_eax(codegen& cg, enode* e)
-{
-    cg.reset_int_regs();
-    const int size = cg.code_size();
-    index_desc d;
-    if (e->gen_index_code(cg, d)) {
-        if (d.constant) {
-            cg.emit(instr::op(0xB8).imm32(static_cast<uint32_t>(d.value)));
-        } else if (d.value >= 0) {
-            cg.emit(instr::mem(0x8B, eax, memref::at(ebp, d.value)));
-        } else if (d.reg() != eax || cg.int_regs_in_use() != 1) {
-            throw xerr("internal code generator error");
-        }
-        cg.reset_int_regs();
-        return;
-    }
-    cg.truncate(size);
-    cg.reset_int_regs();
-    e->gen_code(cg);
-    cg.to_int(eax);
-}
-
-void gen_initial_step(codegen& cg, fpanode* n)
-{
-    if (n->init_cb) {
-        for (size_t k = n->init_args.size(); k-- > 0;) {
-            n->init_args[k]->gen_code(cg);
-            cg.push_arg();
-        }
-        cg.emit(instr::imul_imm(eax, memref::at(ebp, 20), n->state_size));
-        cg.emit(instr::mem(0x03, eax, memref::abs(n->state_cell())));
-        cg.push_reg(eax);
-        cg.emit_call(reinterpret_cast<const void*>(n->init_cb), 8 * static_cast<int>(n->init_args.size()) + 4);
-    }
-    n->gen_step_code(cg);
 }
 
 // What an element loop does for each element.
@@ -202,7 +153,6 @@ private:
     model& m;
     codegen& cg;
     std::vector<int> saved;
-    std::vector<int> exits;  // initialisation: jumps to the end after a failed array layout
 };
 
 // ---- element loops
@@ -302,10 +252,10 @@ void body_gen::init_array(symbol& s)
         for (int d = 0; d < s.dimensions; ++d) {
             const index_range& r = e.ranges[static_cast<size_t>(d)];
             const int rec = part_dim_offset(s, p, d);
-            gen_subscript_eax(cg, r.lower.get());
+            gen_subscript(cg, r.lower.get());
             mov_store(rec, eax);
             if (r.upper) {
-                gen_subscript_eax(cg, r.upper.get());
+                gen_subscript(cg, r.upper.get());
                 mov_store(rec + 4, eax);
             }
             emit(instr::mem(0xC7, 0, ebp_at(rec + 8)).imm32(r.upper ? 1 : 0));
@@ -321,8 +271,7 @@ void body_gen::init_array(symbol& s)
     cg.push_imm(static_cast<uint32_t>(p));
     emit(instr::mem(0x8D, ecx, ebp_at(s.offset)));
     cg.push_reg(ecx);
-    cg.emit_call(code_address(layout_from_code), 12);
-    exits.push_back(cg.emit_test_and_jump(instr::reg(0x0B, eax, eax), instr::op(0x0F, 0x84).imm32(0)));
+    cg.emit_call(code_address(glue_init_array_header), 12);
 
     for (size_t k = 0; k < s.definitions.size(); ++k)
         for (fpnode* n : s.definitions[k].pers)
@@ -406,11 +355,6 @@ void body_gen::init_function()
         }
     }
     emit(instr::reg(0xC1, 5, eax).imm8(3));
-    // A failed layout lands here with EAX = 0.
-    cg.flush_stack();
-    for (auto j = exits.rbegin(); j != exits.rend(); ++j)
-        cg.fix_jump(*j);
-    exits.clear();
     epilogue();
 }
 
