@@ -690,9 +690,6 @@ void install(code_ref& slot, std::unique_ptr<machine_code> code)
     slot.owned = true;
 }
 
-// Rethrows a failure that a run-time function recorded while generated code ran.
-void after_code() { rethrow_callback_failure(); }
-
 }
 
 void generate_model_functions(model& m)
@@ -718,30 +715,4 @@ void generate_model_functions(model& m)
         body_gen(m, cg).step_function();
         install(m.step_fn, cg.finish());
     }
-}
-
-int32_t call_init_code(model& m)
-{
-    const int32_t n = m.init_fn.code->function<init_code_fn>()(m.data);
-    after_code();
-    return n;
-}
-
-void call_deriv_code(model& m, double* out)
-{
-    m.deriv_fn.code->function<deriv_code_fn>()(m.data, out);
-    after_code();
-}
-
-void call_trial_code(model& m, double h, const double* k, double* out)
-{
-    m.trial_fn.code->function<trial_code_fn>()(m.data, h, k, out);
-    after_code();
-}
-
-bool call_step_code(model& m, double h, const double* slope, double* k_out)
-{
-    const uint8_t accepted = m.step_fn.code->function<step_code_fn>()(m.data, h, slope, k_out);
-    after_code();
-    return accepted != 0;
 }
