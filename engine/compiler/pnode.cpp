@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <new>
 
+#include "model.h"
 #include "xerr.h"
 
 namespace {
@@ -241,11 +242,11 @@ void d2node::prepare(int) { interp.attach(fetch_matrix(client, name)); }
 // ---- Model side
 //
 // The element counter of the run-time data block, the target symbol's definitions and
-// extents, and the host's datasets belong to the model. Until the model is built these are
-// internal errors; nothing reaches them without a model.
+// extents, and the host's datasets belong to the model. The element queries are internal
+// errors until their built-ins come.
 
 // The element counter word of the model's run-time data block.
-int fpanode::current_element() const { throw xerr("internal error"); }
+int fpanode::current_element() const { return m ? m->data->element : -1; }
 
 // Target symbol of the first step argument (an inode), its first definition as the target
 // node when it is an fpanode, and for an array target the reference's index expressions.
@@ -257,7 +258,8 @@ void fpbnode::bind_target() { throw xerr("internal error"); }
 void fpbnode::step() { throw xerr("internal error"); }
 
 namespace {
-ModelClient* client_of(model*) { throw xerr("internal error"); }
-RCPtr<XYDataset> fetch_vector(ModelClient*, const std::string&) { throw xerr("internal error"); }
-RCPtr<XYZDataset> fetch_matrix(ModelClient*, const std::string&) { throw xerr("internal error"); }
+ModelClient* client_of(model* m) { return m->client; }
+// The host raises its own error for a missing dataset or one of the other kind.
+RCPtr<XYDataset> fetch_vector(ModelClient* client, const std::string& name) { return client->getXYDataset(name); }
+RCPtr<XYZDataset> fetch_matrix(ModelClient* client, const std::string& name) { return client->getXYZDataset(name); }
 }
