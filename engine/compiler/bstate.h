@@ -6,6 +6,8 @@
 #include <deque>
 #include <vector>
 
+#include "gencall.h"
+
 // Every callback here is called by the interpreter and by generated code (cdecl, 8-byte double
 // arguments). The first double of each record is the node's value. Records start zero-filled:
 // a zeroed record is a valid, empty one, so freeing a record that was never initialised is
@@ -28,7 +30,7 @@ inline void rethrow_if_callback_failed()
 
 // ---- init(x): the argument's value at initialisation
 
-void init_store(void* state, double x) noexcept;   // init callback
+VELMORA_GENERATED_CALLEE void init_store(void* state, double x) noexcept;   // init callback
 
 // ---- Random generators
 
@@ -78,19 +80,19 @@ double rng_uniform(rng_state* g) noexcept;
 double rng_signed(rng_state* g) noexcept;
 
 // Init callbacks: from the seed counter (no argument) or from a seed argument.
-void random_seed(void* state) noexcept;
-void random_seed_arg(void* state, double seed) noexcept;
-void normal_seed(void* state) noexcept;
-void normal_seed_arg(void* state, double seed) noexcept;
-void binomial_seed(void* state) noexcept;
-void binomial_seed_arg(void* state, double seed) noexcept;
-void poisson_seed(void* state) noexcept;
-void poisson_seed_arg(void* state, double seed) noexcept;
+VELMORA_GENERATED_CALLEE void random_seed(void* state) noexcept;
+VELMORA_GENERATED_CALLEE void random_seed_arg(void* state, double seed) noexcept;
+VELMORA_GENERATED_CALLEE void normal_seed(void* state) noexcept;
+VELMORA_GENERATED_CALLEE void normal_seed_arg(void* state, double seed) noexcept;
+VELMORA_GENERATED_CALLEE void binomial_seed(void* state) noexcept;
+VELMORA_GENERATED_CALLEE void binomial_seed_arg(void* state, double seed) noexcept;
+VELMORA_GENERATED_CALLEE void poisson_seed(void* state) noexcept;
+VELMORA_GENERATED_CALLEE void poisson_seed_arg(void* state, double seed) noexcept;
 // Step callbacks: one new deviate into the value.
-void random_step(void* state, double a, double b) noexcept;
-void normal_step(void* state, double m, double s) noexcept;
-void binomial_step(void* state, double p, double n) noexcept;
-void poisson_step(void* state, double m) noexcept;
+VELMORA_GENERATED_CALLEE void random_step(void* state, double a, double b) noexcept;
+VELMORA_GENERATED_CALLEE void normal_step(void* state, double m, double s) noexcept;
+VELMORA_GENERATED_CALLEE void binomial_step(void* state, double p, double n) noexcept;
+VELMORA_GENERATED_CALLEE void poisson_step(void* state, double m) noexcept;
 
 // ---- delay(x, d [, i])
 
@@ -106,8 +108,8 @@ struct delay_state {
     double d;
 };
 
-void delay_init(void* state, double d, double w, double t0) noexcept;
-void delay_step(void* state, double x, double t) noexcept;
+VELMORA_GENERATED_CALLEE void delay_init(void* state, double d, double w, double t0) noexcept;
+VELMORA_GENERATED_CALLEE void delay_step(void* state, double x, double t) noexcept;
 void delay_free(void* state) noexcept;
 
 // ---- CONVEYOR(input, transit time [, capacity]); amounts are rates (amount / DT)
@@ -126,12 +128,12 @@ struct conveyor_state {
     double processed;                     // time of the latest release
 };
 
-void conveyor_init(void* state, double capacity, double dt) noexcept;
-void conveyor_step(void* state, double u, double transit, double t) noexcept;
+VELMORA_GENERATED_CALLEE void conveyor_init(void* state, double capacity, double dt) noexcept;
+VELMORA_GENERATED_CALLEE void conveyor_step(void* state, double u, double transit, double t) noexcept;
 void conveyor_free(void* state) noexcept;
 // Queries at time t.
-double conveyor_outflow(void* state, double t) noexcept;
-double conveyor_maxinflow(void* state, double t) noexcept;
+VELMORA_GENERATED_CALLEE double conveyor_outflow(void* state, double t) noexcept;
+VELMORA_GENERATED_CALLEE double conveyor_maxinflow(void* state, double t) noexcept;
 
 // ---- OVEN(input, cook time, fill time [, capacity])
 
@@ -154,12 +156,12 @@ struct oven_state {
     bool start;         // filling starts, or the cook end is set, at the next step
 };
 
-void oven_init(void* state, double capacity, double dt) noexcept;
-void oven_step(void* state, double u, double cook, double fill, double t) noexcept;
+VELMORA_GENERATED_CALLEE void oven_init(void* state, double capacity, double dt) noexcept;
+VELMORA_GENERATED_CALLEE void oven_step(void* state, double u, double cook, double fill, double t) noexcept;
 // Queries at time t.
-double oven_outflow(void* state, double t) noexcept;
-double oven_maxinflow(void* state, double t) noexcept;
-double oven_ostate(void* state, double t) noexcept;
+VELMORA_GENERATED_CALLEE double oven_outflow(void* state, double t) noexcept;
+VELMORA_GENERATED_CALLEE double oven_maxinflow(void* state, double t) noexcept;
+VELMORA_GENERATED_CALLEE double oven_ostate(void* state, double t) noexcept;
 
 // ---- QUEUE(input1, ..., inputN)
 
@@ -170,26 +172,26 @@ struct queue_state {
     double net;                  // added minus removed since the latest queue step
 };
 
-void queue_init(void* state, double dt) noexcept;
-void queue_step(void* state, int count, const double* inputs) noexcept;   // variadic
+VELMORA_GENERATED_CALLEE void queue_init(void* state, double dt) noexcept;
+VELMORA_GENERATED_CALLEE void queue_step(void* state, int count, const double* inputs) noexcept;   // variadic
 void queue_free(void* state) noexcept;
 // qpop and qpops: at most n items, at most the amount m.
-double queue_pop(void* state, double n, double m) noexcept;
-double queue_pops(void* state, double n, double m) noexcept;
+VELMORA_GENERATED_CALLEE double queue_pop(void* state, double n, double m) noexcept;
+VELMORA_GENERATED_CALLEE double queue_pops(void* state, double n, double m) noexcept;
 
 // ---- Time patterns; T is TIME, h the nominal step
 
-double tp_step(double T, double t, double h);             // h when T >= t, else 0
-double tp_squarepulse(double T, double t, double d);      // 1 when t <= T < t + d, else 0
-double tp_pulse(double r, double tf, double h);           // w / (h*h) or 0, tf = T - f
+VELMORA_GENERATED_CALLEE double tp_step(double T, double t, double h);             // h when T >= t, else 0
+VELMORA_GENERATED_CALLEE double tp_squarepulse(double T, double t, double d);      // 1 when t <= T < t + d, else 0
+VELMORA_GENERATED_CALLEE double tp_pulse(double r, double tf, double h);           // w / (h*h) or 0, tf = T - f
 double tp_pulse_value(double v, double r, double tf, double h);   // the interpreter's v*w / (h*h) or v*0
 
 // ---- Arrays and reductions
 
 // Plug-in calling form: slot 0 holds the array's element pointer (low word) and count (high word).
-double arraysum(const double* slots);
-double arraymean(const double* slots);
-double arraystddev(const double* slots);
+VELMORA_GENERATED_CALLEE double arraysum(const double* slots);
+VELMORA_GENERATED_CALLEE double arraymean(const double* slots);
+VELMORA_GENERATED_CALLEE double arraystddev(const double* slots);
 // One step of min and max over arguments, the running value on the left.
 double fold_min(double running, double x);   // a NaN argument replaces the running value
 double fold_max(double running, double x);   // a NaN argument never does

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "gencall.h"
+
 // Status bits of _clearfp and _statusfp (x87 and SSE flags merged).
 constexpr unsigned fp_status_overflow = 0x04;
 constexpr unsigned fp_status_zero_divide = 0x08;
@@ -38,12 +40,12 @@ namespace fpmath {
 // The x87 constant pi rounded to double.
 double pi();
 // Error function and its complement (fractional error below about 1.2e-7).
-double erf(double x);
-double erfc(double x);
+VELMORA_GENERATED_CALLEE double erf(double x);
+VELMORA_GENERATED_CALLEE double erfc(double x);
 // ln of the gamma function, for x > 0.
-double gammaln(double x);
+VELMORA_GENERATED_CALLEE double gammaln(double x);
 // Inverse hyperbolic functions.
-double arcsinh(double x);
-double arccosh(double x);
-double arctanh(double x);
+VELMORA_GENERATED_CALLEE double arcsinh(double x);
+VELMORA_GENERATED_CALLEE double arccosh(double x);
+VELMORA_GENERATED_CALLEE double arctanh(double x);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "bstate.h"
+#include "gencall.h"
 
 struct array_header;
 class fpnode;
@@ -24,20 +25,20 @@ class d2node;
 // The array layout (init_array_header). On failure the array is laid out as a single element
 // at position 0 and every part as that one element, so that the element loops that follow
 // run once per part and stay inside the block.
-void glue_init_array_header(array_header* h, int32_t parts, int32_t dims) noexcept;
+VELMORA_GENERATED_CALLEE void glue_init_array_header(array_header* h, int32_t parts, int32_t dims) noexcept;
 
 // fpnode::prepare of a stateful node for count elements; count_offset is the data-block
 // offset of the element count word of the array part (-1 for a scalar). When no state can be
 // had for count elements, the array of that part is laid out as by glue_init_array_header and
 // the node prepared for one element.
-void glue_prepare(fpanode* node, int32_t count, int32_t count_offset) noexcept;
+VELMORA_GENERATED_CALLEE void glue_prepare(fpanode* node, int32_t count, int32_t count_offset) noexcept;
 
 // Graph lookups: the bracket reset at the start of a run, and the value at x.
-void glue_graph_reset(gnode* node) noexcept;
-double glue_graph_lookup(gnode* node, double x) noexcept;
+VELMORA_GENERATED_CALLEE void glue_graph_reset(gnode* node) noexcept;
+VELMORA_GENERATED_CALLEE double glue_graph_lookup(gnode* node, double x) noexcept;
 
 // Dataset lookups: the dataset fetched again from the host at the start of a run (after a
 // failure the lookup keeps what it had), and the value at x or (x, y).
-void glue_dataset_prepare(fpnode* node) noexcept;
-double glue_dataset_lookup(dnode* node, double x) noexcept;
-double glue_dataset2_lookup(d2node* node, double x, double y) noexcept;
+VELMORA_GENERATED_CALLEE void glue_dataset_prepare(fpnode* node) noexcept;
+VELMORA_GENERATED_CALLEE double glue_dataset_lookup(dnode* node, double x) noexcept;
+VELMORA_GENERATED_CALLEE double glue_dataset2_lookup(d2node* node, double x, double y) noexcept;
