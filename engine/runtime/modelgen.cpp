@@ -8,6 +8,7 @@
 #include "arrays.h"
 #include "bstate.h"
 #include "codegen.h"
+#include "gencall.h"
 #include "glue.h"
 #include "nodegen.h"
 #include "pnode.h"
@@ -22,7 +23,7 @@ using namespace x86;
 // Run-time functions that generated code calls: none lets an exception out.
 
 // The root finder; the SSE status it raises goes as the x87 status does around the call.
-extern "C" bool solve_from_code(int32_t n, double* x, double (*bounds)[2], double tol, residual_fn f,
+extern "C" VELMORA_GENERATED_CALLEE bool solve_from_code(int32_t n, double* x, double (*bounds)[2], double tol, residual_fn f,
                                 void* context) noexcept
 {
     uint32_t mxcsr;
