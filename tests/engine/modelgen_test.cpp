@@ -48,7 +48,8 @@ array_header& aslot(model& m, const std::string& name)
     return *reinterpret_cast<array_header*>(sym(m, name).slot());
 }
 
-uint64_t bits(double d)
+// The bits in memory: a signalling NaN loaded into the x87 would come back quiet.
+uint64_t bits(const double& d)
 {
     uint64_t b;
     std::memcpy(&b, &d, 8);
