@@ -1,5 +1,6 @@
 // Code generation of the expression-tree nodes.
 #include "bfentry.h"
+#include "bnode.h"
 #include "enode.h"
 #include "pnode.h"
 #include "symref.h"
@@ -52,6 +53,21 @@ void dnode::gen_code(codegen&) { no_generator(); }
 void dnode::gen_init_code(codegen&, int) { no_generator(); }
 void d2node::gen_code(codegen&) { no_generator(); }
 void d2node::gen_init_code(codegen&, int) { no_generator(); }
+
+void fnode_1arg::gen_code(codegen&) { no_generator(); }
+void fnode_inline1::gen_code(codegen&) { no_generator(); }
+void fnode_plugin::gen_code(codegen&) { no_generator(); }
+void fnode_min::gen_code(codegen&) { no_generator(); }
+void fnode_max::gen_code(codegen&) { no_generator(); }
+void fnode_sum::gen_code(codegen&) { no_generator(); }
+void fnode_mean::gen_code(codegen&) { no_generator(); }
+void fnode_mod::gen_code(codegen&) { no_generator(); }
+void fnode_netflow::gen_code(codegen&) { no_generator(); }
+void fnode_pi::gen_code(codegen&) { no_generator(); }
+void fnode_stepsize::gen_code(codegen&) { no_generator(); }
+void fnode_step::gen_code(codegen&) { no_generator(); }
+void fnode_squarepulse::gen_code(codegen&) { no_generator(); }
+void fnode_pulse::gen_code(codegen&) { no_generator(); }
 
 namespace inline1 {
 void emit_abs(codegen&) { no_generator(); }
