@@ -9,7 +9,7 @@
 #include "placeholder.h"
 #include "pnode.h"
 
-// ---- Math, arrays and reductions
+// ---- Math, arrays and reductions (netflow has a node of its own, netflow.h)
 
 // A math function of its argument.
 class fnode_1arg : public f1node {
@@ -68,17 +68,6 @@ public:
     fnode_mod(eholder a, eholder b, int start, int length) : f2node(std::move(a), std::move(b), start, length) {}
     double eval() override;
     void gen_code(codegen& cg) override;
-};
-
-// netflow(r): what the reservoir r (or its element r[...]) gains over the current step.
-class fnode_netflow : public f1node {
-public:
-    fnode_netflow(eholder a, int start, int length) : f1node(std::move(a), start, length), sym(nullptr) {}
-    void resolve(model* m, std::vector<symbol*>* deps, std::vector<fpnode*>* pers, symbol* defining) override;
-    double eval() override;
-    void gen_code(codegen& cg) override;
-
-    symbol* sym;   // the reservoir; null until resolved
 };
 
 class fnode_pi : public fnode {

@@ -6,6 +6,7 @@
 #include "model.h"
 #include "symbol.h"
 #include "symref.h"
+#include "xerr.h"
 
 namespace {
 
@@ -41,6 +42,14 @@ std::vector<eholder> inputs_and_time(std::vector<eholder>& args, size_t n)
         v.push_back(std::move(args[i]));
     v.emplace_back(new isnode(model::SS_TIME));
     return v;
+}
+
+// Reported at the argument's place, without a name in front.
+[[noreturn]] void argument_error(const enode* arg, const char* message)
+{
+    if (arg && arg->start >= 0)
+        throw xerr_parse(message, arg->start, arg->length);
+    throw xerr(message);
 }
 
 std::vector<eholder>& with_time(std::vector<eholder>& args)
@@ -119,7 +128,7 @@ fp_query fnode_maxinflow::check_arg(fpanode* target, enode* arg)
     if (dynamic_cast<fnode_oven_init*>(target))
         return query(oven_maxinflow);
     if (!dynamic_cast<fnode_conveyor_init*>(target))
-        arg->error("argument must be a conveyor or an oven");
+        argument_error(arg, "argument must be a conveyor or an oven");
     return query(conveyor_maxinflow);
 }
 
@@ -128,14 +137,14 @@ fp_query fnode_outflow::check_arg(fpanode* target, enode* arg)
     if (dynamic_cast<fnode_oven_init*>(target))
         return query(oven_outflow);
     if (!dynamic_cast<fnode_conveyor_init*>(target))
-        arg->error("argument must be a conveyor or an oven");
+        argument_error(arg, "argument must be a conveyor or an oven");
     return query(conveyor_outflow);
 }
 
 fp_query fnode_ostate::check_arg(fpanode* target, enode* arg)
 {
     if (!dynamic_cast<fnode_oven_init*>(target))
-        arg->error("argument must be an oven");
+        argument_error(arg, "argument must be an oven");
     return query(oven_ostate);
 }
 
@@ -170,7 +179,7 @@ fnode_queue::fnode_queue(eholder part, int start, int length)
 fp_query fnode_qpop::check_arg(fpanode* target, enode* arg)
 {
     if (!dynamic_cast<fnode_queue_expr*>(target))
-        arg->error("argument must be a queue");
+        argument_error(arg, "argument must be a queue");
     return partial ? query(queue_pops) : query(queue_pop);
 }
 

@@ -1,4 +1,4 @@
-// Nodes of the stateless built-ins (math functions, array functions, min, max, sum, mean, mod, netflow, pi, stepsize) and of init.
+// Nodes of the stateless built-ins (math functions, array functions, min, max, sum, mean, mod, pi, stepsize) and of init.
 #include <cstring>
 
 #include "bnode.h"
@@ -10,9 +10,6 @@
 
 namespace {
 const char* const no_context = "builtin cannot be used in this context";
-
-// The run-time's net flow of a reservoir or of its element.
-double netflow_value(const symbol&, const std::vector<eholder>*) { throw xerr("internal error"); }
 }
 
 // ---- Create operations
@@ -55,11 +52,6 @@ enode* builtin_mean::create(std::vector<eholder>& args, int start, int end) cons
 enode* builtin_mod::create(std::vector<eholder>& args, int start, int end) const
 {
     return new fnode_mod(std::move(args[0]), std::move(args[1]), start, end - start);
-}
-
-enode* builtin_netflow::create(std::vector<eholder>& args, int start, int end) const
-{
-    return new fnode_netflow(std::move(args[0]), start, end - start);
 }
 
 enode* builtin_pi::create(std::vector<eholder>&, int start, int end) const { return new fnode_pi(start, end - start); }
@@ -157,28 +149,6 @@ double fnode_mod::eval()
     return bf_mod(x, b->eval());
 }
 
-// ---- netflow
-
-void fnode_netflow::resolve(model* m, std::vector<symbol*>* deps, std::vector<fpnode*>* pers, symbol* defining)
-{
-    a->resolve(m, deps, pers, defining);
-    // A whole array reservoir without indices never gets here: its plain reference asks for
-    // indexing, and x[*] is no expression.
-    auto* ref = dynamic_cast<inode*>(a.get());
-    if (!ref || !ref->sym || !ref->sym->has(SK_RESERVOIR))
-        a->error("argument must be a reservoir");
-    sym = ref->sym;
-}
-
-double fnode_netflow::eval()
-{
-    if (!sym)
-        a->error("argument not resolved");
-    if (!sym->is_array())
-        return netflow_value(*sym, nullptr);
-    return netflow_value(*sym, &static_cast<ixnode*>(a.get())->index);
-}
-
 // ---- pi, stepsize
 
 double fnode_pi::eval() { return fpmath::pi(); }
@@ -203,3 +173,6 @@ fnode_init::fnode_init(std::vector<eholder>& args, int start, int length)
     : fpanode(start, length, args, 0, sizeof(double), reinterpret_cast<fp_callback>(init_store), nullptr, nullptr)
 {
 }
+
+// Until the run-time's net-flow node is here.
+enode* builtin_netflow::create(std::vector<eholder>&, int, int) const { throw xerr("netflow: builtin not implemented"); }

@@ -62,7 +62,6 @@ void fnode_max::gen_code(codegen&) { no_generator(); }
 void fnode_sum::gen_code(codegen&) { no_generator(); }
 void fnode_mean::gen_code(codegen&) { no_generator(); }
 void fnode_mod::gen_code(codegen&) { no_generator(); }
-void fnode_netflow::gen_code(codegen&) { no_generator(); }
 void fnode_pi::gen_code(codegen&) { no_generator(); }
 void fnode_stepsize::gen_code(codegen&) { no_generator(); }
 void fnode_step::gen_code(codegen&) { no_generator(); }
