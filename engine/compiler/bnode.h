@@ -1,4 +1,4 @@
-// Nodes of the built-in functions: math, arrays and reductions, random deviates, delay, conveyors, ovens, queues and time patterns.
+// Nodes of the built-in functions: math, arrays, reductions, random deviates, delay, stock elements, time patterns.
 #pragma once
 
 #include <cstdint>

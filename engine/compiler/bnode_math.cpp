@@ -1,4 +1,4 @@
-// Nodes of the stateless built-ins (math functions, array functions, min, max, sum, mean, mod, pi, stepsize) and of init.
+// Nodes of the stateless built-ins (math and array functions, min, max, sum, mean, mod, pi, stepsize) and of init.
 #include <cstring>
 
 #include "bnode.h"
@@ -173,6 +173,3 @@ fnode_init::fnode_init(std::vector<eholder>& args, int start, int length)
     : fpanode(start, length, args, 0, sizeof(double), reinterpret_cast<fp_callback>(init_store), nullptr, nullptr)
 {
 }
-
-// Until the run-time's net-flow node is here.
-enode* builtin_netflow::create(std::vector<eholder>&, int, int) const { throw xerr("netflow: builtin not implemented"); }

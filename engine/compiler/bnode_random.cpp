@@ -1,4 +1,4 @@
-// Nodes of random, normal, binomial and poisson: a generator per element, seeded from the counter or from the seed argument.
+// Nodes of random, normal, binomial and poisson: a generator per element, seeded by the counter or the seed argument.
 #include "bnode.h"
 #include "bstate.h"
 

@@ -255,6 +255,7 @@ void d2node::prepare(int) { interp.attach(fetch_matrix(client, name)); }
 
 // ---- Model side
 
+// The element counter word of the model's run-time data block.
 int fpanode::current_element() const
 {
     if (!m)
@@ -342,6 +343,7 @@ void fpbnode::step()
 
 namespace {
 ModelClient* client_of(model* m) { return m->client; }
+// The host raises its own error for a missing dataset or one of the other kind.
 RCPtr<XYDataset> fetch_vector(ModelClient* client, const std::string& name) { return client->getXYDataset(name); }
 RCPtr<XYZDataset> fetch_matrix(ModelClient* client, const std::string& name) { return client->getXYZDataset(name); }
 }

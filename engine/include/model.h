@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imethods.h"
+#include "matrix.h"
 #include "rcobj.h"
 #include "runinfo.h"
 #include "symbol.h"
@@ -167,6 +168,18 @@ public:
 
     // Index of the symbol of that name (ignoring case), or -1.
     int find(const std::string& name) const;
+
+    // Integrates from STARTTIME, or on from where the last run stopped, appending a row of
+    // the flagged symbols' values per output time. False when stopped before STOPTIME by the
+    // notifier or a floating-point exception. Throws xerr for settings that cannot run.
+    bool run(matrix<float>& results, run_info& info, bool resume);
+    // The fraction of the run done, from TIME.
+    double progress() const;
+    // Clears every symbol's output flag.
+    void clear_results();
+    // For each of m points, the n scalar reservoirs take the point's values from v (v[j][p])
+    // and v receives their derivatives (interpreted). False on a floating-point exception.
+    bool calc_flows(int n, symbol** reservoirs, int m, double** v);
 
     // Fields, in order. The program reads the symbols and the method index and writes the
     // flags, the notifier and the method index.

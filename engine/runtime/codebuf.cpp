@@ -19,6 +19,7 @@ void codegen::reset()
     fixups.clear();
     stack.clear();
     open_jumps.clear();
+    jumps.clear();
     open_loops.clear();
     trial = false;
     int_regs = 0;
@@ -69,6 +70,11 @@ void codegen::truncate(int size)
     open_jumps.erase(std::remove_if(open_jumps.begin(), open_jumps.end(),
                                     [size](const jump_mark& j) { return j.offset >= size; }),
                      open_jumps.end());
+    jumps.erase(std::remove_if(jumps.begin(), jumps.end(), [size](const jump_rec& j) { return j.at >= size; }),
+                jumps.end());
+    for (const jump_rec& j : jumps)
+        if (j.target > size)
+            internal_error();
     for (const loop_mark& l : open_loops)
         if (l.start > size)
             internal_error();
@@ -89,11 +95,12 @@ bool codegen::is_short_jump(uint8_t b)
 void codegen::open_jump(int p)
 {
     open_jumps.push_back({p, displacement, temps});
+    jumps.push_back({p, -1});
 }
 
 codegen::jump_mark codegen::close_jump(int p)
 {
-    for (size_t k = 0; k < open_jumps.size(); ++k)
+    for (size_t k = open_jumps.size(); k-- > 0;)
         if (open_jumps[k].offset == p) {
             jump_mark j = open_jumps[k];
             open_jumps.erase(open_jumps.begin() + k);
@@ -102,54 +109,100 @@ codegen::jump_mark codegen::close_jump(int p)
     return {-1, 0, 0};
 }
 
+// Writes a jump's displacement; false when a short form cannot reach its target.
+bool codegen::patch(const jump_rec& j)
+{
+    int end = code_size();
+    uint8_t b = code[j.at];
+    if (is_short_jump(b) && j.at + 2 <= end) {
+        int d = j.target - j.at - 2;
+        if (!instr::fits8(d))
+            return false;
+        code[j.at + 1] = static_cast<uint8_t>(d);
+        return true;
+    }
+    if (b == 0x0F && j.at + 6 <= end && code[j.at + 1] >= 0x80 && code[j.at + 1] <= 0x8F) {
+        put32(code, j.at + 2, j.target - j.at - 6);
+        return true;
+    }
+    if (b == 0xE9 && j.at + 5 <= end) {
+        put32(code, j.at + 1, j.target - j.at - 5);
+        return true;
+    }
+    internal_error();
+}
+
+// Turns the short jump j into its near form. Code behind it moves: offsets, targets and fix-ups
+// there shift, and every jump is patched again (which may widen others). Only jumps and loops
+// opened before j may still be open, since their holders keep their offsets.
+void codegen::widen(size_t index)
+{
+    int at = jumps[index].at;
+    for (const jump_rec& j : jumps)
+        if (j.target < 0 && j.at > at)
+            internal_error();
+    for (const loop_mark& l : open_loops)
+        if (l.start > at)
+            internal_error();
+    uint8_t b = code[at];
+    int grow = b == 0xEB ? 3 : 4;
+    int moved = at + 2;
+    code.insert(code.begin() + moved, grow, 0);
+    if (b == 0xEB) {
+        code[at] = 0xE9;
+    } else {
+        code[at] = 0x0F;
+        code[at + 1] = static_cast<uint8_t>(0x80 | (b & 0x0F));
+    }
+    for (jump_rec& j : jumps) {
+        if (j.at >= moved)
+            j.at += grow;
+        if (j.target >= moved)
+            j.target += grow;
+    }
+    for (jump_mark& j : open_jumps)
+        if (j.offset >= moved)
+            j.offset += grow;
+    for (int& f : fixups)
+        if (f >= moved)
+            f += grow;
+}
+
+void codegen::relax()
+{
+    for (bool again = true; again;) {
+        again = false;
+        for (size_t k = 0; k < jumps.size(); ++k)
+            if (jumps[k].target >= 0 && !patch(jumps[k])) {
+                widen(k);
+                again = true;
+                break;
+            }
+    }
+}
+
 void codegen::fix_jump(int p)
 {
     int end = code_size();
     if (p < 0 || p + 2 > end)
         internal_error();
-    close_jump(p);
     uint8_t b = code[p];
-    if (is_short_jump(b)) {
-        int d = end - p - 2;
-        if (d < 0)
-            internal_error();
-        if (d <= 127) {
-            code[p + 1] = static_cast<uint8_t>(d);
-            return;
-        }
-        // Too far for 8 bits: widen to the near form. Code after the jump moves, so nothing
-        // opened after it may still be waiting for its offset.
-        for (const jump_mark& j : open_jumps)
-            if (j.offset > p)
-                internal_error();
-        for (const loop_mark& l : open_loops)
-            if (l.start > p)
-                internal_error();
-        int grow = b == 0xEB ? 3 : 4;
-        code.insert(code.begin() + p + 2, grow, 0);
-        end += grow;
-        if (b == 0xEB) {
-            code[p] = 0xE9;
-            put32(code, p + 1, end - p - 5);
-        } else {
-            code[p] = 0x0F;
-            code[p + 1] = static_cast<uint8_t>(0x80 | (b & 0x0F));
-            put32(code, p + 2, end - p - 6);
-        }
-        for (int& f : fixups)
-            if (f > p)
-                f += grow;
-        return;
+    bool known = is_short_jump(b) || b == 0xE9 ||
+                 (b == 0x0F && code[p + 1] >= 0x80 && code[p + 1] <= 0x8F);
+    if (!known)
+        internal_error();
+    close_jump(p);
+    // Jumps are fixed innermost first, so the one sought is near the end.
+    auto it = std::find_if(jumps.rbegin(), jumps.rend(), [p](const jump_rec& j) { return j.at == p; });
+    if (it == jumps.rend()) {
+        jumps.push_back({p, -1});
+        it = jumps.rbegin();
     }
-    if (b == 0x0F && p + 6 <= end && code[p + 1] >= 0x80 && code[p + 1] <= 0x8F) {
-        put32(code, p + 2, end - p - 6);
-        return;
-    }
-    if (b == 0xE9 && p + 5 <= end) {
-        put32(code, p + 1, end - p - 5);
-        return;
-    }
-    internal_error();
+    if (it->target >= 0)
+        internal_error();
+    it->target = end;
+    if (!patch(*it))
+        relax();
 }
 
 int codegen::loop_start()
@@ -175,12 +228,13 @@ void codegen::jump_back(int start, const instr& compare)
             internal_error();
     open_loops.pop_back();
     emit(compare);
-    int d = start - code_size() - 2;
-    if (d >= -128) {
-        emit(instr::op(0x75).imm8(d));
-    } else {
-        emit(instr::op(0x0F, 0x85).imm32(static_cast<uint32_t>(d - 4)));
-    }
+    int at = code_size();
+    if (instr::fits8(start - at - 2))
+        emit(instr::op(0x75).imm8(0));
+    else
+        emit(instr::op(0x0F, 0x85).imm32(0));
+    jumps.push_back({at, start});
+    patch(jumps.back());
 }
 
 std::unique_ptr<machine_code> codegen::finish()
@@ -188,6 +242,9 @@ std::unique_ptr<machine_code> codegen::finish()
     if (!stack.empty() || loop_regs || temps || live || in_flight || !open_jumps.empty() ||
         !open_loops.empty())
         internal_error();
+    for (const jump_rec& j : jumps)
+        if (j.target < 0)
+            internal_error();
     int release = displacement + 80;
     if (release)
         emit(instr::alu_imm(0, x86::esp, release));

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-class enode;
+#include "enode.h"
 
 // Registers as the processor numbers them.
 namespace x86 {
@@ -125,7 +125,14 @@ using func2 = double (*)(double, double);
 
 template <class F> const void* code_address(F* f) { return reinterpret_cast<const void*>(f); }
 
-// State of the code generator for one function.
+// State of the code generator for one function. Every node leaves one operand on the operand
+// stack; the generator tracks the eight x87 registers, spills the oldest into ten 8-byte
+// temporaries, and keeps a lazy account of ESP (see the frame below).
+//
+// Frame: the first push reserves 80 bytes of temporaries below the return address; temporary i
+// is [ESP + displacement + 8i], argument byte a is [ESP + displacement + 84 + a]. `pending` is an
+// ESP adjustment not yet emitted: negative for argument bytes written below ESP, positive for
+// arguments of the last call still to be removed; flush_stack emits it.
 class codegen {
 public:
     codegen();
@@ -143,8 +150,9 @@ public:
     // Emits i with its memory operand replaced by a pool constant (offset 0 or 4 into it).
     void emit_const(instr i, double value, int offset = 0);
     void emit_const_bits(instr i, uint64_t bits, int offset = 0);
-    // Makes the jump at p jump to the end of the code. A short jump that cannot reach is
-    // widened to its near form in place; only jumps and loops opened before p may still be open.
+    // Makes the jump at p jump to the end of the code. A short jump that cannot reach is widened
+    // to its near form in place, moving the code behind it; jumps that span generated code must
+    // therefore come from emit_test_and_jump or jump_over, and be fixed innermost first.
     void fix_jump(int p);
     // Emits compare, then JNE back to start (a loop_start offset).
     void jump_back(int start, const instr& compare);
@@ -158,15 +166,15 @@ public:
     int int_regs_in_use() const { return int_regs; }
 
     // --- operand movement
-    operand pop();
-    void make_room();
-    void push_x87();
-    void load_top();
-    void spill_all();
-    void flush_stack();
-    void dup(int n);
+    operand pop();         // an x87 entry comes back in flight in ST0, or as its temporary
+    void make_room();      // reserves a register for a load, spilling the oldest live value
+    void push_x87();       // ST0, the one value in flight, becomes an entry
+    void load_top();       // pops the top into ST0 (in flight)
+    void spill_all();      // every live value into temporaries: before calls, jumps and labels
+    void flush_stack();    // emits the pending ESP adjustment
+    void dup(int n);       // pushes a copy of the entry n below the top
     void drop();
-    bool are_constants(int n) const;
+    bool are_constants(int n) const;  // the top n entries
     double pop_const();
     int depth() const { return static_cast<int>(stack.size()); }
     const operand& top(int n = 0) const;
@@ -174,14 +182,14 @@ public:
     // --- pushing operands
     void push_const(double value);
     void push_const_bits(uint64_t bits);
-    void push_nan();
-    void push_abs(const void* address);
-    void push_mem(int reg, int32_t disp);
-    void push_indexed(int base, int index);
-    void push_arg_ref(int a);
-    void push_int_mem(int reg, int32_t disp);
+    void push_nan();                        // the signalling NaN 7FF0000000000001
+    void push_abs(const void* address);     // the qword at an address
+    void push_mem(int reg, int32_t disp);   // [reg + disp]; [ESP + d] names the bytes at ESP now
+    void push_indexed(int base, int index); // [base + index]
+    void push_arg_ref(int a);               // argument byte a of the generated function
+    void push_int_mem(int reg, int32_t disp);  // FILD dword [reg + disp]
 
-    // --- storing (each pops the top entry)
+    // --- storing (each pops the top entry; an ESP-based slot first releases pending argument bytes)
     void store(int reg, int32_t disp);
     void store_abs(const void* address);
     void store_indexed(int base, int index);
@@ -191,24 +199,34 @@ public:
     void push_imm(const void* p) { push_imm(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p))); }
     void push_reg(int reg);
     void pop_reg(int reg);
-    void load_arg(int reg, int a);
-    void reserve_args(int n);
-    void save_fpu_env();
+    void load_arg(int reg, int a);  // MOV reg, argument byte a
+    void reserve_args(int n);       // n argument bytes to be written below ESP
+    void save_fpu_env();            // FNSTENV into 28 reserved bytes
     void restore_fpu_env();
-    void push_loop_reg();
+    void push_loop_reg();           // nested uses of ESI; the first relies on the prologue
     void pop_loop_reg();
 
     // --- calls of run-time functions (cdecl, 8-byte argument slots, double result in ST0)
-    void push_arg();
-    void emit_call(const void* function, int arg_bytes);
-    void call_double(const void* function, int arg_bytes);
-    void call_func1(enode* arg, func1 f);
-    void call_func2(enode* left, enode* right, func2 f);
+    void push_arg();  // pops the top into the next argument slot; push the last argument first
+    void emit_call(const void* function, int arg_bytes);    // no result
+    void call_double(const void* function, int arg_bytes);  // pushes the result
+    // Generate the arguments and call f, or fold when they are constants.
+    void call_func1(enode* arg, func1 f)
+    {
+        arg->gen_code(*this);
+        call_func1(f);
+    }
+    void call_func2(enode* left, enode* right, func2 f)
+    {
+        left->gen_code(*this);
+        right->gen_code(*this);
+        call_func2(f);
+    }
     // The same with the arguments already on the operand stack.
     void call_func1(func1 f);
     void call_func2(func2 f);
 
-    // --- arithmetic and inline functions
+    // --- arithmetic and inline functions: constant operands fold at generation time
     void emit_add();
     void emit_sub();
     void emit_mul();
@@ -225,16 +243,21 @@ public:
     void emit_cos();
     void emit_tan();
     void emit_arctan();
-    void emit_min();
-    void emit_max();
+    void emit_min();  // keeps ST0 when not above the other operand or unordered
+    void emit_max();  // keeps ST0 only when above the other operand
+    // The top into a 32-bit register, rounded in the current mode; out of range (or NaN) gives
+    // 7FFFFFFFh for values not below zero and 80000000h otherwise.
     void to_int(int reg);
 
-    // --- branching
-    int test_jump();
+    // --- branching (the x87 holds no entries at a jump or a label); results are pending jumps
+    int test_jump();  // pops a condition; jumps when it is 0 or NaN
+    // Spills, flushes, emits test and then jump (7x 00 or 0F 8x 00000000).
     int emit_test_and_jump(const instr& test, const instr& jump);
+    // Ends a branch: JMP to a later label, and the pending jump lands here. carry: the branch's
+    // value rides in ST0.
     int jump_over(int pending_jump, bool carry);
     void label(int pending_jump, bool carry);
-    int loop_start();
+    int loop_start();  // spills and flushes; the offset for jump_back
 
     bool trial = false;  // generating the trial-step function
 
@@ -246,6 +269,10 @@ private:
     // An emitted jump not yet fixed, with the frame state at the jump.
     struct jump_mark {
         int offset, displacement, temps;
+    };
+    // A jump emitted in this function; target -1 until it is fixed.
+    struct jump_rec {
+        int at, target;
     };
     // An open loop with the state that every pass must restore.
     struct loop_mark {
@@ -266,6 +293,9 @@ private:
     void guard(unsigned regs) const;
     void open_jump(int p);
     jump_mark close_jump(int p);
+    bool patch(const jump_rec& j);
+    void widen(size_t index);
+    void relax();
     static bool is_short_jump(uint8_t first_byte);
     [[noreturn]] static void internal_error();
 
@@ -274,6 +304,7 @@ private:
     std::vector<int> fixups;
     std::vector<operand> stack;
     std::vector<jump_mark> open_jumps;
+    std::vector<jump_rec> jumps;
     std::vector<loop_mark> open_loops;
     int int_regs = 0;
     int loop_regs = 0;

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "codegen.h"
-#include "enode.h"
 #include "xerr.h"
 
 namespace {
@@ -354,7 +353,11 @@ void codegen::push_abs(const void* address)
 
 void codegen::push_mem(int reg, int32_t disp)
 {
-    push(make_operand(operand::based, memref::at(reg, disp)));
+    // Kept relative to the frame, so that it names the same bytes however ESP moves until it is used.
+    if (reg == x86::esp)
+        push(frame_operand(disp - displacement));
+    else
+        push(make_operand(operand::based, memref::at(reg, disp)));
 }
 
 void codegen::push_indexed(int base, int index)
@@ -418,6 +421,10 @@ void codegen::store_to(const memref& dst)
 {
     if (in_flight)
         internal_error();
+    // A slot addressed by ESP lies in argument space that the caller pushed or reserved; calls
+    // made since then may still owe their argument bytes, which would move ESP under it.
+    if (dst.uses(x86::esp))
+        flush_stack();
     operand o = pop();
     if (o.kind == operand::x87) {
         emit(instr::mem(0xDD, 3, resolve(dst)));
@@ -517,19 +524,6 @@ void codegen::call_func2(func2 f)
     push_arg();
     push_arg();
     call_double(code_address(f), 16);
-}
-
-void codegen::call_func1(enode* arg, func1 f)
-{
-    arg->gen_code(*this);
-    call_func1(f);
-}
-
-void codegen::call_func2(enode* left, enode* right, func2 f)
-{
-    left->gen_code(*this);
-    right->gen_code(*this);
-    call_func2(f);
 }
 
 // --- arithmetic

@@ -51,8 +51,6 @@ TEST(BuiltinNodes, EveryNameRefusesCountsOutsideItsLimits)
         for (char& c : upper)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         const std::string text = call_text(upper, b->min_args);
-        if (b->name == "netflow")
-            continue;   // built with the run-time
         EXPECT_EQ(parse_error(text), (place_error{"no error", -1, -1})) << text;
         const int most = b->max_args >= 0 ? b->max_args : b->min_args + 5;
         EXPECT_EQ(parse_error(call_text(b->name, most)), (place_error{"no error", -1, -1})) << b->name;
@@ -144,7 +142,8 @@ TEST(BuiltinNodes, RandomCallsSeedFromTheCounterUnlessGivenASeed)
         fp_callback step;
     };
     const random_case cases[] = {
-        {"random(1, 2)", 2, sizeof(rng_state), random_seed, random_seed_arg, reinterpret_cast<fp_callback>(random_step)},
+        {"random(1, 2)", 2, sizeof(rng_state), random_seed, random_seed_arg,
+         reinterpret_cast<fp_callback>(random_step)},
         {"normal(1, 2)", 2, sizeof(normal_state), normal_seed, normal_seed_arg,
          reinterpret_cast<fp_callback>(normal_step)},
         {"binomial(1, 2)", 2, sizeof(binomial_state), binomial_seed, binomial_seed_arg,
@@ -163,7 +162,8 @@ TEST(BuiltinNodes, RandomCallsSeedFromTheCounterUnlessGivenASeed)
             EXPECT_EQ(n->step_args.size(), k.steps) << text;
             EXPECT_EQ(n->init_args.size(), seeded ? 1u : 0u) << text;
             EXPECT_EQ(n->state_size, k.size) << text;
-            EXPECT_EQ(n->init_cb, seeded ? reinterpret_cast<fp_callback>(k.seed_arg) : reinterpret_cast<fp_callback>(k.seed))
+            EXPECT_EQ(n->init_cb,
+                      seeded ? reinterpret_cast<fp_callback>(k.seed_arg) : reinterpret_cast<fp_callback>(k.seed))
                 << text;
             EXPECT_EQ(n->step_cb, k.step) << text;
             EXPECT_EQ(n->free_cb, nullptr);
@@ -242,7 +242,8 @@ TEST(BuiltinNodes, ElementCallsMakeAnInitAndAFlowPart)
         EXPECT_EQ(init->init_args[0]->eval(), k.capacity) << k.text;
         expect_system_ref(init->init_args[1], model::SS_DT);
         EXPECT_EQ(init->step_cb, nullptr);
-        EXPECT_EQ(init->state_size, conveyor ? static_cast<int>(sizeof(conveyor_state)) : static_cast<int>(sizeof(oven_state)));
+        EXPECT_EQ(init->state_size,
+                  conveyor ? static_cast<int>(sizeof(conveyor_state)) : static_cast<int>(sizeof(oven_state)));
         EXPECT_EQ(init->free_cb, conveyor ? conveyor_free : nullptr);
         // Flow part: the inputs and TIME over the init part's records.
         EXPECT_EQ(flow->shared, init);
@@ -380,7 +381,8 @@ place_error typed_error(model& m, const std::string& text)
 TEST(BuiltinNodes, StatefulCallsNeedAPersistentList)
 {
     auto m = compile("x = 1");
-    for (const char* text : {"init(x)", "random(0, x)", "delay(x, 1)", "queue(x)", "conveyor(x, 1)", "GRAPH(x) (0,0) (1,1)"})
+    for (const char* text :
+         {"init(x)", "random(0, x)", "delay(x, 1)", "queue(x)", "conveyor(x, 1)", "GRAPH(x) (0,0) (1,1)"})
         EXPECT_EQ(typed_error(*m, text), (place_error{"builtin cannot be used in this context", 0,
                                                       static_cast<int>(std::string(text).size())}))
             << text;

@@ -412,3 +412,25 @@ TEST(CodeBuffer, TruncateDropsLaterFixups)
     EXPECT_EQ(cg.code_size(), 6);
     EXPECT_EQ(cg.fixup_offsets(), (std::vector<int>{2}));
 }
+
+TEST(MachineCode, FinishPointsEveryConstantAtThePool)
+{
+    codegen cg;
+    cg.push_reg(ebp);
+    cg.push_const(0.5);
+    cg.push_const(3.0);
+    cg.store(ebx, 0);   // both halves of 3.0
+    cg.store(ebx, 8);   // 0.5
+    cg.push_const(0.5);
+    cg.store(ebx, 16);  // shares the entry of 0.5
+    cg.pop_reg(ebp);
+    auto mc = cg.finish();
+    ASSERT_EQ(cg.pool_bits().size(), 2u);
+    EXPECT_EQ(mc->size(), mc->code_size() + 16);
+    uint32_t pool = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(mc->entry())) + mc->code_size();
+    std::vector<uint32_t> words;
+    for (int f : cg.fixup_offsets())
+        words.push_back(word_at(mc->entry() + f) - pool);
+    // Entries in the order of first emission: 3.0 (low and high half), then 0.5 twice.
+    EXPECT_EQ(words, (std::vector<uint32_t>{0, 4, 8, 12, 8, 12}));
+}

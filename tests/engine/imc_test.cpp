@@ -70,6 +70,9 @@ TEST(ImcTrialStep, LeavesTheCommittedStateAlone)
 
 TEST(ImcTrialStep, WithoutAModelSideItThrows)
 {
+    testode::hooks hooks;
+    imc_trial_hook = nullptr;
+    imc_state_size_hook = nullptr;
     double k = 0, out = 0;
     try {
         imc_trial_step(nullptr, &k, &out, 0.1);

@@ -46,9 +46,11 @@ inline void derivs_hook(model* m, double* out)
     o.f(o.y.data(), out);
 }
 
-// Installs the hooks for one test and clears them afterwards.
+// Installs the hooks for one test and puts back the model's own afterwards.
 struct hooks {
     hooks()
+        : trial(imc_trial_hook), state_size(imc_state_size_hook), state_table(imc_state_table_hook),
+          derivs(imc_derivs_hook)
     {
         imc_trial_hook = trial_hook;
         imc_state_size_hook = state_size_hook;
@@ -57,11 +59,18 @@ struct hooks {
     }
     ~hooks()
     {
-        imc_trial_hook = nullptr;
-        imc_state_size_hook = nullptr;
-        imc_state_table_hook = nullptr;
-        imc_derivs_hook = nullptr;
+        imc_trial_hook = trial;
+        imc_state_size_hook = state_size;
+        imc_state_table_hook = state_table;
+        imc_derivs_hook = derivs;
     }
+    hooks(const hooks&) = delete;
+    hooks& operator=(const hooks&) = delete;
+
+    decltype(imc_trial_hook) trial;
+    decltype(imc_state_size_hook) state_size;
+    decltype(imc_state_table_hook) state_table;
+    decltype(imc_derivs_hook) derivs;
 };
 
 // What the model's step function does after a method: y += taken * slope, new k1.

@@ -3,13 +3,17 @@
 //   vrun tokens [--flags N] [--locale DL] FILE
 //   vrun expr [--locale DL] 'TEXT'
 //   vrun compile [--locale DL] FILE
+//   vrun run [--interpreted|--fast] [--vars a,b,...] [--dataset NAME=FILE]... [--locale DL] FILE
 //
 // Engine errors print "error: MESSAGE (START,LENGTH)" and exit 1; usage errors exit 2.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +23,7 @@
 #include "parser.h"
 #include "tokenizer.h"
 #include "xerr.h"
+#include "xydataset.h"
 
 namespace {
 
@@ -33,7 +38,24 @@ struct options {
     bool has_flags = false;
     bool has_locale = false;
     tokenizer::locale loc{'.', ','};
+    int execution = 0;   // 0 as compiled, 1 interpreted, 2 fast
+    bool has_vars = false;
+    std::vector<std::string> vars;
+    std::vector<std::pair<std::string, std::string>> datasets;   // name, file
 };
+
+std::vector<std::string> split(const std::string& text, char sep)
+{
+    std::vector<std::string> out;
+    size_t from = 0;
+    for (;;) {
+        const size_t at = text.find(sep, from);
+        out.push_back(text.substr(from, at == std::string::npos ? std::string::npos : at - from));
+        if (at == std::string::npos)
+            return out;
+        from = at + 1;
+    }
+}
 
 options parse_args(int argc, char** argv)
 {
@@ -62,6 +84,21 @@ options parse_args(int argc, char** argv)
                 throw usage_error{"--locale takes two characters: decimal point and list separator"};
             o.has_locale = true;
             o.loc = {v[0], v[1]};
+        } else if (a == "--interpreted" || a == "--fast") {
+            if (o.execution)
+                throw usage_error{"--interpreted and --fast exclude each other"};
+            o.execution = a == "--interpreted" ? 1 : 2;
+        } else if (a == "--vars") {
+            o.has_vars = true;
+            for (const std::string& name : split(value(), ','))
+                if (!name.empty())
+                    o.vars.push_back(name);
+        } else if (a == "--dataset") {
+            const std::string v = value();
+            const size_t eq = v.find('=');
+            if (eq == std::string::npos || eq == 0 || eq + 1 == v.size())
+                throw usage_error{"--dataset takes NAME=FILE"};
+            o.datasets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
         } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
             throw usage_error{"unknown option " + a};
         } else {
@@ -132,11 +169,124 @@ int cmd_expr(const options& o)
     return 0;
 }
 
-// The host of a compiled model: vrun has no datasets.
-class no_datasets : public ModelClient {
+// A table of numbers read from a text file: rows of equal length, numbers separated by
+// blanks, tabs, commas or semicolons, read without regard to the process locale.
+struct table {
+    int rows = 0;
+    int columns = 0;
+    std::vector<double> values;
+    double at(int r, int c) const { return values[static_cast<size_t>(r) * columns + c]; }
+};
+
+table read_table(const std::string& path)
+{
+    const std::string text = read_file(path);
+    table t;
+    int line_no = 0;
+    for (const std::string& line : split(text, '\n')) {
+        ++line_no;
+        std::vector<double> row;
+        const char* p = line.data();
+        const char* end = p + line.size();
+        for (;;) {
+            while (p < end && (*p == ' ' || *p == '\t' || *p == ',' || *p == ';' || *p == '\r'))
+                ++p;
+            if (p == end)
+                break;
+            double v = 0;
+            auto r = std::from_chars(p, end, v);
+            if (r.ec != std::errc())
+                throw std::runtime_error(path + ":" + std::to_string(line_no) + ": not a number");
+            row.push_back(v);
+            p = r.ptr;
+        }
+        if (row.empty())
+            continue;
+        if (t.rows == 0)
+            t.columns = static_cast<int>(row.size());
+        else if (static_cast<int>(row.size()) != t.columns)
+            throw std::runtime_error(path + ":" + std::to_string(line_no) + ": rows differ in length");
+        t.values.insert(t.values.end(), row.begin(), row.end());
+        ++t.rows;
+    }
+    if (t.rows < 2 || t.columns < 2)
+        throw std::runtime_error(path + ": a dataset needs at least two rows and two columns");
+    return t;
+}
+
+class vector_dataset : public XYDataset {
 public:
-    RCPtr<XYDataset> getXYDataset(const std::string& name) override { throw xerr(name + ": no datasets in vrun"); }
-    RCPtr<XYZDataset> getXYZDataset(const std::string& name) override { throw xerr(name + ": no datasets in vrun"); }
+    explicit vector_dataset(const table& t) : t(t) {}
+    int32_t count() const override { return t.rows; }
+    double x(int32_t i) const override { return t.at(i, 0); }
+    double y(int32_t i) const override { return t.at(i, 1); }
+
+private:
+    table t;
+};
+
+class matrix_dataset : public XYZDataset {
+public:
+    explicit matrix_dataset(const table& t) : t(t) {}
+    int32_t rows() const override { return t.rows; }
+    int32_t cols() const override { return t.columns; }
+    double z(int32_t row, int32_t col) const override { return t.at(row, col); }
+
+private:
+    table t;
+};
+
+// The host of a compiled model: the datasets of the command line. Two columns make a vector
+// dataset, a wider table a matrix dataset. Names compare ignoring case and a leading "#".
+class vrun_datasets : public ModelClient {
+public:
+    explicit vrun_datasets(const std::vector<std::pair<std::string, std::string>>& given)
+    {
+        for (const auto& g : given) {
+            const table t = read_table(g.second);
+            entry& e = sets[bare(g.first)];
+            if (t.columns == 2)
+                e.vec = RCPtr<XYDataset>(new vector_dataset(t));
+            else
+                e.mat = RCPtr<XYZDataset>(new matrix_dataset(t));
+        }
+    }
+
+    RCPtr<XYDataset> getXYDataset(const std::string& name) override
+    {
+        const entry& e = find(name);
+        if (!e.vec)
+            throw std::runtime_error("Dataset \"" + name + "\" is a matrix and requires two arguments");
+        return e.vec;
+    }
+    RCPtr<XYZDataset> getXYZDataset(const std::string& name) override
+    {
+        const entry& e = find(name);
+        if (!e.mat)
+            throw std::runtime_error("Dataset \"" + name + "\" is a vector and requires one argument");
+        return e.mat;
+    }
+
+private:
+    struct entry {
+        RCPtr<XYDataset> vec;
+        RCPtr<XYZDataset> mat;
+    };
+    static std::string bare(const std::string& name) { return !name.empty() && name[0] == '#' ? name.substr(1) : name; }
+    const entry& find(const std::string& name) const
+    {
+        auto it = sets.find(bare(name));
+        if (it == sets.end())
+            throw std::runtime_error("Dataset \"" + name + "\" not found");
+        return it->second;
+    }
+
+    std::map<std::string, entry, name_less> sets;
+};
+
+class no_datasets : public vrun_datasets {
+public:
+    no_datasets() : vrun_datasets({}) {}
 };
 
 void print_order(const std::vector<symbol*>& order)
@@ -171,6 +321,83 @@ int cmd_compile(const options& o)
     return 0;
 }
 
+// Column names of the output: a scalar's name, or one name per element with its indices.
+std::vector<std::string> column_names(const model& m)
+{
+    std::vector<std::string> names;
+    for (const symbol& s : m.symbols) {
+        if (!s.has(SK_OUTPUT))
+            continue;
+        if (!s.is_array()) {
+            names.push_back(s.name);
+            continue;
+        }
+        const int n = s.element_count();
+        for (int e = 0; e < n; ++e) {
+            std::vector<int> idx(static_cast<size_t>(s.dimensions));
+            int rest = e;
+            for (int d = s.dimensions - 1; d >= 0; --d) {
+                idx[static_cast<size_t>(d)] = s.get_idx(d) + rest % s.get_nel(d);
+                rest /= s.get_nel(d);
+            }
+            std::string name = s.name + "[";
+            for (size_t d = 0; d < idx.size(); ++d)
+                name += (d ? "," : "") + std::to_string(idx[d]);
+            names.push_back(name + "]");
+        }
+    }
+    return names;
+}
+
+// Runs the model from STARTTIME with TIME and the chosen symbols flagged (by default every
+// listed symbol of the model's own); prints a header, the rows and the run's outcome.
+int cmd_run(const options& o)
+{
+    if (o.positional.size() != 1)
+        throw usage_error{"run takes one FILE"};
+    std::istringstream in(read_file(o.positional[0]));
+    vrun_datasets client(o.datasets);
+    model m(in, client, o.has_locale ? &o.loc : nullptr);
+    if (o.execution)
+        m.fast_execution = o.execution == 2;
+    m.clear_results();
+    m.symbols[model::SS_TIME].kind |= SK_OUTPUT;
+    if (o.has_vars) {
+        for (const std::string& name : o.vars) {
+            const int i = m.find(name);
+            if (i < 0)
+                throw xerr(name + ": symbol not found");
+            m.symbols[static_cast<size_t>(i)].kind |= SK_OUTPUT;
+        }
+    } else {
+        for (size_t i = model::SS_COUNT; i < m.symbols.size(); ++i)
+            if (m.symbols[i].has(SK_LISTED))
+                m.symbols[i].kind |= SK_OUTPUT;
+    }
+    matrix<float> results;
+    model::run_info info{0, 0};
+    const bool ok = m.run(results, info, false);
+    const std::vector<std::string> names = column_names(m);
+    for (size_t c = 0; c < names.size(); ++c)
+        std::printf(c ? "\t%s" : "%s", names[c].c_str());
+    std::printf("\n");
+    for (int r = 0; r < results.rows; ++r) {
+        const float* row = results.row(r);
+        for (int c = 0; c < results.columns; ++c) {
+            const double v = row[c];
+            if (c)
+                std::printf("\t");
+            if (std::isnan(v))
+                std::printf("nan");
+            else
+                std::printf("%.9g", v);
+        }
+        std::printf("\n");
+    }
+    std::printf("steps %d flags %d result %d\n", info.steps, info.fp_flags, ok ? 1 : 0);
+    return 0;
+}
+
 int dispatch(const options& o)
 {
     if (o.command == "tokens")
@@ -179,6 +406,8 @@ int dispatch(const options& o)
         return cmd_expr(o);
     if (o.command == "compile")
         return cmd_compile(o);
+    if (o.command == "run")
+        return cmd_run(o);
     throw usage_error{"unknown command " + o.command};
 }
 
@@ -193,7 +422,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s\n", e.message.c_str());
         std::fprintf(stderr, "  vrun tokens [--flags N] [--locale DL] FILE\n"
                              "  vrun expr [--locale DL] 'TEXT'\n"
-                             "  vrun compile [--locale DL] FILE\n");
+                             "  vrun compile [--locale DL] FILE\n"
+                             "  vrun run [--interpreted|--fast] [--vars a,b,...] [--dataset NAME=FILE]... [--locale DL] FILE\n");
         return 2;
     } catch (const xerr_parse& e) {
         std::fflush(stdout);
