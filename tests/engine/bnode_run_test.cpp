@@ -425,7 +425,9 @@ public:
 std::unique_ptr<model> compile_with(ModelClient& host, const std::string& text)
 {
     std::istringstream in(text);
-    return std::unique_ptr<model>(new model(in, host, nullptr));
+    std::unique_ptr<model> m(new model(in, host, nullptr));
+    m->fast_execution = false;
+    return m;
 }
 
 TEST(BuiltinRuns, DatasetsAreFetchedOncePerRun)
