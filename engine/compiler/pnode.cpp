@@ -312,6 +312,8 @@ int32_t part_ordinal(const array_header* h, int32_t dims, int32_t part, uint32_t
 
 void fpbnode::step()
 {
+    if (!target_sym || !target)
+        error("internal error");
     // The target's records are numbered in the walk order of its definition, the first part.
     int32_t ordinal = 0;
     if (target_sym->is_array()) {

@@ -117,7 +117,7 @@ public:
     virtual fp_query check_arg(fpanode* target, enode* arg) = 0;
 
     symbol* target_sym;
-    fpanode* target;
+    fpanode* target;   // its records follow the walk order of the target's first part (part_ordinal)
     std::vector<enode*> target_index;  // borrowed from the reference, for an array target
     fp_query eval_fn;
 

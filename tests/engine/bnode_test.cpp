@@ -3,6 +3,7 @@
 #include <functional>
 #include <limits>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -546,6 +547,46 @@ TEST(BuiltinNodes, ArrayFunctionsReadWholeArrays)
     expect_parse_error("y[1..3] = i\nx = arraysum(y)", "y: array expression required", 25, 1);
     expect_parse_error("y[1..3] = i\nx = arraymean(y[1])", "y: array expression required", 26, 4);
     expect_parse_error("y[1..3] = i\nx = sin(y[*])", "y: array expression not permitted", 20, 4);
+}
+
+// Callbacks cannot throw through generated code; they record the failure instead.
+void failing_init(void* state, double) noexcept
+{
+    try {
+        throw std::runtime_error("no room for the history");
+    } catch (...) {
+        record_callback_failure();
+    }
+    *static_cast<double*>(state) = 1;
+}
+
+void failing_step(void* state, double) noexcept
+{
+    try {
+        throw std::length_error("queue too long");
+    } catch (...) {
+        record_callback_failure();
+    }
+    *static_cast<double*>(state) = 2;
+}
+
+TEST(BuiltinNodes, RecordedCallbackFailuresReachTheCaller)
+{
+    auto m = compile("x = 1");
+    std::vector<eholder> args;
+    args.emplace_back(new cnode(3));
+    args.emplace_back(new cnode(4));
+    fpanode n(0, 1, args, 1, 8, reinterpret_cast<fp_callback>(failing_init), reinterpret_cast<fp_callback>(failing_step),
+              nullptr);
+    n.m = m.get();
+    n.prepare(1);
+    // The initialisation stops at the first failure, before its step.
+    EXPECT_THROW(n.init_element(), std::runtime_error);
+    EXPECT_EQ(n.eval(), 1);
+    EXPECT_FALSE(callback_failed());
+    EXPECT_THROW(n.step(), std::length_error);
+    EXPECT_EQ(n.eval(), 2);
+    EXPECT_FALSE(callback_failed());
 }
 
 // ---- Element records in walk order
