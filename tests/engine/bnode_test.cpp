@@ -1,5 +1,6 @@
 // Built-in function nodes: argument counts, the nodes calls make, stateless values, contexts, queries, registration.
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <sstream>
@@ -547,6 +548,43 @@ TEST(BuiltinNodes, ArrayFunctionsReadWholeArrays)
     expect_parse_error("y[1..3] = i\nx = arraysum(y)", "y: array expression required", 25, 1);
     expect_parse_error("y[1..3] = i\nx = arraymean(y[1])", "y: array expression required", 26, 4);
     expect_parse_error("y[1..3] = i\nx = sin(y[*])", "y: array expression not permitted", 20, 4);
+}
+
+// A plug-in function: the first argument times the dot product of two arrays.
+double scaled_dot(const double* slots)
+{
+    uint32_t w[2][2];
+    std::memcpy(w[0], &slots[1], 8);
+    std::memcpy(w[1], &slots[2], 8);
+    const double* x = reinterpret_cast<const double*>(static_cast<uintptr_t>(w[0][0]));
+    const double* y = reinterpret_cast<const double*>(static_cast<uintptr_t>(w[1][0]));
+    double s = 0;
+    for (uint32_t i = 0; i < w[0][1] && i < w[1][1]; ++i)
+        s += x[i] * y[i];
+    return slots[0] * s + 1000 * (w[0][1] + 10 * w[1][1]);
+}
+
+TEST(BuiltinNodes, PluginFunctionsGetArraysAsPointerAndCount)
+{
+    auto m = compile("a[1..3] = i * TIME\nb[0..1] = 2 * TIME\nk = 5");
+    layout_array(sym(*m, "a"));
+    layout_array(sym(*m, "b"));
+    double* a = sym(*m, "a").values();
+    double* b = sym(*m, "b").values();
+    a[0] = 1, a[1] = 2, a[2] = 3;
+    b[0] = 10, b[1] = 100;
+    std::vector<eholder> args;
+    args.emplace_back(new isnode(std::string("k")));
+    args.emplace_back(new ivnode(std::string("a")));
+    args.emplace_back(new ivnode(std::string("b")));
+    fnode_plugin n(std::move(args), scaled_dot, 6, 0, 1);
+    std::vector<symbol*> deps;
+    std::vector<fpnode*> pers;
+    n.resolve(m.get(), &deps, &pers, nullptr);
+    EXPECT_EQ(names(deps), "k a b");
+    EXPECT_EQ(n.arrays, (std::vector<symbol*>{nullptr, &sym(*m, "a"), &sym(*m, "b")}));
+    sym(*m, "k").values()[0] = 5;
+    EXPECT_EQ(n.eval(), 5 * 210 + 1000 * 23);
 }
 
 // Callbacks cannot throw through generated code; they record the failure instead.
