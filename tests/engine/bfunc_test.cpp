@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "bfentry.h"
+#include "compile_support.h"
+#include "modelgen.h"
+#include "run_support.h"
 #include "builtin.h"
 #include "model.h"
 #include "plugin.h"
@@ -70,4 +73,78 @@ TEST(BfuncAdd, NamesAreNotCheckedAgainstExistingEntries)
             ++found;
     EXPECT_EQ(found, 2);
     EXPECT_NE(bftable.find("bfunctesttwice"), nullptr);
+}
+
+// ---- calls from generated code and from the interpreter
+
+namespace {
+
+struct array_slot {
+    const double* values;
+    int32_t count;
+};
+static_assert(sizeof(array_slot) == 8, "an array argument fills one slot");
+
+const double* seen_values = nullptr;
+int32_t seen_count = -1;
+const double* seen_empty = nullptr;
+
+// bfgen_sum(a[*], f): the sum of a's elements times f.
+double plug_sum(const double* slots)
+{
+    const array_slot* a = reinterpret_cast<const array_slot*>(slots);
+    seen_values = a->values;
+    seen_count = a->count;
+    double s = 0;
+    for (int32_t i = 0; i < a->count; ++i)
+        s += a->values[i];
+    return s * slots[1];
+}
+
+double plug_seven(const double* slots)
+{
+    seen_empty = slots;
+    return 7;
+}
+
+void add_plug_functions()
+{
+    static const PLUGIN_FUNC records[] = {{"bfgen_sum", plug_sum, 2, 1}, {"bfgen_seven", plug_seven, 0, 0}};
+    static bool added = false;
+    if (!added)
+        model::bfunc_add(records, 2);
+    added = true;
+}
+
+}  // namespace
+
+TEST(BfuncAdd, GeneratedAndInterpretedCallsAgree)
+{
+    add_plug_functions();
+    const std::string text = "METHOD rk4\nINIT r[1..3] = i\nr'[1..3] = -r[i]*bfgen_sum(r[*], 0.1)\n"
+                             "s = bfgen_sum(r[*], 2) + bfgen_seven()\nSTOPTIME = 1\nDT = 0.1\n";
+    run_support::run_both(text, {"r", "s"});
+}
+
+TEST(BfuncAdd, ArrayArgumentsPointAtTheTrialValuesInATrialStep)
+{
+    add_plug_functions();
+    auto m = compile_support::compile("INIT r[1..3] = i\nr'[1..3] = bfgen_sum(r[*], 1)\nk = bfgen_seven()\n");
+    ASSERT_TRUE(m->fast_execution);
+    ASSERT_EQ(call_init_code(*m), 4);
+    const array_header& r = *reinterpret_cast<array_header*>(compile_support::sym(*m, "r").slot());
+    EXPECT_EQ(seen_values, r.values);
+    EXPECT_EQ(seen_count, 3);
+    EXPECT_NE(seen_empty, nullptr);  // no arguments: still the address of the (empty) slot array
+    EXPECT_EQ(*compile_support::sym(*m, "k").values(), 7);
+
+    const double k[4] = {1, 1, 1, 1};
+    double out[4];
+    call_trial_code(*m, 1, k, out);
+    EXPECT_EQ(seen_values, r.trial);
+    EXPECT_EQ(out[1], 2 + 3 + 4);
+    double k_out[4];
+    call_step_code(*m, 1, k, k_out);
+    EXPECT_EQ(seen_values, r.values);
+    EXPECT_EQ(k_out[3], 2 + 3 + 4);
 }

@@ -187,6 +187,31 @@ const char* const transcendental[] = {
     "d/dt(x) = sigma*(y - x)\nd/dt(y) = x*(rho - z) - y\nd/dt(z) = x*y - beta*z\nSTOPTIME = 1\nDT = 0.01\n",
 };
 
+// The built-in functions with state: run under Euler and RK4 (and the fixed-step settings).
+const char* const stateful[] = {
+    "x = TIME + 1\ny = init(x)\nz[1..3] = init(i * TIME + i)\nINIT w = 2\nw' = init(w)\n",
+    "s = stepsize\nINIT x = 0\nx' = 2\nn = netflow(x)\nINIT a[1..2] = 0\na'[1..2] = i\nna = netflow(a[2])\n",
+    "s = step(5, 2)\nq = squarepulse(1, 0.5)\np = pulse(1, 0, 10)\nINIT v = 0\nv' = p\nINIT late = 0\n"
+    "late' = pulse(2, 1, 1)\n",
+    "RENAME TIME = t\ns = step(1, 0.5)\n",
+    "d = delay(TIME, 1)\ne = delay(TIME, 1, 5)\nz = delay(TIME, 0)\nn = delay(TIME, -1)\nf = delay(TIME, 0.3)\n",
+    "x = random(0, 1, 5)\nd = delay(random(0, 1, 5), 1)\nm = delay(init(TIME + 3), 2)\n",
+    "a = random(2, 5, 7)\nb = random(2, 5, 7)\nc = random(2, 5, 6.6)\nr[1..3] = random(2, 5, 7)\nn = normal(1, 0, 3)\n",
+    "x = poisson(4, 1)\ny = x + x + binomial(0.3, 40, 2) * 0 - 2 * x\nz = binomial(1, 10, 3) + poisson(0, 2)\n",
+    "x = CONVEYOR(1, 2)\no = outflow(x)\nm = maxinflow(x)\n",
+    "x = CONVEYOR(min(2, maxinflow(x)), 3, 3)\nm = maxinflow(x)\no = outflow(x)\n",
+    "u = step(1, 0) - step(1, 0.5)\nc0 = CONVEYOR(u, 0)\no0 = outflow(c0)\nc24 = CONVEYOR(u, 2.4)\no24 = outflow(c24)\n"
+    "c25 = CONVEYOR(u, 2.5)\no25 = outflow(c25)\n",
+    "x = OVEN(1, 2, 3)\ns = ostate(x)\no = outflow(x)\nm = maxinflow(x)\n",
+    "x = OVEN(1, 1, 5, 2)\ns = ostate(x)\nm = maxinflow(x)\n",
+    "q = QUEUE(IF TIME < 0.25 THEN 4 ELSE 0)\nz = QUEUE(0)\n",
+    "f = IF TIME < 0.5 THEN 1 ELSE 0\nq = QUEUE(3 * f, 2 * f, 5 * f)\np = qpop(q, 4, 3)\nr = qpops(q, 2, 5)\n",
+    "c[3..1] = CONVEYOR(i, 1)\ny[1..3] = outflow(c[i])\no[2..1, 3..1] = OVEN(10 * i + j, 1, 1)\n"
+    "s[1..2, 1..3] = outflow(o[i, j])\nq[3..1] = QUEUE(i)\np[1..3] = qpop(q[i], 10, 100)\n",
+    "y = #series(TIME)\nz[1..3] = #series(i)\nd = delay(#SERIES(TIME), 1)\n",
+    "a[1..4] = i*TIME\ns = arraysum(a[*]) + arraymean(a[*]) + arraystddev(a[*])\n",
+};
+
 const char* const methods[] = {"euler", "rk2", "rk4", "auto", "stiff"};
 
 }  // namespace
@@ -205,10 +230,17 @@ TEST(Equivalence, EveryMethodGivesTheSameRows)
         expect_same_runs("METHOD " + std::string(m) + "\n" + body);
 }
 
+TEST(Equivalence, StatefulBuiltinsGiveTheSameRows)
+{
+    for (const char* text : stateful)
+        for (const char* head : {"METHOD euler\nSTOPTIME = 8\nDT = 1\n", "METHOD rk4\nSTOPTIME = 3\nDT = 0.25\n"})
+            expect_same_runs(std::string(head) + text);
+}
+
 TEST(Equivalence, ExamplesAndCommandLineCases)
 {
     for (const char* f : {"examples/arrays.txt", "examples/custom_dt.txt", "examples/oscillator.txt",
-                          "examples/rootfinder.txt", "tests/vrun/cases/run_decay.txt",
+                          "examples/rootfinder.txt", "examples/stock_elements.txt", "tests/vrun/cases/run_decay.txt",
                           "tests/vrun/cases/run_settings.txt", "tests/vrun/cases/run_unsolvable.txt"}) {
         SCOPED_TRACE(f);
         const std::string text = file_text(f);
