@@ -5,6 +5,7 @@
 #include <math.h>
 
 #include "bfentry.h"
+#include "bstate.h"
 #include "fpmath.h"
 #include "xerr.h"
 
@@ -36,10 +37,9 @@ BFTable::BFTable() : sorted(false)
     append(new builtin_inline1("sin", ::sin, inline1::emit_sin));
     append(new builtin_inline1("sqrt", ::sqrt, inline1::emit_sqrt));
     append(new builtin_inline1("tan", ::tan, inline1::emit_tan));
-    // The array functions come with the nodes of the array built-ins.
-    append(new builtin_plugin("arraysum", 1, 1, nullptr, 1));
-    append(new builtin_plugin("arraymean", 1, 1, nullptr, 1));
-    append(new builtin_plugin("arraystddev", 1, 1, nullptr, 1));
+    append(new builtin_plugin("arraysum", 1, 1, arraysum, 1));
+    append(new builtin_plugin("arraymean", 1, 1, arraymean, 1));
+    append(new builtin_plugin("arraystddev", 1, 1, arraystddev, 1));
     append(new builtin_min("min", 1, -1));
     append(new builtin_max("max", 1, -1));
     append(new builtin_sum("sum", 1, -1));

@@ -2,9 +2,14 @@
 #include "pnode.h"
 
 #include <cstdint>
+#include <limits>
 #include <new>
 
+#include "arrays.h"
+#include "bstate.h"
+#include "fpmath.h"
 #include "model.h"
+#include "symref.h"
 #include "xerr.h"
 
 namespace {
@@ -55,14 +60,18 @@ void fpanode::release_states()
     element_count = 0;
 }
 
+// An argument that the node does not own is a second use of a tree it holds elsewhere (delay's
+// x and TIME): resolving it again would register the stateful nodes inside it twice.
 void fpanode::resolve(model* m, std::vector<symbol*>* deps, std::vector<fpnode*>* pers, symbol* defining)
 {
     if (!m || !pers)
         error(no_context);
     for (eholder& e : step_args)
-        e->resolve(m, deps, pers, defining);
+        if (e.owned)
+            e->resolve(m, deps, pers, defining);
     for (eholder& e : init_args)
-        e->resolve(m, deps, pers, defining);
+        if (e.owned)
+            e->resolve(m, deps, pers, defining);
     pers->push_back(this);
     this->m = m;
 }
@@ -77,9 +86,11 @@ bool fpanode::collect_deps(std::vector<symbol*>& deps)
 void fpanode::collect_refs(std::vector<inode*>& refs)
 {
     for (eholder& e : step_args)
-        e->collect_refs(refs);
+        if (e.owned)
+            e->collect_refs(refs);
     for (eholder& e : init_args)
-        e->collect_refs(refs);
+        if (e.owned)
+            e->collect_refs(refs);
 }
 
 void fpanode::prepare(int n)
@@ -129,6 +140,7 @@ void fpanode::init_element()
         case 2: reinterpret_cast<fp_call2>(init_cb)(s, v[0], v[1]); break;
         default: reinterpret_cast<fp_call3>(init_cb)(s, v[0], v[1], v[2]); break;
         }
+        rethrow_callback_failure();
     }
     step();
 }
@@ -143,6 +155,7 @@ void fpanode::step()
         for (eholder& e : step_args)
             v.push_back(e->eval());
         reinterpret_cast<fp_callv>(step_cb)(current_state(), static_cast<int>(v.size()), v.data());
+        rethrow_callback_failure();
         return;
     }
     if (step_args.size() > 4)
@@ -158,6 +171,7 @@ void fpanode::step()
     case 3: reinterpret_cast<fp_call3>(step_cb)(s, v[0], v[1], v[2]); break;
     default: reinterpret_cast<fp_call4>(step_cb)(s, v[0], v[1], v[2], v[3]); break;
     }
+    rethrow_callback_failure();
 }
 
 // ---- fpbnode
@@ -240,22 +254,94 @@ double d2node::eval()
 void d2node::prepare(int) { interp.attach(fetch_matrix(client, name)); }
 
 // ---- Model side
-//
-// The element counter of the run-time data block, the target symbol's definitions and
-// extents, and the host's datasets belong to the model. The element queries are internal
-// errors until their built-ins come.
 
 // The element counter word of the model's run-time data block.
-int fpanode::current_element() const { return m ? m->data->element : -1; }
+int fpanode::current_element() const
+{
+    if (!m)
+        throw xerr("internal error");
+    return m->data->element;
+}
 
-// Target symbol of the first step argument (an inode), its first definition as the target
-// node when it is an fpanode, and for an array target the reference's index expressions.
-void fpbnode::bind_target() { throw xerr("internal error"); }
+void fpbnode::bind_target()
+{
+    target_sym = nullptr;
+    target = nullptr;
+    target_index.clear();
+    auto* ref = step_args.empty() ? nullptr : dynamic_cast<inode*>(step_args[0].get());
+    if (!ref || !ref->sym)
+        return;
+    target_sym = ref->sym;
+    target = dynamic_cast<fpanode*>(target_sym->definition());
+    if (auto* element = dynamic_cast<ixnode*>(ref))
+        for (eholder& e : element->index)
+            target_index.push_back(e.get());
+}
 
-// Element index in the target by the rule of the array references (0 for a scalar); NaN
-// when it is not below the target's element count; else eval_fn on the target's record
-// with the one or two further step arguments, stored as this node's value.
-void fpbnode::step() { throw xerr("internal error"); }
+int32_t part_ordinal(const array_header* h, int32_t dims, int32_t part, uint32_t position) noexcept
+{
+    if (position >= static_cast<uint32_t>(h->size) / 8u)
+        return -1;
+    const array_dim* dim = array_dims(const_cast<array_header*>(h));
+    const part_dim* pd = part_dims(array_part(const_cast<array_header*>(h), dims, part));
+    // The offsets of the position along each dimension, the last varying fastest.
+    int64_t offset[3] = {0, 0, 0};
+    uint32_t rest = position;
+    for (int d = dims - 1; d >= 0; --d) {
+        const uint32_t extent = static_cast<uint32_t>(dim[d].extent);
+        offset[d] = rest % extent;
+        rest /= extent;
+    }
+    // The walk runs each ranged dimension from its start in its direction, outermost first.
+    int64_t ordinal = 0;
+    for (int d = 0; d < dims; ++d) {
+        const int64_t index = static_cast<int64_t>(dim[d].low) + offset[d];
+        if (pd[d].step == 0) {
+            if (index != pd[d].start)
+                return -1;
+            continue;
+        }
+        const int64_t along = (index - pd[d].start) * pd[d].step;
+        const int64_t count = (static_cast<int64_t>(pd[d].end) - pd[d].start) * pd[d].step;
+        if (along < 0 || along >= count)
+            return -1;
+        ordinal = ordinal * count + along;
+    }
+    return static_cast<int32_t>(ordinal);
+}
+
+void fpbnode::step()
+{
+    if (!target_sym || !target)
+        error("internal error");
+    // The target's records are numbered in the walk order of its definition, the first part.
+    int32_t ordinal = 0;
+    if (target_sym->is_array()) {
+        int32_t rounded[3] = {0, 0, 0};
+        const size_t n = target_index.size() < 3 ? target_index.size() : 3;
+        for (size_t d = 0; d < n; ++d)
+            rounded[d] = round_int(target_index[d]->eval());
+        const auto* h = reinterpret_cast<const array_header*>(target_sym->slot());
+        ordinal = part_ordinal(h, target_sym->dimensions, 0, element_position(h, static_cast<int>(n), rounded));
+    }
+    double value;
+    if (ordinal < 0 || ordinal >= target->element_count) {
+        value = std::numeric_limits<double>::quiet_NaN();
+    } else {
+        const size_t further = step_args.size() - 1;
+        if (further < 1 || further > 2)
+            error("internal error");
+        double v[2] = {0, 0};
+        for (size_t i = 0; i < further; ++i)
+            v[i] = step_args[i + 1]->eval();
+        void* record = *target->state_cell() + static_cast<size_t>(ordinal) * target->state_size;
+        auto* fn = reinterpret_cast<void (*)()>(eval_fn);
+        value = further == 1 ? reinterpret_cast<fp_query1>(fn)(record, v[0])
+                             : reinterpret_cast<fp_query2>(fn)(record, v[0], v[1]);
+        rethrow_callback_failure();
+    }
+    *static_cast<double*>(current_state()) = value;
+}
 
 namespace {
 ModelClient* client_of(model* m) { return m->client; }

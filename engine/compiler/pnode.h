@@ -1,15 +1,18 @@
 // Nodes with per-run state: the stateful base, element queries, graph and dataset lookups.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "enode.h"
+#include "gencall.h"
 #include "rcobj.h"
 #include "xydataset.h"
 
 class ModelClient;
+struct array_header;
 
 // Second base of every node with per-run state; nodes register it in the persistent-node
 // list that resolve hands them, and the run-time prepares it at the start of every run.
@@ -115,13 +118,20 @@ public:
     virtual fp_query check_arg(fpanode* target, enode* arg) = 0;
 
     symbol* target_sym;
-    fpanode* target;
+    fpanode* target;   // its records follow the walk order of the target's first part (part_ordinal)
     std::vector<enode*> target_index;  // borrowed from the reference, for an array target
     fp_query eval_fn;
 
 private:
     void bind_target();
 };
+
+// The ordinal, in the walk order of part `part` of an array, of the element at a storage
+// position (row-major plus base, as references compute it); -1 when the part does not define
+// that element. Stateful nodes number their records in walk order, which differs from storage
+// order for descending ranges and for parts that do not start at the lowest index; queries
+// map through this. Called from generated code too (cdecl, no exceptions).
+VELMORA_GENERATED_CALLEE int32_t part_ordinal(const array_header* h, int32_t dims, int32_t part, uint32_t position) noexcept;
 
 // GRAPH(x) (x0, y0) (x1, y1) ...: piecewise-linear lookup in its point list.
 class gnode : public f1node, public fpnode {
