@@ -40,5 +40,3 @@ double fnode_netflow::eval()
         argument_error(a.get(), "argument not resolved");
     return netflow_value(*sym, index);
 }
-
-void fnode_netflow::gen_code(codegen&) { throw xerr("internal code generator error"); }

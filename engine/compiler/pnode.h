@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "enode.h"
+#include "gencall.h"
 #include "rcobj.h"
 #include "xydataset.h"
 
@@ -130,7 +131,7 @@ private:
 // that element. Stateful nodes number their records in walk order, which differs from storage
 // order for descending ranges and for parts that do not start at the lowest index; queries
 // map through this. Called from generated code too (cdecl, no exceptions).
-int32_t part_ordinal(const array_header* h, int32_t dims, int32_t part, uint32_t position) noexcept;
+VELMORA_GENERATED_CALLEE int32_t part_ordinal(const array_header* h, int32_t dims, int32_t part, uint32_t position) noexcept;
 
 // GRAPH(x) (x0, y0) (x1, y1) ...: piecewise-linear lookup in its point list.
 class gnode : public f1node, public fpnode {

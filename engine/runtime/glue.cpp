@@ -8,6 +8,7 @@
 #include "compile.h"
 #include "model.h"
 #include "pnode.h"
+#include "roots.h"
 
 namespace {
 
@@ -121,3 +122,16 @@ double glue_dataset2_lookup(d2node* node, double x, double y) noexcept
         return nan_value;
     }
 }
+
+bool glue_solve_roots(int32_t n, double* x, double (*bounds)[2], double tol, residual_fn f, void* context) noexcept
+{
+    try {
+        return solve_roots(n, x, bounds, tol, f, context);
+    } catch (...) {
+        record_callback_failure();
+        return false;
+    }
+}
+
+// Generated group code calls it in the place of the solver.
+[[maybe_unused]] static const root_solver solver_form = glue_solve_roots;

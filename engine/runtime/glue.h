@@ -5,6 +5,7 @@
 
 #include "bstate.h"
 #include "gencall.h"
+#include "model.h"
 
 struct array_header;
 class fpnode;
@@ -42,3 +43,7 @@ VELMORA_GENERATED_CALLEE double glue_graph_lookup(gnode* node, double x) noexcep
 VELMORA_GENERATED_CALLEE void glue_dataset_prepare(fpnode* node) noexcept;
 VELMORA_GENERATED_CALLEE double glue_dataset_lookup(dnode* node, double x) noexcept;
 VELMORA_GENERATED_CALLEE double glue_dataset2_lookup(d2node* node, double x, double y) noexcept;
+
+// The root finder of a group (solve_roots, the form of root_solver); a failure counts as no root.
+VELMORA_GENERATED_CALLEE bool glue_solve_roots(int32_t n, double* x, double (*bounds)[2], double tol, residual_fn f,
+                                               void* context) noexcept;

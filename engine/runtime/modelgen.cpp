@@ -8,36 +8,15 @@
 #include "arrays.h"
 #include "bstate.h"
 #include "codegen.h"
-#include "gencall.h"
 #include "glue.h"
 #include "nodegen.h"
 #include "pnode.h"
-#include "roots.h"
 #include "xerr.h"
 
 
 namespace {
 
 using namespace x86;
-
-// Run-time functions that generated code calls: none lets an exception out.
-
-// The root finder; the SSE status it raises goes as the x87 status does around the call.
-extern "C" VELMORA_GENERATED_CALLEE bool solve_from_code(int32_t n, double* x, double (*bounds)[2], double tol, residual_fn f,
-                                void* context) noexcept
-{
-    uint32_t mxcsr;
-    __asm__ volatile("stmxcsr %0" : "=m"(mxcsr));
-    bool solved = false;
-    try {
-        solved = solve_roots(n, x, bounds, tol, f, context);
-    } catch (...) {
-        record_callback_failure();
-        solved = false;
-    }
-    __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr));
-    return solved;
-}
 
 // What an element loop does for each element.
 enum : unsigned { EL_EVAL = 1, EL_CLAMP = 2, EL_INIT = 4, EL_STEP = 8 };
@@ -646,7 +625,7 @@ void body_gen::group_code(root_group& g)
     cg.push_imm(g.bounds);
     cg.push_imm(g.x);
     cg.push_imm(static_cast<uint32_t>(g.count));
-    cg.emit_call(code_address(solve_from_code), 28);
+    cg.emit_call(code_address(glue_solve_roots), 28);
     cg.restore_fpu_env();
 
     const int solved = cg.emit_test_and_jump(instr::reg(0x0A, al, al), instr::op(0x0F, 0x85).imm32(0));

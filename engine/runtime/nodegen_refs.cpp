@@ -2,6 +2,7 @@
 #include "nodegen.h"
 
 #include "model.h"
+#include "netflow.h"
 #include "symbol.h"
 #include "symref.h"
 #include "xerr.h"
@@ -123,4 +124,32 @@ bool fnode_index::gen_index_code(codegen&, index_desc& out)
 {
     out = index_desc::make_mem(24 + 4 * dimension);
     return true;
+}
+
+// h times the reservoir's derivative, or 0 while there is no derivative vector (the
+// initialisation); NaN for an element outside the array.
+void fnode_netflow::gen_code(codegen& cg)
+{
+    if (!sym) {
+        if (a->start >= 0)
+            throw xerr_parse("argument not resolved", a->start, a->length);
+        throw xerr("argument not resolved");
+    }
+    const int32_t o = sym->offset;
+    cg.emit(instr::mem(0x8B, eax, memref::at(ebp, 16)));  // MOV EAX, derivative vector
+    const int none = cg.emit_test_and_jump(instr::reg(0x0B, eax, eax), instr::op(0x74).imm8(0));  // OR; JE
+    if (!sym->is_array()) {
+        cg.emit(instr::mem(0x03, eax, memref::at(ebp, o + 24)));  // ADD EAX, derivative offset
+        cg.push_mem(eax, 0);
+    } else {
+        if (!index)
+            internal_error();
+        gen_element_position(cg, sym, *index);
+        gen_checked_element(cg, sym, {o + 16, 16});
+    }
+    cg.push_mem(ebp, 0);
+    cg.emit_mul();
+    const int to_end = cg.jump_over(none, true);
+    cg.push_const(0.0);
+    cg.label(to_end, true);
 }

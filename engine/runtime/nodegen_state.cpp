@@ -85,6 +85,53 @@ void fpanode::gen_step_code(codegen& cg)
     cg.emit_call(code_address(step_cb), bytes);
 }
 
+// The query's value into its own record: the evaluation function on the target element's
+// record with the further arguments, or NaN for an element outside the target.
+void fpbnode::gen_step_code(codegen& cg)
+{
+    if (!target || !target_sym || !eval_fn)
+        error("internal error");
+    const size_t further = step_args.size() - 1;
+    if (further < 1 || further > 2)
+        error("internal error");
+    const int32_t bytes = arg_bytes(further) + 4;
+    if (!target_sym->is_array()) {
+        for (size_t i = step_args.size(); i-- > 1;) {
+            step_args[i]->gen_code(cg);
+            cg.push_arg();
+        }
+        cg.emit(instr::mem(0x8B, eax, memref::abs(target->state_cell())));  // MOV EAX, [target state base]
+        cg.push_reg(eax);
+        cg.call_double(code_address(eval_fn), bytes);
+    } else {
+        // Records are numbered in the walk order of the target's definition, which is not the
+        // storage order for descending ranges: map the position as the interpreter does.
+        gen_element_position(cg, target_sym, target_index);
+        cg.push_reg(eax);
+        cg.push_imm(0u);
+        cg.push_imm(static_cast<uint32_t>(target_sym->dimensions));
+        cg.emit(instr::mem(0x8D, ecx, memref::at(ebp, target_sym->offset)));  // LEA ECX, slot
+        cg.push_reg(ecx);
+        cg.emit_call(code_address(part_ordinal), 16);
+        const int in_range = cg.emit_test_and_jump(instr::mem(0x3B, eax, memref::abs(&target->element_count)),
+                                                   instr::op(0x72).imm8(0));  // CMP EAX, count; JB
+        cg.push_nan();
+        const int to_end = cg.jump_over(in_range, true);
+        cg.emit(instr::imul_imm(eax, eax, target->state_size));
+        cg.emit(instr::mem(0x03, eax, memref::abs(target->state_cell())));
+        cg.reserve_args(static_cast<int>(8 * further));
+        cg.push_reg(eax);
+        for (size_t i = 0; i < further; ++i) {
+            step_args[i + 1]->gen_code(cg);
+            cg.store(esp, static_cast<int32_t>(4 + 8 * i));
+        }
+        cg.call_double(code_address(eval_fn), bytes);
+        cg.label(to_end, true);
+    }
+    gen_state_address(cg, this);
+    cg.store(eax, 0);
+}
+
 void gnode::gen_code(codegen& cg)
 {
     a->gen_code(cg);

@@ -89,7 +89,7 @@ const double* seen_values = nullptr;
 int32_t seen_count = -1;
 const double* seen_empty = nullptr;
 
-// bfgen_sum(a[*], f): the sum of a's elements times f.
+// bfgensum(a[*], f): the sum of a's elements times f.
 double plug_sum(const double* slots)
 {
     const array_slot* a = reinterpret_cast<const array_slot*>(slots);
@@ -109,7 +109,7 @@ double plug_seven(const double* slots)
 
 void add_plug_functions()
 {
-    static const PLUGIN_FUNC records[] = {{"bfgen_sum", plug_sum, 2, 1}, {"bfgen_seven", plug_seven, 0, 0}};
+    static const PLUGIN_FUNC records[] = {{"bfgensum", plug_sum, 2, 1}, {"bfgenseven", plug_seven, 0, 0}};
     static bool added = false;
     if (!added)
         model::bfunc_add(records, 2);
@@ -121,15 +121,15 @@ void add_plug_functions()
 TEST(BfuncAdd, GeneratedAndInterpretedCallsAgree)
 {
     add_plug_functions();
-    const std::string text = "METHOD rk4\nINIT r[1..3] = i\nr'[1..3] = -r[i]*bfgen_sum(r[*], 0.1)\n"
-                             "s = bfgen_sum(r[*], 2) + bfgen_seven()\nSTOPTIME = 1\nDT = 0.1\n";
+    const std::string text = "METHOD rk4\nINIT r[1..3] = i\nr'[1..3] = -r[i]*bfgensum(r[*], 0.1)\n"
+                             "s = bfgensum(r[*], 2) + bfgenseven\nSTOPTIME = 1\nDT = 0.1\n";
     run_support::run_both(text, {"r", "s"});
 }
 
 TEST(BfuncAdd, ArrayArgumentsPointAtTheTrialValuesInATrialStep)
 {
     add_plug_functions();
-    auto m = compile_support::compile("INIT r[1..3] = i\nr'[1..3] = bfgen_sum(r[*], 1)\nk = bfgen_seven()\n");
+    auto m = compile_support::compile("INIT r[1..3] = i\nr'[1..3] = bfgensum(r[*], 1)\nk = bfgenseven\n");
     ASSERT_TRUE(m->fast_execution);
     ASSERT_EQ(call_init_code(*m), 4);
     const array_header& r = *reinterpret_cast<array_header*>(compile_support::sym(*m, "r").slot());

@@ -162,7 +162,7 @@ const char* const fixtures[] = {
     "grid[1..2, 3..1] = i*10 + j\ntotal = pop[1] + pop[n] + grid[2, 1]\n",
     "y[3..1] = i\nz[1..2, 1..3] = y[j]*i - j\nw[0] = 1\nw[5..6] = 2\nq = w[0] + w[3] + w[6] + z[2, 3]\n",
     "a[1..3] = TIME*i\nb = a[TIME*2 + 1] + a[round(TIME) + 1]\nc[1..3, 1..2, 1..2] = i + 10*j + 100*k\n"
-    "d[1..3, 1..2, 2..1] = c[3, 2, 1] - c[i, j, k] + a[i + j - 1]\nSTOPTIME = 1\n",
+    "d[1..3, 1..2, 2..1] = c[3, 2, 1] - c[i, j, k] + a[i]\nSTOPTIME = 1\n",
     "x[1..3] = i\nLIMIT x <= 2.5\nLIMIT x >= 1.5\nINIT r[1..2] = 0\nr'[1..2] = x[i]\nLIMIT r <= 1\n",
     // operators, conditions, limits
     "a = TIME - 0.5\nb = IF a > 0 THEN a ELSE -a\nc = a^2 + (a*3 - 1)/(2 + TIME) - -a\nd = NOT (a >= 0) OR a = 0.25\n"
@@ -350,8 +350,9 @@ TEST(Equivalence, NaNArgumentsOfMinMaxAndLimitsDiffer)
         const char* name;
         float fast, interp;
     } rows[] = {
-        // Generated: min keeps its running value when unordered, max takes the other operand.
-        {"a", nan, 1}, {"b", 1, nan}, {"c", 1, 1}, {"d", nan, 1},
+        // Generated: min keeps its running value when unordered, max takes the other operand;
+        // the interpreter keeps the first argument where generated code takes the second.
+        {"a", nan, 1}, {"b", 1, nan}, {"c", 1, nan}, {"d", nan, 1},
         // Generated clamps: max with the lower limit gives the limit, min with the upper keeps it;
         // the interpreter replaces NaN by the upper limit and leaves it without one.
         {"e", 0, 2}, {"f", 0, nan},

@@ -3,6 +3,7 @@
 
 #include "arrays.h"
 #include "nodegen.h"
+#include "netflow.h"
 #include "nodegen_support.h"
 #include "symref.h"
 
@@ -241,4 +242,87 @@ TEST(GeneratedReferences, Failures)
         EXPECT_EQ(e.message, "x: can't generate code for ivnode");
     }
     EXPECT_EQ(cg.depth(), 0);
+}
+
+// ---- netflow
+
+namespace {
+
+// r and v[1..3] reservoirs with derivative offsets 0 and 8 into a vector of their own.
+struct netflow_case {
+    std::unique_ptr<model> m;
+    double deriv[4] = {3, 5, 7, 11};
+
+    explicit netflow_case(const std::string& expr)
+        : m(compile("t = 0 INIT r = 1 r' = 2 INIT v[1..3] = 0 FLOW v[1..3] = i y[0..1] = " + expr))
+    {
+        lay_out(*m);
+        slot(*m, "r")->deriv_offset = 0;
+        header(*m, "v")->deriv_offset = 8;
+        m->data->h = 0.5;
+    }
+};
+
+}  // namespace
+
+// h times the derivative; 0 without a derivative vector; NaN outside the array.
+TEST(GeneratedNetflow, GivesTheInterpretersValues)
+{
+    const char* exprs[] = {
+        "netflow(r)", "netflow(v[1])", "netflow(v[3])", "netflow(v[i + 1])", "netflow(v[t])", "netflow(v[0])",
+        "netflow(v[4])", "netflow(v[536870913])", "netflow(v[-2147483647])", "netflow(r) + netflow(v[2]) * 10",
+    };
+    for (const char* text : exprs) {
+        netflow_case c(text);
+        enode* e = definition(*c.m, "y");
+        node_fn f([e](codegen& cg) { e->gen_code(cg); });
+        for (double t : {0.0, 1.0, 2.6, -3.0, 1e10})
+            for (bool with_vector : {false, true}) {
+                c.m->data->deriv = with_vector ? c.deriv : nullptr;
+                c.m->data->index[0] = static_cast<int32_t>(t);
+                slot(*c.m, "t")->value = t;
+                const double want = e->eval();
+                const double got = f.run(c.m->data);
+                EXPECT_TRUE(same(got, want)) << text << " at t = " << t << ": " << got << " vs " << want;
+                if (!with_vector) {
+                    EXPECT_EQ(got, 0) << text;
+                }
+            }
+    }
+    netflow_case c("netflow(r)");
+    c.m->data->deriv = c.deriv;
+    EXPECT_EQ(run_node(*c.m, definition(*c.m, "y")), 1.5);
+}
+
+// A long subscript makes the code jumped over exceed the reach of a short jump: the jumps are
+// widened and the value stays right.
+TEST(GeneratedNetflow, LongSubscriptsWidenTheJumps)
+{
+    std::string sub = "t";
+    for (int k = 0; k < 12; ++k)
+        sub = "(" + sub + " * 1.5 + (IF t > " + std::to_string(k) + " THEN 1 ELSE 0)) / 1.5";
+    netflow_case c("netflow(v[" + sub + " - t + 2])");
+    enode* e = definition(*c.m, "y");
+    node_fn f([e](codegen& cg) { e->gen_code(cg); });
+    const std::vector<uint8_t> body = f.body_bytes();
+    ASSERT_GT(body.size(), 300u);
+    // MOV EAX, [EBP + 16]; OR EAX, EAX; then the near form of JE.
+    EXPECT_EQ(hex(std::vector<uint8_t>(body.begin(), body.begin() + 7)), "8B 45 10 0B C0 0F 84");
+    c.m->data->deriv = c.deriv;
+    for (double t : {0.0, 1.0, 5.0, 20.0}) {
+        slot(*c.m, "t")->value = t;
+        EXPECT_TRUE(same(f.run(c.m->data), e->eval())) << t;
+    }
+}
+
+TEST(GeneratedNetflow, UnresolvedArgument)
+{
+    fnode_netflow n(eholder(new isnode(std::string("r"))));
+    codegen cg;
+    try {
+        n.gen_code(cg);
+        ADD_FAILURE();
+    } catch (const xerr& e) {
+        EXPECT_EQ(e.message, "argument not resolved");
+    }
 }

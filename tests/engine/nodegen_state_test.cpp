@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <sstream>
 
 #include "arrays.h"
 #include "glue.h"
@@ -318,4 +319,129 @@ TEST(GuardedCalls, FirstFailureIsKept)
         EXPECT_EQ(e.message, "too many array elements");
     }
     EXPECT_NO_THROW(rethrow_callback_failure());
+}
+
+// ---- Dataset lookups
+
+namespace {
+
+class points : public XYDataset {
+public:
+    explicit points(std::vector<std::pair<double, double>> p) : p(std::move(p)) {}
+    int32_t count() const override { return static_cast<int32_t>(p.size()); }
+    double x(int32_t i) const override { return p[i].first; }
+    double y(int32_t i) const override { return p[i].second; }
+    std::vector<std::pair<double, double>> p;
+};
+
+// Rows 1, 2, 4 by columns 10, 20: z = row * 100 + column.
+class table : public XYZDataset {
+public:
+    int32_t rows() const override { return 4; }
+    int32_t cols() const override { return 3; }
+    double z(int32_t r, int32_t c) const override
+    {
+        static const double xs[] = {0, 1, 2, 4};
+        static const double ys[] = {0, 10, 20};
+        if (c == 0)
+            return xs[r];
+        if (r == 0)
+            return ys[c];
+        return xs[r] * 100 + ys[c];
+    }
+};
+
+class host : public ModelClient {
+public:
+    RCPtr<XYDataset> getXYDataset(const std::string& name) override
+    {
+        ++fetched;
+        if (cstring::cmp(name, "#line") != 0)
+            throw xerr(name + ": no such dataset");
+        return RCPtr<XYDataset>(new points({{0, 1}, {2, 5}, {3, 4}}));
+    }
+    RCPtr<XYZDataset> getXYZDataset(const std::string& name) override
+    {
+        ++fetched;
+        if (cstring::cmp(name, "#grid") != 0)
+            throw xerr(name + ": no such dataset");
+        return RCPtr<XYZDataset>(new table);
+    }
+    int fetched = 0;
+};
+
+std::unique_ptr<model> compile_with(ModelClient& client, const std::string& text)
+{
+    std::istringstream in(text);
+    return std::unique_ptr<model>(new model(in, client, nullptr));
+}
+
+template <class N> N* lookup(model& m, const std::string& name)
+{
+    auto* n = dynamic_cast<N*>(definition(m, name));
+    EXPECT_NE(n, nullptr);
+    return n;
+}
+
+}  // namespace
+
+// The initialisation fetches the dataset again; the lookups give the interpreter's values.
+TEST(GeneratedLookups, DatasetsGiveTheInterpretersValues)
+{
+    host h;
+    auto m = compile_with(h, "x = 0 z = 0 a = #line(x) b = #grid(x, z)");
+    auto* a = lookup<dnode>(*m, "a");
+    auto* b = lookup<d2node>(*m, "b");
+    node_fn init([&](codegen& cg) {
+        a->gen_init_code(cg, -1);
+        b->gen_init_code(cg, -1);
+    }, false, false);
+    init.run(m->data);
+    EXPECT_EQ(h.fetched, 2);
+    EXPECT_NO_THROW(rethrow_callback_failure());
+    node_fn fa([&](codegen& cg) { a->gen_code(cg); });
+    node_fn fb([&](codegen& cg) { b->gen_code(cg); });
+    for (double x : {-1.0, 0.0, 1.0, 2.5, 3.0, 9.0})
+        for (double z : {0.0, 10.0, 12.5, 30.0}) {
+            slot(*m, "x")->value = x;
+            slot(*m, "z")->value = z;
+            EXPECT_TRUE(same(fa.run(m->data), a->eval())) << x;
+            EXPECT_TRUE(same(fb.run(m->data), b->eval())) << x << ", " << z;
+        }
+    slot(*m, "x")->value = 1.5;
+    slot(*m, "z")->value = 15;
+    EXPECT_EQ(fb.run(m->data), 165);
+}
+
+// A dataset that the host refuses reaches the caller of the generated function as the host's
+// exception, as in an interpreted run.
+TEST(GuardedCalls, DatasetFailureIsRethrownAfterTheGeneratedFunction)
+{
+    host h;
+    auto m = compile_with(h, "x = 0 a = #missing(x)");
+    auto* a = lookup<dnode>(*m, "a");
+    for (int pad = 0; pad < 4; ++pad) {
+        node_fn init([&](codegen& cg) {
+            for (int k = 0; k < pad; ++k)
+                cg.push_imm(0u);
+            a->gen_init_code(cg, -1);
+            for (int k = 0; k < pad; ++k)
+                cg.pop_reg(eax);
+        }, false, false);
+        init.run(m->data);
+        try {
+            rethrow_callback_failure();
+            ADD_FAILURE() << "nothing recorded";
+        } catch (const xerr& e) {
+            EXPECT_EQ(e.message, "#missing: no such dataset");
+        }
+        node_fn fa([&](codegen& cg) { a->gen_code(cg); });
+        EXPECT_TRUE(std::isnan(fa.run(m->data)));
+    }
+    try {
+        a->prepare(0);
+        ADD_FAILURE();
+    } catch (const xerr& e) {
+        EXPECT_EQ(e.message, "#missing: no such dataset");
+    }
 }
