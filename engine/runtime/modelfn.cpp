@@ -5,33 +5,6 @@
 #include "interp.h"
 #include "modelgen.h"
 
-namespace {
-inline bool fast(const model& m, const code_ref& f) { return m.fast_execution && f.code; }
-}
-
-int model_init_fn(model& m) { return fast(m, m.init_fn) ? call_init_code(m) : interp_init(m); }
-
-void model_derivs_fn(model& m, double* out)
-{
-    if (fast(m, m.deriv_fn))
-        call_deriv_code(m, out);
-    else
-        interp_derivs(m, out);
-}
-
-void model_trial_fn(model& m, double h, const double* k, double* out)
-{
-    if (fast(m, m.trial_fn))
-        call_trial_code(m, h, k, out);
-    else
-        interp_trial_step(m, h, k, out);
-}
-
-bool model_step_fn(model& m, double h, const double* slope, double* k)
-{
-    return fast(m, m.step_fn) ? call_step_code(m, h, slope, k) : interp_step(m, h, slope, k);
-}
-
 void model_state_table(model& m, double** table)
 {
     for (symbol& s : m.symbols) {
@@ -45,13 +18,7 @@ void model_state_table(model& m, double** table)
 
 namespace {
 
-void trial_hook(model* m, const double* k, double* out, double h)
-{
-    if (fast(*m, m->trial_fn))
-        call_trial_code(*m, h, k, out);
-    else
-        interp_trial_step(*m, h, k, out);
-}
+void trial_hook(model* m, const double* k, double* out, double h) { model_trial_fn(*m, h, k, out); }
 int state_size_hook(const model* m) { return m->state_size; }
 void state_table_hook(model* m, double** table) { model_state_table(*m, table); }
 void derivs_hook(model* m, double* out) { model_derivs_fn(*m, out); }
