@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "imc_internal.h"
-#include "modelgen.h"
 #include "plugin.h"
 #include "xerr.h"
 
@@ -35,11 +34,6 @@ void LUMatrix::alloc(int n)
 
 extern "C" __attribute__((stdcall)) void imc_trial_step(model* m, const double* k, double* out, double h)
 {
-    // Generated code first: the call that integration methods make most.
-    if (m && k != out && m->fast_execution && m->trial_fn.code) {
-        call_trial_code(*m, h, k, out);
-        return;
-    }
     if (!imc_trial_hook || !imc_state_size_hook)
         throw xerr("internal error");
     if (k == out && k) {
