@@ -177,6 +177,34 @@ const char* const fixtures[] = {
     "v = #series(TIME)\nw = #series(TIME*0.5 + 0.25)\nSTOPTIME = 2\nDT = 0.5\nMETHOD euler\n",
     // prime notation and the system symbols
     "RENAME TIME = T\nx' = T\nINIT x = 0\nSTOPTIME = 1\n",
+    // compiler fixtures that run
+    "RENAME STARTTIME = t0 t0 = 3 x' = 1 INIT x = t0 STOPTIME = 4",
+    "x = 1 x = 2 STOPTIME = 20 DT = 0.5",
+    "INIT r = 1 FLOW r = 2 INIT n = 0 NEXT n = n + 1 STOPTIME = 1",
+    "y[1..2] = 1 y[3] = 2 INIT z[1..3] = 0 FLOW z[1..3] = 1 STOPTIME = 1",
+    "RENAME TIME = T x = T * 2 RENAME DT = h h = 0.25 STOPTIME = 2",
+    "INIT DT = 0.1 x = 1 NEXT DT = IF x > 0 THEN DT*2 ELSE DT/2 STOPTIME = 5",
+    "NEXT DT = IF 1 THEN DT*2 ELSE DT/2 a = DT * 2 STOPTIME = 3",
+    "v'[1..3, 2] = -v[i, 2] INIT v[1..3, 2] = 1 STOPTIME = 1",
+    "INIT r = 2^10 FLOW r = -r a = r * 2 STOPTIME = 1",
+    "y[1] = 1 y[2..5] = y[i - 1] * 2",
+    "INIT x = 1 FLOW x = -k * x k = x / 2 STOPTIME = 1",
+    "a = 2 * 3 + 1 b = -a INIT r = 1/0 FLOW r = 1 c = 2^0.5 STOPTIME = 0.1",
+    "y[1..2, 3] = 1 y[2, 1..2] = 2 z = 1 INIT w[1..2] = 0 FLOW w[1..2] = 1 v[1,1,1] = 0 u = 1 STOPTIME = 0.5",
+    "k = 4 c = 0.5 x'' = -k*x - c*x' INIT x' = 0 INIT x = 1 e = x'^2 / 2 + k * x^2 / 2 STOPTIME = 2",
+    "INIT x = 1 FLOW x = g f = x * 2 g = f + h LIMIT g <= lim lim = TIME h = 3 unused = x + 1 STOPTIME = 2",
+    "INIT n = 0 NEXT n = a a = TIME INIT x = 0 FLOW x = n STOPTIME = 1",
+    "GUESS x = 1 GUESS y = 1 ROOTI x = x + y - 3 ROOTI y = x - y - 1 LIMIT x >= 0 LIMIT x <= 5 LIMIT y >= 0 "
+    "LIMIT y <= 5",
+    "GUESS x = 1 ROOTS x = d - 3 d = x * x + TIME LIMIT x >= 0 LIMIT x <= 9 e = d + 1 INIT r = 0 FLOW r = e "
+    "STOPTIME = 2",
+    "c = r + 1 GUESS r = 1 ROOTI r = c - 3 LIMIT r >= 0 LIMIT r <= 9",
+    "c = GRAPH(r + 1) (0,0) (9,9) GUESS r = 1 ROOTI r = c - 3 LIMIT r >= 0 LIMIT r <= 9 y[1..2] = GRAPH(r) (0,0) (1,1)",
+    "GUESS x = 1 ROOTS x = y - 1 GUESS y = 1 ROOTS y = x - y LIMIT x >= 0 LIMIT x <= 3 LIMIT y >= 0 LIMIT y <= 3 "
+    "STOPTIME = 1",
+    "k = 5 c = 3 LIMIT c >= 0 INIT r = 1 FLOW r = -r NEXT DT = IF 1 THEN DT ELSE DT STOPTIME = 1",
+    "INIT y[1..3] = 0 FLOW y[1..3] = 1 c[0..1] = 7 STOPTIME = 1",
+    "y[1..2, 1..2, 1..2] = i * 100 + j * 10 + k",
 };
 
 // Cases with inline exp, logarithms and trigonometry: the x87 instructions against libm.

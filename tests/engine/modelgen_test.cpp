@@ -350,3 +350,73 @@ TEST(ModelGen, EachFailureKindAloneMatches)
 }
 
 }  // namespace
+
+namespace {
+
+// The function's code with the four bytes at each of `holes` (constant addresses) zeroed.
+std::vector<uint8_t> code_of(const code_ref& f, std::initializer_list<int> holes = {})
+{
+    std::vector<uint8_t> c(f.code->entry(), f.code->entry() + f.code->code_size());
+    for (int at : holes)
+        for (int k = 0; k < 4; ++k)
+            c[static_cast<size_t>(at + k)] = 0;
+    return c;
+}
+
+}  // namespace
+
+TEST(ModelGen, FramesOfTheFourFunctions)
+{
+    // Only TIME: its rate is the constant 1, its derivative offset 0.
+    auto m = compile("");
+    const int time = sym(*m, "TIME").offset;
+    ASSERT_EQ(time, 40 + 8 * 32);
+    const std::vector<uint8_t> deriv = {
+        0x83, 0xC4, 0xB0,                    // ADD ESP, -80
+        0x53, 0x55, 0x56, 0x57,              // PUSH EBX, EBP, ESI, EDI
+        0x8B, 0x6C, 0x24, 0x64,              // MOV EBP, [data block]
+        0x8B, 0x5C, 0x24, 0x68,              // MOV EBX, [out]
+        0x8B, 0x05, 0, 0, 0, 0,              // MOV EAX, [1.0]
+        0x8B, 0x15, 0, 0, 0, 0,              // MOV EDX, [1.0 + 4]
+        0x89, 0x03, 0x89, 0x53, 0x04,        // MOV [EBX], EAX; MOV [EBX + 4], EDX
+        0x83, 0xC3, 0x08,                    // ADD EBX, 8
+        0x5F, 0x5E, 0x5D, 0x5B,              // POP EDI, ESI, EBP, EBX
+        0x83, 0xC4, 0x50, 0xC3,              // ADD ESP, 80; RET
+    };
+    EXPECT_EQ(code_of(m->deriv_fn, {17, 23}), deriv);
+
+    // The initialisation clears h, the derivative pointer and the element counter first, and
+    // ends with the derivative offsets and the state size.
+    const std::vector<uint8_t> init = code_of(m->init_fn, {20, 26});
+    const std::vector<uint8_t> init_head = {
+        0x83, 0xC4, 0xB0, 0x55, 0x56, 0x57,  // reserve; PUSH EBP, ESI, EDI
+        0x8B, 0x6C, 0x24, 0x60,              // MOV EBP, [data block]
+        0x33, 0xC0, 0x89, 0x45, 0x10, 0x89, 0x45, 0x14,  // XOR EAX, EAX; [EBP + 16], [EBP + 20] := 0
+        0x8B, 0x05, 0, 0, 0, 0, 0x8B, 0x15, 0, 0, 0, 0,  // 0.0 into [EBP + 0]
+        0x89, 0x45, 0x00, 0x89, 0x55, 0x04,
+    };
+    ASSERT_GT(init.size(), init_head.size());
+    EXPECT_EQ(std::vector<uint8_t>(init.begin(), init.begin() + init_head.size()), init_head);
+    const std::vector<uint8_t> init_tail = {
+        0x33, 0xC0,                                          // XOR EAX, EAX
+        0x89, 0x85, uint8_t(time + 24), uint8_t((time + 24) >> 8), 0, 0,  // MOV [TIME + 24], EAX
+        0x83, 0xC0, 0x08, 0xC1, 0xE8, 0x03,                  // ADD EAX, 8; SHR EAX, 3
+        0x5F, 0x5E, 0x5D, 0x83, 0xC4, 0x50, 0xC3,
+    };
+    EXPECT_EQ(std::vector<uint8_t>(init.end() - init_tail.size(), init.end()), init_tail);
+
+    // Trial step and step: k or slope into EBX and [EBP + 16], h into [EBP + 0].
+    const std::vector<uint8_t> head = {
+        0x83, 0xC4, 0xB0, 0x53, 0x55, 0x56, 0x57,
+        0x8B, 0x6C, 0x24, 0x64,              // MOV EBP, [data block]
+        0x8B, 0x5C, 0x24, 0x70,              // MOV EBX, [k]
+        0x89, 0x5D, 0x10,                    // MOV [EBP + 16], EBX
+        0x8B, 0x44, 0x24, 0x68, 0x8B, 0x54, 0x24, 0x6C,  // h
+        0x89, 0x45, 0x00, 0x89, 0x55, 0x04,
+    };
+    for (const code_ref* f : {&m->trial_fn, &m->step_fn}) {
+        const std::vector<uint8_t> c = code_of(*f);
+        ASSERT_GT(c.size(), head.size());
+        EXPECT_EQ(std::vector<uint8_t>(c.begin(), c.begin() + head.size()), head);
+    }
+}
