@@ -157,6 +157,8 @@ const char* const fixtures[] = {
     "GUESS x = 0\nROOTI x = d - 3\nd = 2*x\nLIMIT x >= 0\nLIMIT x <= 5\nLIMIT d <= 100\n",
     "GUESS s = 1\nROOTS s = s*s - 2 - q\nq = 0.5*y\nLIMIT s >= 0\nLIMIT s <= 10\ny' = s - y\nINIT y = 0\n"
     "METHOD rk4\nSTOPTIME = 2\n",
+    "GUESS x = 1\nROOTS x = a[2] - 3 - TIME\na[1..2] = x*i\nLIMIT x >= 0\nLIMIT x <= 10\nLIMIT a <= 100\n"
+    "y' = a[1]\nINIT y = 0\nMETHOD rk4\nSTOPTIME = 1\n",
     // arrays, loop indices, subscripts
     "n = 4\nINIT pop[1..n] = 10*i\nd/dt(pop[1..n]) = -rate[i]*pop[i]\nrate[1..n] = 0.1*i\n"
     "grid[1..2, 3..1] = i*10 + j\ntotal = pop[1] + pop[n] + grid[2, 1]\n",
