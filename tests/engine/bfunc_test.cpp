@@ -3,6 +3,7 @@
 
 #include "bfentry.h"
 #include "compile_support.h"
+#include "gencall.h"
 #include "modelgen.h"
 #include "run_support.h"
 #include "builtin.h"
@@ -90,7 +91,7 @@ int32_t seen_count = -1;
 const double* seen_empty = nullptr;
 
 // bfgensum(a[*], f): the sum of a's elements times f.
-double plug_sum(const double* slots)
+VELMORA_GENERATED_CALLEE double plug_sum(const double* slots)
 {
     const array_slot* a = reinterpret_cast<const array_slot*>(slots);
     seen_values = a->values;
@@ -101,7 +102,7 @@ double plug_sum(const double* slots)
     return s * slots[1];
 }
 
-double plug_seven(const double* slots)
+VELMORA_GENERATED_CALLEE double plug_seven(const double* slots)
 {
     seen_empty = slots;
     return 7;
