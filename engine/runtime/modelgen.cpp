@@ -1,18 +1,14 @@
 // Model function generation: initialisation, derivatives, trial step, step and group residuals.
 #include "modelgen.h"
 
-#include <exception>
 #include <memory>
 #include <vector>
 
-#include "arrays.h"
-#include "bstate.h"
 #include "codegen.h"
 #include "glue.h"
 #include "nodegen.h"
 #include "pnode.h"
 #include "xerr.h"
-
 
 namespace {
 
