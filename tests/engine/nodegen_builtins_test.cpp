@@ -3,6 +3,7 @@
 
 #include "arrays.h"
 #include "fpmath.h"
+#include "glue.h"
 #include "bnode.h"
 #include "nodegen.h"
 #include "nodegen_support.h"
@@ -438,4 +439,54 @@ TEST(GeneratedStatefulBuiltins, LongQueryArgumentsWidenTheJumps)
     twin t("t = 0 x[1..3] = QUEUE(i, i + 1) p[0..4] = qpops(x[i], " + n + " - t + 2, 2.5 + " + n + " - t)",
            {{"x", false, 0}, {"p", false, 0}});
     drive(t, 4, 0.5, [](twin& tw, int k) { tw.set("t", k); });
+}
+
+// The stack alignment that a plug-in function finds at its entry: (ESP + 4) mod 16, 0 as the
+// ABI wants it.
+extern "C" double entry_alignment(const double*);
+__asm__(".text\n"
+        ".globl entry_alignment\n"
+        ".type entry_alignment, @function\n"
+        "entry_alignment:\n"
+        "  lea 4(%esp), %eax\n"
+        "  and $15, %eax\n"
+        "  push %eax\n"
+        "  fildl (%esp)\n"
+        "  pop %eax\n"
+        "  ret\n");
+
+namespace {
+double throws(const double*) { throw xerr("plug-in failed"); }
+}
+
+// Plug-ins are foreign code: they are called with the stack aligned as the ABI wants, whatever
+// generated code pushed before, and an exception of theirs is recorded, not thrown through.
+TEST(GeneratedBuiltins, PluginCallsAreGuarded)
+{
+    auto m = compile("a = 0 y = a");
+    for (int pad = 0; pad < 4; ++pad)
+        for (int nargs = 0; nargs < 3; ++nargs) {
+            std::vector<eholder> args;
+            for (int k = 0; k < nargs; ++k)
+                args.emplace_back(new cnode(k));
+            fnode_plugin call(std::move(args), entry_alignment, 0, -1, 0);
+            node_fn f([&](codegen& cg) {
+                for (int k = 0; k < pad; ++k)
+                    cg.push_imm(0u);
+                call.gen_code(cg);
+                cg.load_top();
+                cg.push_x87();
+                for (int k = 0; k < pad; ++k)
+                    cg.pop_reg(eax);
+            });
+            EXPECT_EQ(f.run(m->data), 0) << pad << " pushed, " << nargs << " arguments";
+        }
+    fnode_plugin bad(std::vector<eholder>(), throws, 0, -1, 0);
+    EXPECT_TRUE(std::isnan(run_node(*m, &bad)));
+    try {
+        rethrow_callback_failure();
+        ADD_FAILURE();
+    } catch (const xerr& e) {
+        EXPECT_EQ(e.message, "plug-in failed");
+    }
 }
