@@ -9,47 +9,14 @@
 
 std::atomic<uint32_t> random_seed_counter{0};
 
+using fpmath::x87_exp;
+using fpmath::x87_ln;
+
 namespace {
 
 const int rng_lag = 147;
 const double two_m32 = 2.3283064365386963e-10;   // 2^-32
 const double two_m31 = 4.656612873077393e-10;    // 2^-31
-
-// e^y on the x87 unit: 2^f * 2^n with y*log2(e) = n + f.
-double x87_exp(double y)
-{
-    if (std::isinf(y))
-        return y > 0 ? y : 0.0;   // n + f would be inf - inf
-    double r;
-    __asm__("fldl2e\n\t"
-            "fmulp\n\t"
-            "fld %%st(0)\n\t"
-            "frndint\n\t"
-            "fxch\n\t"
-            "fsub %%st(1), %%st\n\t"
-            "f2xm1\n\t"
-            "fld1\n\t"
-            "faddp\n\t"
-            "fscale\n\t"
-            "fstp %%st(1)"
-            : "=t"(r)
-            : "0"(y)
-            : "st(1)", "st(2)");
-    return r;
-}
-
-// ln x on the x87 unit: ln(2) * log2(x).
-double x87_ln(double x)
-{
-    double r;
-    __asm__("fldln2\n\t"
-            "fxch\n\t"
-            "fyl2x"
-            : "=t"(r)
-            : "0"(x)
-            : "st(1)");
-    return r;
-}
 
 // The rejection methods never end for these: the deviate is a NaN with invalid operation raised.
 void refuse(rng_state* g)

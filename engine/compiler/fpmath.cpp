@@ -12,41 +12,8 @@ const uint32_t nan_bits = 0x7F800001;   // signalling: the load raises invalid o
 // Above this, sqrt(x*x + 1) and sqrt(x*x - 1) equal x in double: ln(2x) without squaring.
 const double big_arg = 268435456.0;     // 2^28
 
-// e^y on the x87 unit: 2^f * 2^n with t = y*log2(e) = n + f, |f| <= 1/2.
-double x87_exp(double y)
-{
-    if (std::isinf(y))
-        return y > 0 ? y : 0.0;         // t - rint(t) would be inf - inf
-    double r;
-    __asm__("fldl2e\n\t"
-            "fmulp\n\t"                 // t
-            "fld %%st(0)\n\t"
-            "frndint\n\t"               // n, t
-            "fxch\n\t"
-            "fsub %%st(1), %%st\n\t"    // f = t - n, n
-            "f2xm1\n\t"
-            "fld1\n\t"
-            "faddp\n\t"                 // 2^f, n
-            "fscale\n\t"
-            "fstp %%st(1)"
-            : "=t"(r)
-            : "0"(y)
-            : "st(1)", "st(2)");
-    return r;
-}
-
-// Natural logarithm on the x87 unit: ln(2) * log2(x).
-double x87_ln(double x)
-{
-    double r;
-    __asm__("fldln2\n\t"
-            "fxch\n\t"
-            "fyl2x"
-            : "=t"(r)
-            : "0"(x)
-            : "st(1)");
-    return r;
-}
+using fpmath::x87_exp;
+using fpmath::x87_ln;
 
 double x87_ln2()
 {
@@ -152,6 +119,42 @@ __attribute__((naked)) int _finite(double)
 } // extern "C"
 
 namespace fpmath {
+
+// e^y on the x87 unit: 2^f * 2^n with t = y*log2(e) = n + f, |f| <= 1/2.
+double x87_exp(double y)
+{
+    if (std::isinf(y))
+        return y > 0 ? y : 0.0;         // t - rint(t) would be inf - inf
+    double r;
+    __asm__("fldl2e\n\t"
+            "fmulp\n\t"                 // t
+            "fld %%st(0)\n\t"
+            "frndint\n\t"               // n, t
+            "fxch\n\t"
+            "fsub %%st(1), %%st\n\t"    // f = t - n, n
+            "f2xm1\n\t"
+            "fld1\n\t"
+            "faddp\n\t"                 // 2^f, n
+            "fscale\n\t"
+            "fstp %%st(1)"
+            : "=t"(r)
+            : "0"(y)
+            : "st(1)", "st(2)");
+    return r;
+}
+
+// Natural logarithm on the x87 unit: ln(2) * log2(x).
+double x87_ln(double x)
+{
+    double r;
+    __asm__("fldln2\n\t"
+            "fxch\n\t"
+            "fyl2x"
+            : "=t"(r)
+            : "0"(x)
+            : "st(1)");
+    return r;
+}
 
 double pi()
 {

@@ -37,6 +37,9 @@ int _finite(double x);
 }
 
 namespace fpmath {
+// e^x and ln x computed on the x87 unit.
+double x87_exp(double y);
+double x87_ln(double x);
 // The x87 constant pi rounded to double.
 double pi();
 // Error function and its complement (fractional error below about 1.2e-7).
