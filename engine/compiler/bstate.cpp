@@ -8,10 +8,13 @@ namespace {
 thread_local std::exception_ptr pending;
 }
 
+__thread bool callback_failure_pending __attribute__((tls_model("initial-exec"))) = false;
+
 void record_callback_failure() noexcept
 {
     if (!pending)
         pending = std::current_exception();
+    callback_failure_pending = true;
 }
 
 bool callback_failed() noexcept { return static_cast<bool>(pending); }
@@ -22,5 +25,6 @@ void rethrow_callback_failure()
         return;
     std::exception_ptr e = pending;
     pending = nullptr;
+    callback_failure_pending = false;
     std::rethrow_exception(e);
 }

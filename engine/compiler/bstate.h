@@ -19,6 +19,14 @@
 void record_callback_failure() noexcept;   // inside a catch block; the first failure is kept
 bool callback_failed() noexcept;
 void rethrow_callback_failure();           // throws the recorded failure, if any, and forgets it
+// Set while this thread has a failure recorded: a plain thread variable, cheap enough to test
+// after every call of a generated function.
+extern __thread bool callback_failure_pending __attribute__((tls_model("initial-exec")));
+inline void rethrow_if_callback_failed()
+{
+    if (callback_failure_pending)
+        rethrow_callback_failure();
+}
 
 // ---- init(x): the argument's value at initialisation
 

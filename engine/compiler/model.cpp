@@ -6,6 +6,7 @@
 #include "builtin.h"
 #include "codegen.h"
 #include "compile.h"
+#include "modelgen.h"
 #include "parser.h"
 #include "symref.h"
 
@@ -89,7 +90,7 @@ void compiler::run(std::istream& in, const tokenizer::locale* loc)
     m.data_size = resolve_model(m, !display_seen);
     check_system_parameters();
     build_groups(m);
-    // The four functions are generated here once the code generator stands.
+    generate_model_functions(m);
     allocate();
 }
 

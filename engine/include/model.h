@@ -16,6 +16,7 @@
 #include "tokenizer.h"
 #include "xerr.h"
 
+struct PLUGIN_FUNC;
 class XYDataset;
 class XYZDataset;
 class machine_code;
@@ -180,6 +181,9 @@ public:
     // For each of m points, the n scalar reservoirs take the point's values from v (v[j][p])
     // and v receives their derivatives (interpreted). False on a floating-point exception.
     bool calc_flows(int n, symbol** reservoirs, int m, double** v);
+
+    // Appends a plug-in library's functions to the built-in table (records borrowed for good).
+    static void bfunc_add(const PLUGIN_FUNC* records, int count);
 
     // Fields, in order. The program reads the symbols and the method index and writes the
     // flags, the notifier and the method index.

@@ -3,14 +3,7 @@
 
 #include "imc_internal.h"
 #include "interp.h"
-
-int model_init_fn(model& m) { return interp_init(m); }
-
-void model_derivs_fn(model& m, double* out) { interp_derivs(m, out); }
-
-void model_trial_fn(model& m, double h, const double* k, double* out) { interp_trial_step(m, h, k, out); }
-
-bool model_step_fn(model& m, double h, const double* slope, double* k) { return interp_step(m, h, slope, k); }
+#include "modelgen.h"
 
 void model_state_table(model& m, double** table)
 {

@@ -202,16 +202,16 @@ TEST(GeneratedOperators, TooComplexExpressionsAreRefused)
         std::string text = "a ^ b";
         for (int k = 0; k < kept; ++k)
             text = "a * b + (" + text + ")";
-        expr_case x(text);
-        x.set(2, 3);
         if (kept == 10) {
+            expr_case x(text);
+            x.set(2, 3);
             EXPECT_EQ(run_node(*x.m, x.e), x.e->eval());
             continue;
         }
-        codegen cg;
+        // The compile generates the model's functions, so the limit fails the compile.
         try {
-            x.e->gen_code(cg);
-            ADD_FAILURE() << "generated";
+            expr_case x(text);
+            ADD_FAILURE() << "compiled";
         } catch (const xerr& e) {
             EXPECT_EQ(e.message, "expression too complex");
         }

@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "fpmath.h"
+#include "builtin.h"
 #include "imethods.h"
+#include "model.h"
+#include "run_support.h"
 #include "ode_model.h"
 #include "plugin.h"
 
@@ -46,7 +49,7 @@ const T* records_of(void* lib, const char* list_name, const char* count_name, in
 struct registration {
     bool methods = false;
     std::string refused;  // what model_iml.add reported
-    // Function records for model::bfunc_add, which the built-in table does not offer yet.
+    // The function records handed to model::bfunc_add.
     const PLUGIN_FUNC* functions = nullptr;
     int function_count = 0;
 };
@@ -64,6 +67,7 @@ registration register_plugin(void* lib)
     if (const PLUGIN_FUNC* f = records_of<PLUGIN_FUNC>(lib, "plugin_func_list", "plugin_func_count", count)) {
         r.functions = f;
         r.function_count = count;
+        model::bfunc_add(f, count);
     }
     return r;
 }
@@ -239,6 +243,26 @@ TEST(SamplePlugin, RegistersLikeProgramStartUp)
     EXPECT_EQ(model_iml.find("rk4"), IMETH_RK4);
     EXPECT_EQ(r.functions, functions());
     EXPECT_EQ(r.function_count, 2);
+    EXPECT_NE(bftable.find("factorial"), nullptr);
+    EXPECT_NE(bftable.find("ArrayDotProd"), nullptr);
+}
+
+// A model that calls both functions and integrates with the plug-in's method gives the same
+// rows with generated code and with the interpreter.
+TEST(SamplePlugin, ModelsUseItsFunctionsAndMethod)
+{
+    void* lib = plugin_library();
+    ASSERT_NE(lib, nullptr);
+    if (model_iml.find("IEuler") < 0)
+        register_plugin(lib);
+    auto rc = run_support::run_both("METHOD IEuler\nINIT r[1..3] = i\nr'[1..3] = -r[i]*factorial(3)/6\n"
+                                    "d = arraydotprod(r[*], r[*])\nf = factorial(round(TIME*10))\nSTOPTIME = 1\nDT = 0.1\n",
+                                    {"r", "d", "f"});
+    ASSERT_EQ(rc->rows.rows, 11);
+    EXPECT_FLOAT_EQ(rc->at(0, 4), 1 + 4 + 9);
+    EXPECT_FLOAT_EQ(rc->at(10, 5), 3628800);
+    // Implicit Euler on r' = -r: r(1) = r(0) / 1.1^10.
+    EXPECT_NEAR(rc->at(10, 1), 1 / std::pow(1.1, 10), 1e-5);
 }
 
 }  // namespace

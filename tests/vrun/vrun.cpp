@@ -5,6 +5,8 @@
 //   vrun compile [--locale DL] FILE
 //   vrun run [--interpreted|--fast] [--vars a,b,...] [--dataset NAME=FILE]... [--locale DL] FILE
 //
+// run executes the generated code (--fast, the default); --interpreted evaluates the trees.
+//
 // Engine errors print "error: MESSAGE (START,LENGTH)" and exit 1; usage errors exit 2.
 #include <charconv>
 #include <cmath>
@@ -38,7 +40,7 @@ struct options {
     bool has_flags = false;
     bool has_locale = false;
     tokenizer::locale loc{'.', ','};
-    int execution = 0;   // 0 as compiled, 1 interpreted, 2 fast
+    int execution = 0;   // 0 not given (fast), 1 interpreted, 2 fast
     bool has_vars = false;
     std::vector<std::string> vars;
     std::vector<std::pair<std::string, std::string>> datasets;   // name, file
@@ -358,8 +360,7 @@ int cmd_run(const options& o)
     std::istringstream in(read_file(o.positional[0]));
     vrun_datasets client(o.datasets);
     model m(in, client, o.has_locale ? &o.loc : nullptr);
-    if (o.execution)
-        m.fast_execution = o.execution == 2;
+    m.fast_execution = o.execution != 1;
     m.clear_results();
     m.symbols[model::SS_TIME].kind |= SK_OUTPUT;
     if (o.has_vars) {

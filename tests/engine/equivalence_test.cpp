@@ -1,0 +1,391 @@
+// Generated code against the interpreter: every model fixture runs both ways with the same rows,
+// and the edges where the two differ show each side's own result.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compile_support.h"
+#include "imethods.h"
+#include "model.h"
+#include "xydataset.h"
+
+namespace {
+
+// Datasets for the fixtures that name them: #series (x 0..4, y = x^2) and #grid (3 x 3).
+class fixture_host : public ModelClient {
+public:
+    struct series : XYDataset {
+        int32_t count() const override { return 5; }
+        double x(int32_t i) const override { return i; }
+        double y(int32_t i) const override { return i * i; }
+    };
+    RCPtr<XYDataset> getXYDataset(const std::string& name) override
+    {
+        if (cstring::cmp(name, "#series") != 0)
+            throw xerr(name + ": no dataset");
+        return RCPtr<XYDataset>(new series);
+    }
+    RCPtr<XYZDataset> getXYZDataset(const std::string& name) override { throw xerr(name + ": no dataset"); }
+};
+
+fixture_host host;
+
+// One run of a text with every symbol recorded.
+struct outcome {
+    bool ok = false;
+    model::run_info info{-1, -1};
+    matrix<float> rows;
+    std::string error;  // the exception's text, when the run threw
+    std::map<std::string, int, name_less> columns;  // first column of each symbol
+};
+
+void run_into(outcome& o, const std::string& text, bool fast)
+{
+    std::istringstream in(text);
+    model m(in, host, nullptr);
+    m.fast_execution = fast;
+    for (symbol& s : m.symbols)
+        s.kind |= SK_OUTPUT;
+    try {
+        o.ok = m.run(o.rows, o.info, false);
+    } catch (const std::exception& e) {
+        o.error = e.what();
+        return;
+    }
+    int c = 0;
+    for (const symbol& s : m.symbols) {
+        o.columns[s.name] = c;
+        c += s.element_count();
+    }
+}
+
+bool is_pending(const std::string& what)
+{
+    const std::string pending = "builtin not implemented";
+    return what.size() >= pending.size() && what.compare(what.size() - pending.size(), pending.size(), pending) == 0;
+}
+
+bool same(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+bool close(float a, float b, double rel)
+{
+    if (same(a, b))
+        return true;
+    return std::fabs(static_cast<double>(a) - b) <= rel * std::fmax(1.0, std::fabs(static_cast<double>(b)));
+}
+
+// Both runs; rows must agree exactly, or within rel where inline transcendental instructions
+// stand against the library's functions.
+void expect_same_runs(const std::string& text, double rel = 0)
+{
+    SCOPED_TRACE(text);
+    outcome fast, interp;
+    try {
+        run_into(fast, text, true);
+        run_into(interp, text, false);
+    } catch (const std::exception& e) {
+        // Built-ins whose nodes are still to come are left out until they are there.
+        const std::string what = e.what();
+        if (is_pending(what)) {
+            std::printf("[   NOTE   ] not compared yet (%s)\n", what.c_str());
+            return;
+        }
+        ADD_FAILURE() << "does not compile: " << what;
+        return;
+    }
+    EXPECT_EQ(fast.error, interp.error);
+    EXPECT_EQ(fast.ok, interp.ok);
+    EXPECT_EQ(fast.info.steps, interp.info.steps);
+    EXPECT_EQ(fast.info.fp_flags, interp.info.fp_flags);
+    ASSERT_EQ(fast.rows.rows, interp.rows.rows);
+    ASSERT_EQ(fast.rows.columns, interp.rows.columns);
+    int reported = 0;
+    for (int r = 0; r < fast.rows.rows; ++r)
+        for (int c = 0; c < fast.rows.columns; ++c) {
+            const float a = fast.rows.row(r)[c], b = interp.rows.row(r)[c];
+            if (!(rel == 0 ? same(a, b) : close(a, b, rel)) && reported++ < 5)
+                ADD_FAILURE() << "row " << r << " column " << c << ": fast " << a << ", interpreted " << b;
+        }
+}
+
+std::string file_text(const std::string& relative)
+{
+    std::ifstream in(std::string(VELMORA_SOURCE_DIR) + "/" + relative);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The model fixtures of the engine's tests, the examples and the command-line cases.
+const char* const fixtures[] = {
+    // run-time and interpreter
+    "x' = x\nINIT x = 1\nSTOPTIME = 0.1\nDT = 0.1\n",
+    "METHOD euler\nx' = x\nINIT x = 1\nSTOPTIME = 0.2\nDT = 0.1\n",
+    "x' = 1\nINIT x = 0\nSTOPTIME = 1\nDT = 0.5\n",
+    "r = k + 0*TIME\nx' = r\nINIT x = 0\nk = 1\nSTOPTIME = 1\nDT = 0.25\n",
+    "METHOD auto\nx' = 0\nINIT x = 0\nSTOPTIME = 1\nDTMIN = 0.25\nDTMAX = 0.25\n",
+    "x' = 1\nINIT x = 0\ny = 2*x\nSTOPTIME = 1\n",
+    "x' = 1\nINIT x = 0\nSTARTTIME = 2\nSTOPTIME = 6\nDT = 0.5\n",
+    "STOPTIME = 0\n",
+    "b = 2\ny[1..3] = i*b\na = 1\nSTOPTIME = 0\n",
+    "METHOD auto\nx' = 0\nINIT x = 0\nSTOPTIME = 2\nDTMIN = 0.25\nDTMAX = 0.25\nDTOUT = 0.6\n",
+    "METHOD auto\nx' = -x\nINIT x = 1\nSTOPTIME = 2\nTOLERANCE = 1e-8\n",
+    "METHOD stiff\nx' = -50*(x - cos(0*TIME))\nINIT x = 0\nSTOPTIME = 1\n",
+    "NEXT DT = IF DT <= 0.3 THEN DT*2 ELSE DT/2\nINIT DT = 0.1\nMETHOD euler\nx' = 1\nINIT x = 0\nSTOPTIME = 2\n",
+    "NEXT DT = IF 1 THEN DT ELSE DT\nINIT DT = 0.4\nMETHOD rk4\nx' = 1\nINIT x = 0\nSTOPTIME = 1\n",
+    "y = (TIME + 1e300)*1e300\nx' = y\nINIT x = 0\n",
+    "a = 3*x\nx' = a - y\nINIT x = 1\ny' = x*y\nINIT y = 2\nNEXT c = c + x\nINIT c = 5\nz' = c\nINIT z = 0\n"
+    "STOPTIME = 1\n",
+    "r'[1..3] = -i*r[i]\nINIT r[1..3] = 1\nSTOPTIME = 1\nDT = 0.01\n",
+    "r'[1..2] = 1\nINIT r[1..3] = 5\nSTOPTIME = 1\nDT = 0.5\n",
+    "METHOD rk2\nx' = -1\nINIT x = 0.02\nLIMIT x >= 0\ny' = x\nINIT y = 0\nSTOPTIME = 1\n",
+    "NEXT a = b\nNEXT b = a\nINIT a = 1\nINIT b = 2\nSTOPTIME = 3\nDT = 1\n",
+    "METHOD euler\nx' = 2\nINIT x = 0\nr'[1..3] = i\nINIT r[1..3] = 0\nf = netflow(x) + netflow(r[2])\n"
+    "STOPTIME = 1\nDT = 0.25\n",
+    // root finders
+    "GUESS x = 1\nROOTI x = x*x - 2\nLIMIT x >= 0\nLIMIT x <= 2\ny = x + 1\n",
+    "GUESS x = 1\nROOTI x = x*x + 1\nLIMIT x >= 0\nLIMIT x <= 2\ny = x + 1\nSTOPTIME = 1\n",
+    "GUESS a = 1\nGUESS b = 0\nROOTS a = a + b - (TIME + 1)\nROOTS b = a - b - 1\nLIMIT a >= -10\nLIMIT a <= 10\n"
+    "LIMIT b >= -10\nLIMIT b <= 10\nSTOPTIME = 1\nDT = 0.25\n",
+    "GUESS x = 1\nROOTS x = x*x - TIME - 1\nLIMIT x >= 0\nLIMIT x <= 3\ny' = x\nINIT y = 0\nSTOPTIME = 1\n",
+    "GUESS x = 0\nROOTI x = d - 3\nd = 2*x\nLIMIT x >= 0\nLIMIT x <= 5\nLIMIT d <= 100\n",
+    "GUESS s = 1\nROOTS s = s*s - 2 - q\nq = 0.5*y\nLIMIT s >= 0\nLIMIT s <= 10\ny' = s - y\nINIT y = 0\n"
+    "METHOD rk4\nSTOPTIME = 2\n",
+    // arrays, loop indices, subscripts
+    "n = 4\nINIT pop[1..n] = 10*i\nd/dt(pop[1..n]) = -rate[i]*pop[i]\nrate[1..n] = 0.1*i\n"
+    "grid[1..2, 3..1] = i*10 + j\ntotal = pop[1] + pop[n] + grid[2, 1]\n",
+    "y[3..1] = i\nz[1..2, 1..3] = y[j]*i - j\nw[0] = 1\nw[5..6] = 2\nq = w[0] + w[3] + w[6] + z[2, 3]\n",
+    "a[1..3] = TIME*i\nb = a[TIME*2 + 1] + a[round(TIME) + 1]\nc[1..3, 1..2, 1..2] = i + 10*j + 100*k\n"
+    "d[1..3, 1..2, 2..1] = c[3, 2, 1] - c[i, j, k] + a[i]\nSTOPTIME = 1\n",
+    "x[1..3] = i\nLIMIT x <= 2.5\nLIMIT x >= 1.5\nINIT r[1..2] = 0\nr'[1..2] = x[i]\nLIMIT r <= 1\n",
+    // operators, conditions, limits
+    "a = TIME - 0.5\nb = IF a > 0 THEN a ELSE -a\nc = a^2 + (a*3 - 1)/(2 + TIME) - -a\nd = NOT (a >= 0) OR a = 0.25\n"
+    "e = a <> 0 AND a <= 0.25\nf = a < 0.1\nSTOPTIME = 1\nDT = 0.125\n",
+    "x' = -x\nINIT x = 1\nLIMIT x >= 0.5\ny = x*2\nLIMIT y <= 1.5\nSTOPTIME = 2\n",
+    "k = 5\nLIMIT k >= 0\nm = 2*k\nINIT r = 5\nr' = -r*m\nSTOPTIME = 0.5\n",
+    // built-in functions without state
+    "a = TIME + 0.3\nb = abs(-a) + round(a*3) + int(-a*3) + sqrt(a) + mod(TIME*7, 3) + pi + stepsize\n"
+    "c = min(a, 2, TIME) + max(a, 0.5) + sum(a, 1, 2) + mean(a, 3)\nSTOPTIME = 2\nDT = 0.25\n",
+    "f = step(2, 0.5) + squarepulse(0.25, 0.5) + pulse(3, 0.5, 1)\nx' = f\nINIT x = 0\nSTOPTIME = 2\nDT = 0.125\n",
+    "g = GRAPH(TIME) (0,1) (1,3) (2,0)\nh = GRAPH(g*2) (0,0) (4,1)\nSTOPTIME = 3\nDT = 0.25\n",
+    "v = #series(TIME)\nw = #series(TIME*0.5 + 0.25)\nSTOPTIME = 2\nDT = 0.5\nMETHOD euler\n",
+    // prime notation and the system symbols
+    "RENAME TIME = T\nx' = T\nINIT x = 0\nSTOPTIME = 1\n",
+};
+
+// Cases with inline exp, logarithms and trigonometry: the x87 instructions against libm.
+const char* const transcendental[] = {
+    "a = TIME + 0.5\nb = exp(a) + logn(a) + log10(a) + sin(a) + cos(a) + tan(a) + arctan(a)\n"
+    "c = erf(a) + sinh(a) + arccos(a/4) + gammaln(a + 1)\nSTOPTIME = 2\nDT = 0.25\n",
+    "METHOD rk4\nsigma = 10\nrho = 28\nbeta = 8/3\nINIT x = 1\nINIT y = 1\nINIT z = 1\n"
+    "d/dt(x) = sigma*(y - x)\nd/dt(y) = x*(rho - z) - y\nd/dt(z) = x*y - beta*z\nSTOPTIME = 1\nDT = 0.01\n",
+};
+
+// The built-in functions with state: run under Euler and RK4 (and the fixed-step settings).
+const char* const stateful[] = {
+    "x = TIME + 1\ny = init(x)\nz[1..3] = init(i * TIME + i)\nINIT w = 2\nw' = init(w)\n",
+    "s = stepsize\nINIT x = 0\nx' = 2\nn = netflow(x)\nINIT a[1..2] = 0\na'[1..2] = i\nna = netflow(a[2])\n",
+    "s = step(5, 2)\nq = squarepulse(1, 0.5)\np = pulse(1, 0, 10)\nINIT v = 0\nv' = p\nINIT late = 0\n"
+    "late' = pulse(2, 1, 1)\n",
+    "RENAME TIME = t\ns = step(1, 0.5)\n",
+    "d = delay(TIME, 1)\ne = delay(TIME, 1, 5)\nz = delay(TIME, 0)\nn = delay(TIME, -1)\nf = delay(TIME, 0.3)\n",
+    "x = random(0, 1, 5)\nd = delay(random(0, 1, 5), 1)\nm = delay(init(TIME + 3), 2)\n",
+    "a = random(2, 5, 7)\nb = random(2, 5, 7)\nc = random(2, 5, 6.6)\nr[1..3] = random(2, 5, 7)\nn = normal(1, 0, 3)\n",
+    "x = poisson(4, 1)\ny = x + x + binomial(0.3, 40, 2) * 0 - 2 * x\nz = binomial(1, 10, 3) + poisson(0, 2)\n",
+    "x = CONVEYOR(1, 2)\no = outflow(x)\nm = maxinflow(x)\n",
+    "x = CONVEYOR(min(2, maxinflow(x)), 3, 3)\nm = maxinflow(x)\no = outflow(x)\n",
+    "u = step(1, 0) - step(1, 0.5)\nc0 = CONVEYOR(u, 0)\no0 = outflow(c0)\nc24 = CONVEYOR(u, 2.4)\no24 = outflow(c24)\n"
+    "c25 = CONVEYOR(u, 2.5)\no25 = outflow(c25)\n",
+    "x = OVEN(1, 2, 3)\ns = ostate(x)\no = outflow(x)\nm = maxinflow(x)\n",
+    "x = OVEN(1, 1, 5, 2)\ns = ostate(x)\nm = maxinflow(x)\n",
+    "q = QUEUE(IF TIME < 0.25 THEN 4 ELSE 0)\nz = QUEUE(0)\n",
+    "f = IF TIME < 0.5 THEN 1 ELSE 0\nq = QUEUE(3 * f, 2 * f, 5 * f)\np = qpop(q, 4, 3)\nr = qpops(q, 2, 5)\n",
+    "c[3..1] = CONVEYOR(i, 1)\ny[1..3] = outflow(c[i])\no[2..1, 3..1] = OVEN(10 * i + j, 1, 1)\n"
+    "s[1..2, 1..3] = outflow(o[i, j])\nq[3..1] = QUEUE(i)\np[1..3] = qpop(q[i], 10, 100)\n",
+    "y = #series(TIME)\nz[1..3] = #series(i)\nd = delay(#SERIES(TIME), 1)\n",
+    "a[1..4] = i*TIME\ns = arraysum(a[*]) + arraymean(a[*]) + arraystddev(a[*])\n",
+};
+
+const char* const methods[] = {"euler", "rk2", "rk4", "auto", "stiff"};
+
+}  // namespace
+
+TEST(Equivalence, EveryFixtureGivesTheSameRows)
+{
+    for (const char* text : fixtures)
+        expect_same_runs(text);
+}
+
+TEST(Equivalence, EveryMethodGivesTheSameRows)
+{
+    const std::string body = "x'' = -4*x - 0.5*x'\nINIT x' = 0\nINIT x = 1\nINIT r[1..3] = i\nr'[1..3] = -r[i]*x\n"
+                             "NEXT n = n + x\nINIT n = 0\nSTOPTIME = 2\nDT = 0.05\n";
+    for (const char* m : methods)
+        expect_same_runs("METHOD " + std::string(m) + "\n" + body);
+}
+
+TEST(Equivalence, StatefulBuiltinsGiveTheSameRows)
+{
+    for (const char* text : stateful)
+        for (const char* head : {"METHOD euler\nSTOPTIME = 8\nDT = 1\n", "METHOD rk4\nSTOPTIME = 3\nDT = 0.25\n"})
+            expect_same_runs(std::string(head) + text);
+}
+
+TEST(Equivalence, ExamplesAndCommandLineCases)
+{
+    for (const char* f : {"examples/arrays.txt", "examples/custom_dt.txt", "examples/oscillator.txt",
+                          "examples/rootfinder.txt", "examples/stock_elements.txt", "tests/vrun/cases/run_decay.txt",
+                          "tests/vrun/cases/run_settings.txt", "tests/vrun/cases/run_unsolvable.txt"}) {
+        SCOPED_TRACE(f);
+        const std::string text = file_text(f);
+        ASSERT_FALSE(text.empty());
+        expect_same_runs(text);
+    }
+}
+
+TEST(Equivalence, InlineTranscendentalsAgreeToRounding)
+{
+    for (const char* text : transcendental)
+        expect_same_runs(text, 1e-6);
+}
+
+// ---- where the two differ, each side's own result
+
+namespace {
+
+struct both {
+    outcome fast, interp;
+    std::string pending;  // a built-in still to come
+    explicit both(const std::string& text)
+    {
+        try {
+            run_into(fast, text, true);
+            run_into(interp, text, false);
+        } catch (const std::exception& e) {
+            if (!is_pending(e.what()))
+                throw;
+            pending = e.what();
+        }
+    }
+    float f(int row, const char* name) const { return fast.rows.row(row)[column(fast, name)]; }
+    float i(int row, const char* name) const { return interp.rows.row(row)[column(interp, name)]; }
+    static int column(const outcome& o, const char* name)
+    {
+        auto it = o.columns.find(name);
+        if (it == o.columns.end())
+            throw std::runtime_error(std::string("no column ") + name);
+        return it->second;
+    }
+};
+
+#define SKIP_IF_PENDING(r) \
+    if (!(r).pending.empty()) \
+    GTEST_SKIP() << (r).pending
+
+}  // namespace
+
+TEST(Equivalence, AZeroDivisorGivesInfinityInGeneratedCodeAndDividesBy1e13Interpreted)
+{
+    const std::string text = "y = 1/(TIME - TIME)\nz = (TIME - TIME)/(TIME*0)\nSTOPTIME = 0\n";
+    both r(text);
+    ASSERT_EQ(r.fast.rows.rows, 1);
+    ASSERT_EQ(r.interp.rows.rows, 1);
+    EXPECT_EQ(r.f(0, "y"), INFINITY);
+    EXPECT_TRUE(std::isnan(r.f(0, "z")));
+    EXPECT_EQ(r.i(0, "y"), 1e13f);
+    EXPECT_EQ(r.i(0, "z"), 0.0f);
+    EXPECT_EQ(r.fast.info.fp_flags, 1 | 4);  // 0/0 invalid, 1/0 division by zero
+    EXPECT_EQ(r.interp.info.fp_flags, 0);
+}
+
+TEST(Equivalence, AZeroDivisorInARateStopsOnlyTheGeneratedRun)
+{
+    both r("x' = 1/(x - x)\nINIT x = 0\nSTOPTIME = 1\nDT = 0.25\n");
+    EXPECT_FALSE(r.fast.ok);
+    EXPECT_EQ(r.fast.info.fp_flags, 4);
+    EXPECT_EQ(r.fast.info.steps, 0);
+    EXPECT_TRUE(r.interp.ok);
+    EXPECT_EQ(r.interp.info.steps, 4);
+}
+
+TEST(Equivalence, ComparisonsWithNaNDiffer)
+{
+    const std::string text = "n = (TIME + inf) - inf\nlt = n < 1\nle = n <= 1\ngt = n > 1\nge = n >= 1\n"
+                             "eq = n = 1\nne = n <> 1\nSTOPTIME = 0\n";
+    both r(text);
+    ASSERT_EQ(r.fast.rows.rows, 1);
+    ASSERT_EQ(r.interp.rows.rows, 1);
+    struct row {
+        const char* name;
+        float fast, interp;
+    } rows[] = {
+        {"lt", 1, 0}, {"le", 1, 0}, {"gt", 0, 1}, {"ge", 0, 1},
+        // Equality agrees: unordered counts as equal on both sides.
+        {"eq", 1, 1}, {"ne", 0, 0},
+    };
+    for (const row& w : rows) {
+        EXPECT_EQ(r.f(0, w.name), w.fast) << w.name;
+        EXPECT_EQ(r.i(0, w.name), w.interp) << w.name;
+    }
+    EXPECT_EQ(r.fast.info.fp_flags & 1, 1);
+    EXPECT_EQ(r.interp.info.fp_flags & 1, 1);
+}
+
+TEST(Equivalence, NaNArgumentsOfMinMaxAndLimitsDiffer)
+{
+    const std::string text = "n = (TIME + inf) - inf\na = min(n, 1)\nb = min(1, n)\nc = max(n, 1)\nd = max(1, n)\n"
+                             "e = n\nLIMIT e >= 0\nLIMIT e <= 2\nf = n\nLIMIT f >= 0\nSTOPTIME = 0\n";
+    both r(text);
+    SKIP_IF_PENDING(r);
+    ASSERT_EQ(r.fast.rows.rows, 1);
+    ASSERT_EQ(r.interp.rows.rows, 1);
+    const float nan = NAN;
+    struct row {
+        const char* name;
+        float fast, interp;
+    } rows[] = {
+        // Generated: min keeps its running value when unordered, max takes the other operand;
+        // the interpreter keeps the first argument where generated code takes the second.
+        {"a", nan, 1}, {"b", 1, nan}, {"c", 1, nan}, {"d", nan, 1},
+        // Generated clamps: max with the lower limit gives the limit, min with the upper keeps it;
+        // the interpreter replaces NaN by the upper limit and leaves it without one.
+        {"e", 0, 2}, {"f", 0, nan},
+    };
+    for (const row& w : rows) {
+        EXPECT_TRUE(same(r.f(0, w.name), w.fast)) << w.name << " fast " << r.f(0, w.name);
+        EXPECT_TRUE(same(r.i(0, w.name), w.interp)) << w.name << " interpreted " << r.i(0, w.name);
+    }
+}
+
+TEST(Equivalence, ConstantsFoldAtGenerationSoTheirFlagsAreNotRaisedByTheRun)
+{
+    // inf - inf folds into a NaN constant: storing it raises nothing, computing it does.
+    both r("y = IF TIME > 0.25 THEN inf - inf ELSE 0\nSTOPTIME = 0.5\nDT = 0.1\n");
+    EXPECT_TRUE(r.fast.ok);
+    EXPECT_EQ(r.fast.info.fp_flags, 0);
+    EXPECT_FALSE(r.interp.ok);
+    EXPECT_EQ(r.interp.info.fp_flags, 1);
+}
+
+TEST(Equivalence, ElementsOutsideTheArrayAreASignallingNaNInGeneratedCode)
+{
+    // The generated read of a missing element loads the signalling NaN, which raises invalid
+    // operation and so stops the run; the interpreter's NaN raises nothing.
+    both r("a[1..3] = i\nb = a[TIME - 1]\nSTOPTIME = 3\n");
+    EXPECT_FALSE(r.fast.ok);
+    EXPECT_EQ(r.fast.info.fp_flags, 1);
+    EXPECT_EQ(r.fast.info.steps, 0);
+    ASSERT_EQ(r.fast.rows.rows, 1);
+    EXPECT_TRUE(r.interp.ok);
+    EXPECT_EQ(r.interp.info.fp_flags, 0);
+    EXPECT_EQ(r.interp.rows.rows, 151);
+    EXPECT_TRUE(std::isnan(r.f(0, "b")));
+    EXPECT_TRUE(std::isnan(r.i(0, "b")));
+    EXPECT_EQ(r.i(100, "b"), 1.0f);
+}
