@@ -123,6 +123,16 @@ double glue_dataset2_lookup(d2node* node, double x, double y) noexcept
     }
 }
 
+double glue_plugin_call(double (*fn)(const double*), const double* slots) noexcept
+{
+    try {
+        return fn(slots);
+    } catch (...) {
+        record_callback_failure();
+        return nan_value;
+    }
+}
+
 bool glue_solve_roots(int32_t n, double* x, double (*bounds)[2], double tol, residual_fn f, void* context) noexcept
 {
     try {

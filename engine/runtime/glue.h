@@ -44,6 +44,11 @@ VELMORA_GENERATED_CALLEE void glue_dataset_prepare(fpnode* node) noexcept;
 VELMORA_GENERATED_CALLEE double glue_dataset_lookup(dnode* node, double x) noexcept;
 VELMORA_GENERATED_CALLEE double glue_dataset2_lookup(d2node* node, double x, double y) noexcept;
 
+// A plug-in function (or an engine array function in the plug-in form) called with the address
+// of its argument slots. Plug-ins are foreign code that may rely on the 16-byte stack alignment
+// of the ABI, which generated code does not keep; the call realigns it. A failure gives NaN.
+VELMORA_GENERATED_CALLEE double glue_plugin_call(double (*fn)(const double*), const double* slots) noexcept;
+
 // The root finder of a group (solve_roots, the form of root_solver); a failure counts as no root.
 VELMORA_GENERATED_CALLEE bool glue_solve_roots(int32_t n, double* x, double (*bounds)[2], double tol, residual_fn f,
                                                void* context) noexcept;

@@ -6,6 +6,7 @@
 #include "bstate.h"
 #include "codegen.h"
 #include "fpmath.h"
+#include "glue.h"
 #include "model.h"
 #include "symbol.h"
 #include "xerr.h"
@@ -37,7 +38,8 @@ void fnode_inline1::gen_code(codegen& cg)
 
 // One 8-byte slot per argument, the last pushed first: a value, or for a whole array its
 // element pointer (the trial values in the trial function unless the array is constant) and
-// its element count. PUSH ESP passes the address of the first slot.
+// its element count. PUSH ESP passes the address of the first slot; the function is called
+// through the guard, which realigns the stack for it.
 void fnode_plugin::gen_code(codegen& cg)
 {
     for (size_t i = args.size(); i-- > 0;) {
@@ -57,7 +59,8 @@ void fnode_plugin::gen_code(codegen& cg)
         cg.push_reg(eax);
     }
     cg.push_reg(esp);
-    cg.call_double(code_address(fn), static_cast<int>(8 * args.size() + 4));
+    cg.push_imm(code_address(fn));
+    cg.call_double(code_address(glue_plugin_call), static_cast<int>(8 * args.size() + 8));
 }
 
 // The running value is the left operand of each step, as in the interpreter; the x87

@@ -186,6 +186,37 @@ TEST(GeneratedState, GoldenBytes)
                                              {0x03, 0x05}, le32(cell), {0xDD, 0x00}, {0xDD, 0xD8}})));
 }
 
+// Preparation: the count word's offset (for the guard), the count, the node, the guarded
+// allocator. A variadic step: the arguments, PUSH ESP, the count, the state address, the call.
+TEST(GeneratedState, PreparationAndVariadicStepGoldenBytes)
+{
+    state_case c;
+    auto n = c.node(true);
+    const int32_t off = c.count_offset();
+    codegen cg;
+    n->gen_init_code(cg, off);
+    const auto node = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(n.get()));
+    const auto glue = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&glue_prepare));
+    EXPECT_EQ(hex(cg.code_bytes()), hex(cat({{0x83, 0xC4, 0xB0, 0x68}, le32(static_cast<uint32_t>(off)),
+                                             ebp_op({0x8B}, eax, off), {0x50, 0x68}, le32(node), {0xB8}, le32(glue),
+                                             {0xFF, 0xD0}})));
+    codegen scalar;
+    n->gen_init_code(scalar, -1);
+    EXPECT_EQ(hex(scalar.code_bytes()), hex(cat({{0x83, 0xC4, 0xB0, 0x68, 0xFF, 0xFF, 0xFF, 0xFF, 0xB8, 1, 0, 0, 0, 0x50,
+                                                  0x68}, le32(node), {0xB8}, le32(glue), {0xFF, 0xD0}})));
+
+    codegen step;
+    n->gen_step_code(step);
+    const std::vector<uint8_t>& b = step.code_bytes();
+    const auto cell = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(n->state_cell()));
+    const auto cb_addr = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(n->step_cb));
+    const std::vector<uint8_t> tail = cat({{0x54, 0x68, 2, 0, 0, 0, 0x6B, 0x45, 0x14, static_cast<uint8_t>(sizeof(rec)),
+                                            0x03, 0x05}, le32(cell), {0x50, 0xB8}, le32(cb_addr), {0xFF, 0xD0}});
+    ASSERT_GT(b.size(), tail.size());
+    EXPECT_EQ(hex(std::vector<uint8_t>(b.end() - static_cast<long>(tail.size()), b.end())), hex(tail));
+    step.flush_stack();
+}
+
 TEST(GeneratedLookups, GraphGivesTheInterpretersValues)
 {
     auto m = compile("x = 0");
