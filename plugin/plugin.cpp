@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "gencall.h"
 #include "plugin.h"
 
 #define PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
@@ -41,10 +40,8 @@ array_slot array_arg(const double* slots, int i)
     return a;
 }
 
-// Both functions are called from generated code, whose stack is only 4-byte aligned.
-
 // x (floored) times every integer from x - 1 down to 2; below 3 just the floored x.
-VELMORA_GENERATED_CALLEE double factorial(const double* slots)
+double factorial(const double* slots)
 {
     double x = std::floor(slots[0]);
     // Kept in memory, so that every product is a double: in an x87 register it would outgrow
@@ -58,7 +55,7 @@ VELMORA_GENERATED_CALLEE double factorial(const double* slots)
 }
 
 // Sum of a[i] * b[i] in ascending i; NaN with the invalid-operation flag when the counts differ.
-VELMORA_GENERATED_CALLEE double arraydotprod(const double* slots)
+double arraydotprod(const double* slots)
 {
     array_slot a = array_arg(slots, 0);
     array_slot b = array_arg(slots, 1);
