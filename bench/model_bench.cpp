@@ -283,17 +283,26 @@ void hand_conveyor(benchmark::State& state)
     }
 }
 
-// Real time per iteration of every benchmark, by name.
+// Real time per iteration of every benchmark, by name: the median when repetitions give one.
 class ratio_reporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run& r : runs) {
+            if (r.error_occurred)
+                continue;
+            const std::string name = r.run_name.str();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+                times[name] = r.GetAdjustedRealTime();
+                medians[name] = true;
+            } else if (r.run_type == Run::RT_Iteration && !medians[name]) {
+                times[name] = r.GetAdjustedRealTime();
+            }
+        }
     }
     std::map<std::string, double> times;
+    std::map<std::string, bool> medians;
 };
 
 }
