@@ -476,3 +476,23 @@ TEST(GuardedCalls, DatasetFailureIsRethrownAfterTheGeneratedFunction)
         EXPECT_EQ(e.message, "#missing: no such dataset");
     }
 }
+
+// A whole run whose state records cannot be allocated (more bytes than the address space)
+// fails in both modes with the same exception, and the model runs again once they fit.
+TEST(GuardedCalls, StateAllocationFailureInAWholeRun)
+{
+    auto m = compile("n = 8000000 y[1..n] = random(0, 1, i) + delay(i, 0.1) z = y[1] STOPTIME = 0.1 DT = 0.05");
+    for (bool fast : {false, true}) {
+        m->fast_execution = fast;
+        m->clear_results();
+        sym(*m, "z").kind |= SK_OUTPUT;
+        sym(*m, "n").param() = 8000000;
+        matrix<float> rows;
+        model::run_info info{0, 0};
+        EXPECT_THROW(m->run(rows, info, false), std::bad_alloc) << fast;
+        EXPECT_FALSE(callback_failed());
+        sym(*m, "n").param() = 3;
+        EXPECT_TRUE(m->run(rows, info, false)) << fast;
+        EXPECT_EQ(rows.rows, 3);
+    }
+}
