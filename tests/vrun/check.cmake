@@ -1,12 +1,15 @@
 cmake_minimum_required(VERSION 3.25)
 # Runs every case of tests/vrun/cases: NAME.args holds the arguments (one per line, %SRC% for the
-# source folder), NAME.expected the exit code on its first line and the exact output after it.
+# source folder, %BIN% for the folder of vrun and the built libraries), NAME.expected the exit
+# code on its first line and the exact output after it.
 file(GLOB cases ${SRC}/tests/vrun/cases/*.args)
+get_filename_component(BIN ${VRUN} DIRECTORY)
 set(failed 0)
 foreach(case ${cases})
   get_filename_component(name ${case} NAME_WE)
   file(STRINGS ${case} args)
   list(TRANSFORM args REPLACE "%SRC%" "${SRC}")
+  list(TRANSFORM args REPLACE "%BIN%" "${BIN}")
   execute_process(COMMAND ${VRUN} ${args} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   string(REGEX REPLACE "\\.args$" ".expected" expected_file ${case})
   file(READ ${expected_file} expected)

@@ -3,15 +3,18 @@
 //   vrun tokens [--flags N] [--locale DL] FILE
 //   vrun expr [--locale DL] 'TEXT'
 //   vrun compile [--locale DL] FILE
-//   vrun run [--interpreted|--fast] [--vars a,b,...] [--dataset NAME=FILE]... [--locale DL] FILE
+//   vrun run [--interpreted|--fast] [--vars a,b,...] [--dataset NAME=FILE]... [--plugin LIB]...
+//            [--locale DL] FILE
 //
 // run executes the generated code (--fast, the default); --interpreted evaluates the trees.
+// --plugin loads a plug-in library and registers its methods and functions as start-up does.
 //
 // Engine errors print "error: MESSAGE (START,LENGTH)" and exit 1; usage errors exit 2.
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -19,10 +22,12 @@
 #include <string>
 #include <vector>
 
+#include "builtin.h"
 #include "enode.h"
 #include "fpu.h"
 #include "model.h"
 #include "parser.h"
+#include "plugin.h"
 #include "tokenizer.h"
 #include "xerr.h"
 #include "xydataset.h"
@@ -44,6 +49,7 @@ struct options {
     bool has_vars = false;
     std::vector<std::string> vars;
     std::vector<std::pair<std::string, std::string>> datasets;   // name, file
+    std::vector<std::string> plugins;
 };
 
 std::vector<std::string> split(const std::string& text, char sep)
@@ -101,6 +107,8 @@ options parse_args(int argc, char** argv)
             if (eq == std::string::npos || eq == 0 || eq + 1 == v.size())
                 throw usage_error{"--dataset takes NAME=FILE"};
             o.datasets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+        } else if (a == "--plugin") {
+            o.plugins.push_back(value());
         } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
             throw usage_error{"unknown option " + a};
         } else {
@@ -351,12 +359,46 @@ std::vector<std::string> column_names(const model& m)
     return names;
 }
 
+// The records a library exports under a list name and a count name, when it exports both.
+template <class T>
+const T* exported_records(void* lib, const char* list, const char* count_name, int& count)
+{
+    const T* records = static_cast<const T*>(dlsym(lib, list));
+    const int* n = static_cast<const int*>(dlsym(lib, count_name));
+    if (!records || !n)
+        return nullptr;
+    count = *n;
+    return records;
+}
+
+// Loads a plug-in library for good and registers it as program start-up does: its methods
+// first, then its functions, each only when both of their exports exist.
+void load_plugin(const std::string& path)
+{
+    void* lib = dlopen(path.c_str(), RTLD_NOW);
+    if (!lib) {
+        const char* why = dlerror();
+        throw xerr("\"" + path + "\" failed to load: " + (why ? why : "unknown error"));
+    }
+    int count = 0;
+    if (const PLUGIN_IMETH* m = exported_records<PLUGIN_IMETH>(lib, "plugin_imeth_list", "plugin_imeth_count", count)) {
+        const std::string refused = model::iml.add(m, count);
+        if (!refused.empty())
+            std::fprintf(stderr, "%s: %s\n", path.c_str(), refused.c_str());
+    }
+    if (const PLUGIN_FUNC* f = exported_records<PLUGIN_FUNC>(lib, "plugin_func_list", "plugin_func_count", count))
+        model::bfunc_add(f, count);
+}
+
 // Runs the model from STARTTIME with TIME and the chosen symbols flagged (by default every
 // listed symbol of the model's own); prints a header, the rows and the run's outcome.
 int cmd_run(const options& o)
 {
     if (o.positional.size() != 1)
         throw usage_error{"run takes one FILE"};
+    for (const std::string& lib : o.plugins)
+        load_plugin(lib);
+    bftable.sort();
     std::istringstream in(read_file(o.positional[0]));
     vrun_datasets client(o.datasets);
     model m(in, client, o.has_locale ? &o.loc : nullptr);
@@ -424,7 +466,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "  vrun tokens [--flags N] [--locale DL] FILE\n"
                              "  vrun expr [--locale DL] 'TEXT'\n"
                              "  vrun compile [--locale DL] FILE\n"
-                             "  vrun run [--interpreted|--fast] [--vars a,b,...] [--dataset NAME=FILE]... [--locale DL] FILE\n");
+                             "  vrun run [--interpreted|--fast] [--vars a,b,...] [--dataset NAME=FILE]... [--plugin LIB]...\n"
+                             "           [--locale DL] FILE\n");
         return 2;
     } catch (const xerr_parse& e) {
         std::fflush(stdout);
