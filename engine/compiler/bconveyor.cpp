@@ -10,13 +10,15 @@ namespace {
 const double minus_inf = -std::numeric_limits<double>::infinity();
 
 // Heap order: the earliest due time on top. A NaN due time is never due, so it sinks to the
-// bottom instead of blocking the entries behind it.
-bool later(const conveyor_entry& a, const conveyor_entry& b)
-{
-    if (std::isnan(a.due))
-        return !std::isnan(b.due);
-    return !std::isnan(b.due) && a.due > b.due;
-}
+// bottom instead of blocking the entries behind it. A type, not a function, so that the heap
+// operations inline it.
+struct later {
+    bool operator()(const conveyor_entry& a, const conveyor_entry& b) const
+    {
+        // An ordered a > b has neither a NaN; otherwise only a NaN a before a number b.
+        return a.due > b.due || (std::isnan(a.due) && !std::isnan(b.due));
+    }
+};
 
 // Sums what is due at t into the outflow, once per new time.
 void release(conveyor_state* st, double t)
@@ -31,7 +33,7 @@ void release(conveyor_state* st, double t)
     const double until = t + st->dt / 2;
     while (!q.empty() && q.front().due <= until) {
         st->outflow += q.front().amount;
-        std::pop_heap(q.begin(), q.end(), later);
+        std::pop_heap(q.begin(), q.end(), later());
         q.pop_back();
     }
 }
@@ -96,7 +98,7 @@ void conveyor_step(void* state, double u, double transit, double t) noexcept
         if (!st->due)
             st->due = new std::vector<conveyor_entry>;
         st->due->push_back({t + transit, u});
-        std::push_heap(st->due->begin(), st->due->end(), later);
+        std::push_heap(st->due->begin(), st->due->end(), later());
     } catch (...) {
         record_callback_failure();
         st->rate = std::numeric_limits<double>::quiet_NaN();

@@ -33,7 +33,10 @@ double XYInterpolate::operator()(double x)
         return _nan();
     const XYDataset& d = *data;
 
-    if (x >= d.x(high)) {
+    // The bracket of the last call first: each point is read once on that path.
+    double xh = d.x(high);
+    double xl;
+    if (x >= xh) {
         // Hunt upwards with doubling steps.
         uint32_t step = 1;
         do {
@@ -47,7 +50,9 @@ double XYInterpolate::operator()(double x)
             }
             step *= 2;
         } while (x >= d.x(high));
-    } else if (!(x >= d.x(low))) {
+        xl = d.x(low);
+        xh = d.x(high);
+    } else if (!(x >= (xl = d.x(low)))) {
         // Hunt downwards; a NaN ends here at the first point.
         uint32_t step = 1;
         do {
@@ -61,20 +66,24 @@ double XYInterpolate::operator()(double x)
             }
             step *= 2;
         } while (!(x >= d.x(low)));
+        xl = d.x(low);
+        xh = d.x(high);
     }
 
-    while (high - low > 1) {
-        int32_t mid = low + (high - low) / 2;
-        if (x >= d.x(mid))
-            low = mid;
-        else
-            high = mid;
+    if (high - low > 1) {
+        while (high - low > 1) {
+            int32_t mid = low + (high - low) / 2;
+            if (x >= d.x(mid))
+                low = mid;
+            else
+                high = mid;
+        }
+        xl = d.x(low);
+        xh = d.x(high);
     }
 
-    double xl = d.x(low);
     if (x == xl)
         return d.y(low);
-    double xh = d.x(high);
     return (d.y(low) * (xh - x) + d.y(high) * (x - xl)) / (xh - xl);
 }
 

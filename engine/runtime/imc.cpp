@@ -32,7 +32,7 @@ void LUMatrix::alloc(int n)
         table[i] = reinterpret_cast<double*>(rows + 8 * static_cast<std::size_t>(n) * i);
 }
 
-extern "C" __attribute__((stdcall)) void imc_trial_step(model* m, const double* k, double* out, double h)
+void imc_trial_from_copy(model* m, const double* k, double* out, double h)
 {
     if (!imc_trial_hook || !imc_state_size_hook)
         throw xerr("internal error");
@@ -45,6 +45,11 @@ extern "C" __attribute__((stdcall)) void imc_trial_step(model* m, const double* 
         return;
     }
     imc_trial_hook(m, k, out, h);
+}
+
+extern "C" __attribute__((stdcall)) void imc_trial_step(model* m, const double* k, double* out, double h)
+{
+    imc_trial(m, k, out, h);
 }
 
 namespace {
@@ -71,7 +76,7 @@ extern "C" __attribute__((stdcall)) void imc_jacobian(IntegrationRecord* r, doub
             // NaN for an infinite y).
             restore_value keep{yj, *yj};
             *yj += d;
-            imc_trial_step(r->m, k1, w0, 0.0);
+            imc_trial(r->m, k1, w0, 0.0);
         }
         for (int i = 0; i < n; ++i)
             J[i][j] = (w0[i] - k1[i]) / d;

@@ -12,3 +12,14 @@ extern int (*imc_state_size_hook)(const model* m);
 extern void (*imc_state_table_hook)(model* m, double** table);
 // Derivatives at the committed state into out (generated or interpreted).
 extern void (*imc_derivs_hook)(model* m, double* out);
+
+// imc_trial_step for k equal to out (or null): evaluates from a copy of k.
+void imc_trial_from_copy(model* m, const double* k, double* out, double h);
+// imc_trial_step as the built-in methods call it: straight to the model when k is not out.
+inline void imc_trial(model* m, const double* k, double* out, double h)
+{
+    if (k != out && imc_trial_hook && imc_state_size_hook)
+        imc_trial_hook(m, k, out, h);
+    else
+        imc_trial_from_copy(m, k, out, h);
+}

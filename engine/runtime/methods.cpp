@@ -1,6 +1,8 @@
 // Built-in integration methods: Euler, Runge-Kutta 2 and 4, Cash-Karp and Rosenbrock.
 #include "methods.h"
 
+#include "imc_internal.h"
+
 #include <cmath>
 
 // Every method leaves the state alone: the model's step function applies y += taken * slope.
@@ -9,7 +11,7 @@ namespace {
 // The derivatives at y + s * v into w; v and w may be the same vector.
 inline void trial(IntegrationRecord* r, double s, const double* v, double* w)
 {
-    imc_trial_step(r->m, v, w, s);
+    imc_trial(r->m, v, w, s);
 }
 
 // Below DTMIN (or NaN) gives DTMIN, then above DTMAX gives DTMAX.

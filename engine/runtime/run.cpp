@@ -148,9 +148,21 @@ void runner::append_row()
     m.last_row_time = value_of(m, model::SS_TIME);
 }
 
-bool runner::stop_requested()
+// Invalid operation, division by zero or overflow raised on the x87 or SSE unit (the bits
+// that _statusfp reports as fp_stop_mask), read from the status words themselves.
+inline bool stop_exception_raised()
 {
-    if (m.stop_on_exception && (_statusfp() & fp_stop_mask))
+    uint16_t x87;
+    uint32_t sse;
+    __asm__ volatile("fnstsw %0" : "=am"(x87) : : "memory");
+    __asm__ volatile("stmxcsr %0" : "=m"(sse) : : "memory");
+    // Bit 0 invalid, bit 2 division by zero, bit 3 overflow in both words.
+    return ((x87 | sse) & 0x0D) != 0;
+}
+
+inline bool runner::stop_requested()
+{
+    if (m.stop_on_exception && stop_exception_raised())
         return true;
     return m.notifier && m.notifier->stop();
 }
