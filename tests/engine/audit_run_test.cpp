@@ -1,8 +1,11 @@
 // Model runs, both ways: single steps of the fixed-step methods, resumes off the row grid,
 // the step limit, stops on floating-point failures in every loop, aliased trial vectors.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -163,5 +166,70 @@ TEST(ImcTrialStep, GeneratedTrialWithTheSameVectorForDirectionAndResult)
         EXPECT_EQ(rc.value("y"), 0);
     }
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Limits the address space of the death-test child to its current use plus extra bytes.
+void limit_address_space(rlim_t extra)
+{
+    rlimit cur;
+    getrlimit(RLIMIT_AS, &cur);
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    unsigned long pages = 0;
+    if (f) {
+        if (std::fscanf(f, "%lu", &pages) != 1)
+            pages = 0;
+        std::fclose(f);
+    }
+    rlimit lim;
+    lim.rlim_cur = static_cast<rlim_t>(pages) * 4096 + extra;
+    lim.rlim_max = cur.rlim_max;
+    setrlimit(RLIMIT_AS, &lim);
+}
+
+// The error of a run, or "" when it ran.
+std::string run_error(run_case& rc, bool resume)
+{
+    try {
+        rc.run(resume);
+    } catch (const xerr& e) {
+        return e.message;
+    }
+    return "";
+}
+
+TEST(RunDeathTest, RowsThatCannotBeReserved)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // 10^8 rows of two floats: 800 MB that the limited heap refuses.
+    EXPECT_EXIT(
+        {
+            run_case rc("METHOD euler\nx' = 1\nINIT x = 0\nDT = 1\nSTOPTIME = 100000000\n", {"x"});
+            limit_address_space(64u << 20);
+            int code = 0;
+            if (run_error(rc, false) != "matrix::reserve out of memory")
+                code |= 1;
+            if (rc.info.steps != 0 || rc.rows.rows != 0)
+                code |= 2;
+            std::exit(code);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            run_case rc("METHOD euler\nx' = 1\nINIT x = 0\nDT = 1\nSTOPTIME = 2\n", {"x"});
+            if (!rc.run())
+                std::exit(64);
+            limit_address_space(64u << 20);
+            rc.set_param("STOPTIME", 100000000);
+            int code = 0;
+            if (run_error(rc, true) != "matrix::reserve out of memory")
+                code |= 1;
+            // The rows of the run before are kept.
+            if (rc.rows.rows != 3 || rc.info.steps != 2 || rc.at(2, 1) != 2.0f)
+                code |= 2;
+            std::exit(code);
+        },
+        testing::ExitedWithCode(0), "");
+}
+#endif
 
 }  // namespace
