@@ -1,4 +1,4 @@
-// Generated reaction text as a model: the kinetics it states, zero and case-folded terms, constants.
+// Reaction records and generated reaction text as a model: kinetics, zero and case-folded terms, constants.
 #include <cmath>
 #include <memory>
 #include <string>
@@ -109,6 +109,34 @@ TEST(QuorlinAuditModel, ConstantTextReadsBackAsTheConstants)
         EXPECT_EQ(rc.value("K1f"), c.read);
         EXPECT_EQ(rc.value("K1r"), c.read);
     }
+}
+
+// A side that notes its deletion.
+class noted_side : public quorlin::side {
+public:
+    noted_side(std::string& log, const char* name) : log(log), name(name) {}
+    ~noted_side() override { log += name; }
+
+    std::string& log;
+    const char* name;
+};
+
+// A record holds one reference per side; the last holder deletes it, the right side first.
+TEST(QuorlinAuditRecord, DestructionDropsTheRightSideFirst)
+{
+    std::string log;
+    {
+        rxn r;
+        r.left = RCPtr<quorlin::enode>(new noted_side(log, "L"));
+        r.right = RCPtr<quorlin::enode>(new noted_side(log, "R"));
+        {
+            const rxn copy = r;
+            EXPECT_EQ(r.left.object()->ref_count(), 2);
+            EXPECT_EQ(r.right.object()->ref_count(), 2);
+        }
+        EXPECT_EQ(log, "");
+    }
+    EXPECT_EQ(log, "RL");
 }
 
 }  // namespace
