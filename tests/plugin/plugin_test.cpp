@@ -265,4 +265,57 @@ TEST(SamplePlugin, ModelsUseItsFunctionsAndMethod)
     EXPECT_NEAR(rc->at(10, 1), 1 / std::pow(1.1, 10), 1e-5);
 }
 
+// The functions' values inside models, the same with generated code and with the interpreter.
+TEST(SamplePlugin, ModelValuesMatchTheFunctions)
+{
+    void* lib = plugin_library();
+    ASSERT_NE(lib, nullptr);
+    if (model_iml.find("IEuler") < 0)
+        register_plugin(lib);
+    const struct {
+        const char* expr;
+        double expected;
+    } cases[] = {
+        {"factorial(5)", 120},  {"factorial(3.9)", 6},  {"factorial(2.7)", 2},
+        {"factorial(1)", 1},    {"factorial(0)", 0},    {"factorial(-3)", -3},
+        {"arraydotprod(x[*], x[*])", 14}, {"arraydotprod(x[*], y[*])", 4 + 10 + 18},
+    };
+    std::string text = "x[1..3] = i\ny[1..3] = i + 3\nSTOPTIME = 0\nDT = 1\n";
+    std::vector<std::string> outputs;
+    for (size_t k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
+        outputs.push_back("v" + std::to_string(k));
+        text += outputs.back() + " = " + cases[k].expr + "\n";
+    }
+    auto rc = run_support::run_both(text, outputs);
+    ASSERT_TRUE(rc->ok);
+    EXPECT_EQ(rc->info.fp_flags, 0);
+    ASSERT_EQ(rc->rows.rows, 1);
+    for (size_t k = 0; k < sizeof cases / sizeof cases[0]; ++k)
+        EXPECT_EQ(rc->at(0, static_cast<int>(k) + 1), cases[k].expected) << cases[k].expr;
+}
+
+// Arrays of different lengths give NaN and raise the invalid-operation flag in both modes; with
+// stop-on-exception (a model's default) the run ends at the first stop test.
+TEST(SamplePlugin, MismatchedArraysInAModelAreAnInvalidOperation)
+{
+    void* lib = plugin_library();
+    ASSERT_NE(lib, nullptr);
+    if (model_iml.find("IEuler") < 0)
+        register_plugin(lib);
+    const std::string text = "a[1..3] = i\nb[1..4] = i\nd = arraydotprod(a[*], b[*])\n"
+                             "INIT s = 1\ns' = -s\nSTOPTIME = 0.3\nDT = 0.1\n";
+    for (bool fast : {true, false}) {
+        for (bool stop : {false, true}) {
+            SCOPED_TRACE(std::string(fast ? "generated" : "interpreted") + (stop ? ", stopping" : ""));
+            run_support::run_case rc(text, {"d"}, fast);
+            rc.m->stop_on_exception = stop;
+            EXPECT_EQ(rc.run(), !stop);
+            ASSERT_EQ(rc.rows.rows, stop ? 1 : 4);
+            for (int r = 0; r < rc.rows.rows; ++r)
+                EXPECT_TRUE(std::isnan(rc.at(r, 1))) << "row " << r;
+            EXPECT_EQ(rc.info.fp_flags, 1);
+        }
+    }
+}
+
 }  // namespace
