@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "node_probe.h"
+#include "pnode.h"
 #include "run_support.h"
 #include "xydataset.h"
 
@@ -307,6 +309,72 @@ TEST(AuditRandom, NonFiniteArgumentsEndTheDrawWithNaNAndTheInvalidFlagInBothMode
             SCOPED_TRACE(mode(*rc));
             EXPECT_FALSE(rc->ok);
             EXPECT_EQ(rc->info.fp_flags, 1);
+        }
+    }
+}
+
+// ---- Contexts and argument limits of stateful nodes
+
+// Resolves text against a compiled model as a dialog's field does: no persistent-node list.
+place_error typed_error(model& m, const std::string& text)
+{
+    eholder e = parse_text(text);
+    std::vector<symbol*> deps;
+    try {
+        e->resolve(&m, &deps, nullptr, nullptr);
+    } catch (const xerr_parse& x) {
+        return {x.message, x.start, x.length};
+    }
+    return {"no error", -1, -1};
+}
+
+TEST(AuditContexts, EveryStatefulCallAndDatasetNeedsAPersistentList)
+{
+    auto m = compile_support::compile("x = 1\nq = QUEUE(1)\nc = CONVEYOR(1, 2)\no = OVEN(1, 2, 3)\n");
+    const char* calls[] = {
+        "init(x)",       "random(0, x)",     "random(0, x, 3)", "normal(x, 1)",      "binomial(0.5, x)",
+        "poisson(x)",    "poisson(x, 2)",    "delay(x, 1)",     "delay(x, 1, 2)",    "conveyor(x, 1)",
+        "oven(x, 1, 2)", "queue(x, 2)",      "qpop(q, 1, 2)",   "qpops(q, 1, 2)",    "maxinflow(c)",
+        "outflow(o)",    "ostate(o)",        "#d(x)",           "#d(x, 2)",
+    };
+    for (const char* call : calls) {
+        const std::string text = std::string("1 + ") + call;
+        const place_error want{"builtin cannot be used in this context", 4, static_cast<int>(text.size()) - 4};
+        EXPECT_EQ(typed_error(*m, text), want) << text;
+        // Without a model (its arguments constants, which resolve anywhere).
+        std::string constant = text;
+        for (size_t p = 1; p + 1 < constant.size(); ++p)
+            if (constant[p] == 'x' && (constant[p - 1] == '(' || constant[p - 1] == ' '))
+                constant[p] = '5';
+        EXPECT_EQ(resolve_error(constant), want) << constant;
+    }
+    // A graph literal stands only as a whole expression.
+    EXPECT_EQ(typed_error(*m, "GRAPH(x) (0,0) (1,1)"), (place_error{"builtin cannot be used in this context", 0, 20}));
+    EXPECT_EQ(resolve_error("GRAPH(5) (0,0) (1,1)"), (place_error{"builtin cannot be used in this context", 0, 20}));
+}
+
+// A stateful node never gets more than 3 initialisation or 4 fixed step arguments from the
+// table; built by hand with more, it reports an internal error at its place.
+TEST(AuditContexts, TooManyStatefulArgumentsAreAnInternalError)
+{
+    auto m = compile_support::compile("x = 1");
+    auto callback = reinterpret_cast<fp_callback>(+[](void*) {});
+    struct args_case {
+        int count, step;   // arguments, leading step arguments
+    };
+    for (const args_case k : {args_case{4, 0}, args_case{5, 5}}) {
+        std::vector<eholder> args;
+        for (int a = 0; a < k.count; ++a)
+            args.emplace_back(new cnode(a));
+        fpanode n(7, 3, args, k.step, 8, k.step ? nullptr : callback, k.step ? callback : nullptr, nullptr);
+        n.m = m.get();
+        m->data->element = 0;
+        n.prepare(1);
+        try {
+            n.init_element();
+            ADD_FAILURE() << k.count;
+        } catch (const xerr_parse& e) {
+            EXPECT_EQ((place_error{e.message, e.start, e.length}), (place_error{"internal error", 7, 3})) << k.count;
         }
     }
 }
