@@ -178,6 +178,13 @@ const rows_case quarter[] = {
     {"d = delay(TIME, 0)\n", "d", 0, {0, 0.25, 0.5, 0.75}},
     {"d = delay(TIME, -1)\n", "d", 0, {0, 0.25, 0.5, 0.75}},
     {"d[1..2] = delay(TIME * i, 0.25 * i)\n", "d", 1, {0, 0, 0, 0.5, 1, 1.5}},
+    // Elements keep rates (amounts over DT); the reservoir holds the amounts.
+    {"x = CONVEYOR(1, 0.5, 1)\nm = maxinflow(x)\n", "m", 0, {4, 3, 3, 3, 3}},
+    {"x = CONVEYOR(1, 0.5, 1)\nm = maxinflow(x)\n", "x", 0, {0, 0.25, 0.5, 0.5, 0.5}},
+    {"x = OVEN(1, 0.5, 0.5)\ns = ostate(x)\n", "s", 0, {0, 1, 2, 2, 3, 1, 2, 2}},
+    {"x = OVEN(1, 0.5, 0.5)\no = outflow(x)\n", "o", 0, {0, 0, 0, 0, 2, 0, 0}},
+    {"x = OVEN(1, 0.5, 0.5)\no = outflow(x)\n", "x", 0, {0, 0.25, 0.5, 0.5, 0.5, 0.25, 0.5, 0.5}},
+    {"q = QUEUE(IF TIME < 0.1 THEN 4 ELSE 0)\n", "q", 0, {0, 1, 1, 1}},
     {"s = step(5, 2)\n", "s", 0, {0, 0, 0, 0, 0, 0, 0, 0, 5, 5}},
     {"s = step(5, 0)\n", "s", 0, {5, 5}},
     {"q = squarepulse(1, 0.5)\n", "q", 0, {0, 0, 0, 0, 1, 1, 0, 0, 0}},
