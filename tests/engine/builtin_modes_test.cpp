@@ -138,7 +138,7 @@ const rows_case step_one[] = {
     {"q[2, 3..1] = QUEUE(i * 10 + j)\nq[1, 1..3] = 0\np = qpop(q[2, 1], 1, 100)\n", "p", 0, {21, 21}},
 };
 
-TEST(AuditRows, StatefulElementsInBothModesAndBothMethods)
+TEST(ElementRows, StatefulElementsInBothModesAndBothMethods)
 {
     for (const char* method : {"METHOD euler\n", "METHOD rk4\n"})
         for (const rows_case& k : step_one) {
@@ -155,7 +155,7 @@ TEST(AuditRows, StatefulElementsInBothModesAndBothMethods)
 // A query on an element outside the queue's part is NaN in both modes; the generated range
 // check gives the signalling NaN of an element read outside an array, so only there the read
 // raises invalid operation.
-TEST(AuditRows, QueriesOutsideTheElementsAreNaNInBothModes)
+TEST(ElementRows, QueriesOutsideTheElementsAreNaNInBothModes)
 {
     both_runs b(dt1 + "q[5..6] = QUEUE(1)\nq[1..2] = 0\na = qpop(q[1], 1, 1)\nb = qpop(q[7], 1, 1)\n"
                       "c = qpop(q[6], 1, 1)\n",
@@ -193,7 +193,7 @@ const rows_case quarter[] = {
     {"INIT v = 0\nv' = pulse(1, 0, 10)\n", "v", 0, {0, 0, 1, 1, 1}},
 };
 
-TEST(AuditRows, DelaysAndTimePatternsUnderEulerInBothModes)
+TEST(ElementRows, DelaysAndTimePatternsUnderEulerInBothModes)
 {
     for (const rows_case& k : quarter) {
         const std::string text = "METHOD euler\n" + dt_quarter + k.equations;
@@ -206,7 +206,7 @@ TEST(AuditRows, DelaysAndTimePatternsUnderEulerInBothModes)
     }
 }
 
-TEST(AuditRows, DelayWhoseStepDoesNotDivideItInterpolatesInBothModes)
+TEST(ElementRows, DelayWhoseStepDoesNotDivideItInterpolatesInBothModes)
 {
     both_runs b("METHOD rk4\n" + dt_quarter + "f = delay(TIME, 0.3)\n", {"f"});
     for (auto& rc : b.runs) {
@@ -220,7 +220,7 @@ TEST(AuditRows, DelayWhoseStepDoesNotDivideItInterpolatesInBothModes)
     }
 }
 
-TEST(AuditRows, PulsesUnderRk4AddTheirVolumeInBothModes)
+TEST(ElementRows, PulsesUnderRk4AddTheirVolumeInBothModes)
 {
     both_runs b("METHOD rk4\n" + dt_quarter + "INIT v = 0\nv' = pulse(1, 0, 1)\nINIT w = 0\nw' = pulse(2, 0.5, 10)\n",
                 {"v", "w"});
@@ -231,7 +231,7 @@ TEST(AuditRows, PulsesUnderRk4AddTheirVolumeInBothModes)
     }
 }
 
-TEST(AuditRows, PulseWithoutAPeriodIsZeroWithTheInvalidFlagInBothModes)
+TEST(ElementRows, PulseWithoutAPeriodIsZeroWithTheInvalidFlagInBothModes)
 {
     both_runs b(dt_quarter + "p = pulse(1, 0, 0)\n", {"p"}, [](run_case& rc) { rc.m->stop_on_exception = false; });
     for (auto& rc : b.runs) {
@@ -244,7 +244,7 @@ TEST(AuditRows, PulseWithoutAPeriodIsZeroWithTheInvalidFlagInBothModes)
 
 // ---- Random deviates in runs follow the generator exactly, in both modes
 
-TEST(AuditRandom, SeededDeviatesInRunsGiveTheGeneratorsSequences)
+TEST(RandomRuns, SeededDeviatesInRunsGiveTheGeneratorsSequences)
 {
     // The values of the generator with seed 7, checked against a separate implementation.
     const rows_case cases[] = {
@@ -277,7 +277,7 @@ TEST(AuditRandom, SeededDeviatesInRunsGiveTheGeneratorsSequences)
     }
 }
 
-TEST(AuditRandom, UnseededGeneratorsDifferBetweenElementsNodesAndRunsInBothModes)
+TEST(RandomRuns, UnseededGeneratorsDifferBetweenElementsNodesAndRunsInBothModes)
 {
     both_runs b(dt1 + "a = random(0, 1)\nc = random(0, 1)\nr[1..3] = normal(0, 1)\n", {"a", "c", "r"});
     for (auto& rc : b.runs) {
@@ -293,7 +293,7 @@ TEST(AuditRandom, UnseededGeneratorsDifferBetweenElementsNodesAndRunsInBothModes
     EXPECT_NE(rows_of(*b.runs[0], "a"), rows_of(*b.runs[1], "a"));
 }
 
-TEST(AuditRandom, NonFiniteArgumentsEndTheDrawWithNaNAndTheInvalidFlagInBothModes)
+TEST(RandomRuns, NonFiniteArgumentsEndTheDrawWithNaNAndTheInvalidFlagInBothModes)
 {
     const std::string text = dt1 + "k = 1\nx = poisson(k, 3)\ny = binomial(0.5, k)\nz = binomial(k, 30, 4)\n"
                                    "w = poisson(k * 30)\n";
@@ -335,7 +335,7 @@ place_error typed_error(model& m, const std::string& text)
     return {"no error", -1, -1};
 }
 
-TEST(AuditContexts, EveryStatefulCallAndDatasetNeedsAPersistentList)
+TEST(BuiltinContexts, EveryStatefulCallAndDatasetNeedsAPersistentList)
 {
     auto m = compile_support::compile("x = 1\nq = QUEUE(1)\nc = CONVEYOR(1, 2)\no = OVEN(1, 2, 3)\n");
     const char* calls[] = {
@@ -362,7 +362,7 @@ TEST(AuditContexts, EveryStatefulCallAndDatasetNeedsAPersistentList)
 
 // A stateful node never gets more than 3 initialisation or 4 fixed step arguments from the
 // table; built by hand with more, it reports an internal error at its place.
-TEST(AuditContexts, TooManyStatefulArgumentsAreAnInternalError)
+TEST(BuiltinContexts, TooManyStatefulArgumentsAreAnInternalError)
 {
     auto m = compile_support::compile("x = 1");
     auto callback = reinterpret_cast<fp_callback>(+[](void*) {});
@@ -431,7 +431,7 @@ std::unique_ptr<model> compile_with(ModelClient& host, const std::string& text, 
     return m;
 }
 
-TEST(AuditDatasets, FetchedOncePerRunAndAMissingOneFailsTheRunInBothModes)
+TEST(DatasetRuns, FetchedOncePerRunAndAMissingOneFailsTheRunInBothModes)
 {
     for (bool fast : {true, false}) {
         SCOPED_TRACE(fast ? "fast" : "interpreted");
@@ -458,7 +458,7 @@ TEST(AuditDatasets, FetchedOncePerRunAndAMissingOneFailsTheRunInBothModes)
 
 // A part whose dataset is missing fails the run after the records of the parts before it were
 // prepared but not yet initialised: the next run and the model's release free them safely.
-TEST(AuditDatasets, RunFailingBeforeElementsAreInitialisedLeavesSafeRecordsInBothModes)
+TEST(DatasetRuns, RunFailingBeforeElementsAreInitialisedLeavesSafeRecordsInBothModes)
 {
     struct failing_case {
         const char* equations;

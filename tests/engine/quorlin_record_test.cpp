@@ -31,7 +31,7 @@ std::string text_of(const generator& g, const std::string& settings)
 const char* const settings = "STOPTIME = 2\nDT = 0.05\nMETHOD rk4\n";
 
 // The generated model follows the mass-action equations written out by hand, row by row.
-TEST(QuorlinAuditModel, GeneratedTextStatesTheMassActionKinetics)
+TEST(QuorlinModelKinetics, GeneratedTextStatesTheMassActionKinetics)
 {
     std::unique_ptr<generator> g(generator::create());
     g->add(make(1, "2A + B", "C", 0.5f, 0.25f));
@@ -61,7 +61,7 @@ TEST(QuorlinAuditModel, GeneratedTextStatesTheMassActionKinetics)
 }
 
 // d/dt(A) = +0*RXN1 compiles, and A keeps its initial amount while it catalyses B into C.
-TEST(QuorlinAuditModel, ZeroNetCoefficientCompilesAndHoldsTheAmount)
+TEST(QuorlinModelKinetics, ZeroNetCoefficientCompilesAndHoldsTheAmount)
 {
     std::unique_ptr<generator> g(generator::create());
     g->add(make(1, "A + B", "A + C", 0.5f, 0));
@@ -77,7 +77,7 @@ TEST(QuorlinAuditModel, ZeroNetCoefficientCompilesAndHoldsTheAmount)
 }
 
 // Names written in different cases are one substance in the text, and one symbol in the model.
-TEST(QuorlinAuditModel, CaseFoldedNamesCompileAsOneSymbol)
+TEST(QuorlinModelKinetics, CaseFoldedNamesCompileAsOneSymbol)
 {
     std::unique_ptr<generator> g(generator::create());
     g->add(make(1, "2a", "B", 1, 0));
@@ -92,7 +92,7 @@ TEST(QuorlinAuditModel, CaseFoldedNamesCompileAsOneSymbol)
 }
 
 // The rate constants' six-digit text reads back as the model's constants, exponents included.
-TEST(QuorlinAuditModel, ConstantTextReadsBackAsTheConstants)
+TEST(QuorlinModelKinetics, ConstantTextReadsBackAsTheConstants)
 {
     const struct {
         float kf;
@@ -122,7 +122,7 @@ public:
 };
 
 // A record holds one reference per side; the last holder deletes it, the right side first.
-TEST(QuorlinAuditRecord, DestructionDropsTheRightSideFirst)
+TEST(QuorlinRecordLife, DestructionDropsTheRightSideFirst)
 {
     std::string log;
     {

@@ -10,7 +10,7 @@ using namespace nodegen_support;
 // Generated code keeps ESP 4-byte aligned only. The run-time library's functions that it calls
 // without a realigning wrapper (arcsin, arccos, sinh, cosh, tanh, the power operator and mod)
 // must work from every 4-byte alignment and give the interpreter's value bit for bit.
-TEST(AuditCalleeAlignment, LibraryFunctionsWorkAtEveryStackAlignment)
+TEST(CalleeAlignment, LibraryFunctionsWorkAtEveryStackAlignment)
 {
     const char* const exprs[] = {
         "arcsin(a)", "arccos(a)", "sinh(b)", "cosh(b)", "tanh(b)", "b^a", "a^b", "mod(b, a)", "mod(a, b)",

@@ -94,7 +94,7 @@ const std::string dt_quarter = "STARTTIME = 0\nSTOPTIME = 3\nDT = 0.25\n";
 }  // namespace
 
 // The row plans of fixed-step runs and the step growth of variable-step ones.
-TEST(AuditEquivalence, RowPlansAndStepGrowth)
+TEST(FixtureEquivalence, RowPlansAndStepGrowth)
 {
     const char* const settings[] = {
         "STOPTIME = 10\nDT = 0.35",        "STOPTIME = 10\nDT = 0.3",  "STOPTIME = 10\nDT = 0.03\nDTOUT = 0.1",
@@ -113,7 +113,7 @@ TEST(AuditEquivalence, RowPlansAndStepGrowth)
 }
 
 // Stops by the notifier, before the first step and in the middle, and resuming after them.
-TEST(AuditEquivalence, StopsAndResumes)
+TEST(FixtureEquivalence, StopsAndResumes)
 {
     const char* const texts[] = {
         "x' = 1\nINIT x = 0\n",
@@ -135,7 +135,7 @@ TEST(AuditEquivalence, StopsAndResumes)
 
 // Floating-point failures computed while running (constant ones fold at generation time and
 // raise nothing there) come back as the same flags and stop both runs at the same step.
-TEST(AuditEquivalence, FlagsAndStops)
+TEST(FixtureEquivalence, FlagsAndStops)
 {
     const struct {
         const char* expr;
@@ -160,7 +160,7 @@ TEST(AuditEquivalence, FlagsAndStops)
 }
 
 // A custom DT that becomes zero, negative or NaN fails both runs with the same message.
-TEST(AuditEquivalence, CustomDtFailures)
+TEST(FixtureEquivalence, CustomDtFailures)
 {
     const char* const cases[] = {
         "NEXT DT = IF 1 THEN DT - 0.25 ELSE DT\nINIT DT = 0.5\n",
@@ -177,7 +177,7 @@ TEST(AuditEquivalence, CustomDtFailures)
 }
 
 // The built-in fixtures with state that the main suite leaves out, under Euler and RK4.
-TEST(AuditEquivalence, StatefulFixtures)
+TEST(FixtureEquivalence, StatefulFixtures)
 {
     const std::string queue_head = "f = IF TIME < 0.5 THEN 1 ELSE 0\nq = QUEUE(3 * f, 2 * f, 5 * f)\np = ";
     const std::vector<std::string> texts = {
@@ -203,7 +203,7 @@ TEST(AuditEquivalence, StatefulFixtures)
 
 // The interpreter's fixtures that only initialise: ranges in either direction, single indices,
 // references to other parts, clamped arrays, flows read as net flow.
-TEST(AuditEquivalence, InterpreterFixtures)
+TEST(FixtureEquivalence, InterpreterFixtures)
 {
     const char* const texts[] = {
         "y[1..3] = i*10\nw[3..1] = i\nz[1..2, 1..3] = i*10 + j\n",
@@ -223,7 +223,7 @@ TEST(AuditEquivalence, InterpreterFixtures)
 // Net flow and queries of elements outside their arrays: generated code loads the signalling
 // NaN (invalid operation, which stops a run that stops on exceptions) where the interpreter's
 // NaN raises nothing; with exceptions not stopping the run the rows agree.
-TEST(AuditEquivalence, ElementsOutsideTheArrayRaiseInvalidOnlyInGeneratedCode)
+TEST(FixtureEquivalence, ElementsOutsideTheArrayRaiseInvalidOnlyInGeneratedCode)
 {
     const std::string texts[] = {
         dt1 + "q[5..6] = QUEUE(1)\nq[1..2] = 0\na = qpop(q[1], 1, 1)\nc = qpops(q[7], 1, 1)\n",
