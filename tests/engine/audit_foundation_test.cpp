@@ -261,3 +261,33 @@ TEST(AuditCompile, FurtherSymbolAndRenameErrors)
 }
 
 }
+
+namespace {
+
+TEST(AuditCompile, PrimeRuleComesAfterTheEquationIsAttached)
+{
+    const struct {
+        const char* text;
+        const char* message;
+        int start;
+        int length;
+    } cases[] = {
+        // The equation's own conflict is found first.
+        {"x' = 1 NEXT x' = 2", "x' is already defined as a converter", 12, 2},
+        {"INIT v' = 1 GUESS v' = 2", "v' is already defined as a reservoir or difference equation", 18, 2},
+        // Otherwise the prime rule refuses every kind but plain equations and INIT.
+        {"x' = 1 LIMIT x' >= 0", "x' is not a valid definition: prime notation can only be used in regular equations", 13,
+         2},
+        {"x' = -x INIT x = 1 DISPLAY x'",
+         "x' is not a valid definition: prime notation can only be used in regular equations", 27, 2},
+        {"GUESS x' = 1", "x' is not a valid definition: prime notation can only be used in regular equations", 6, 2},
+        {"ROOTS x'' = 1", "x'' is not a valid definition: prime notation can only be used in regular equations", 6, 3},
+    };
+    for (const auto& c : cases)
+        expect_parse_error(c.text, c.message, c.start, c.length);
+    // INIT of a primed name is no expansion: the primed symbol just gets its initial value.
+    auto m = compile("x'' = -x INIT x' = 2 INIT x = 1");
+    EXPECT_EQ(sym(*m, "x'").param(), 2);
+}
+
+}
