@@ -141,11 +141,12 @@ void compiler::statement_of(statement& st)
         display_seen = true;
 
     const bool prime = primed(n.name);
-    if (prime && st.kind != ST_PLAIN && st.kind != ST_INIT)
-        throw xerr_parse::at(n.name, n.start, n.length,
-                             "is not a valid definition: prime notation can only be used in regular equations");
     if (!prime || st.kind != ST_PLAIN) {
+        // The equation is attached first, so that its own conflicts are reported before the prime rule.
         m.symbols[index].add_equation(st);
+        if (prime && st.kind != ST_INIT)
+            throw xerr_parse::at(n.name, n.start, n.length,
+                                 "is not a valid definition: prime notation can only be used in regular equations");
         return;
     }
 
