@@ -71,7 +71,7 @@ place_error lex_error(const std::string& src, int flags = 0, const tokenizer::lo
 
 const tokenizer::locale comma{',', ';'};
 
-TEST(AuditTokenizer, TokensWithTheirPlaces)
+TEST(TokenizerEdges, TokensWithTheirPlaces)
 {
     const double inf = INFINITY;
     struct lex_case {
@@ -108,7 +108,7 @@ TEST(AuditTokenizer, TokensWithTheirPlaces)
         EXPECT_EQ(lex(k.src, k.flags, k.loc), k.tokens) << k.src;
 }
 
-TEST(AuditTokenizer, StrictErrors)
+TEST(TokenizerEdges, StrictErrors)
 {
     struct error_case {
         std::string src;
@@ -132,7 +132,7 @@ TEST(AuditTokenizer, StrictErrors)
         EXPECT_EQ(lex_error(k.src, k.flags, k.loc), k.error) << k.src;
 }
 
-TEST(AuditTokenizer, LenientModeReadsPastTheEnd)
+TEST(TokenizerEdges, LenientModeReadsPastTheEnd)
 {
     std::istringstream in("x");
     tokenizer tz(in, tokenizer::F_LENIENT, nullptr);
@@ -142,7 +142,7 @@ TEST(AuditTokenizer, LenientModeReadsPastTheEnd)
     EXPECT_EQ(tz[0].start, 1);
 }
 
-TEST(AuditTokenizer, KeywordTable)
+TEST(TokenizerEdges, KeywordTable)
 {
     const struct {
         const char* word;
@@ -162,7 +162,7 @@ TEST(AuditTokenizer, KeywordTable)
         EXPECT_EQ(tokenizer::iskeyword(word), nullptr) << word;
 }
 
-TEST(AuditNameOrder, ResultsAndSignedBytes)
+TEST(NameOrderEdges, ResultsAndSignedBytes)
 {
     const struct {
         std::string a, b;
@@ -178,7 +178,7 @@ TEST(AuditNameOrder, ResultsAndSignedBytes)
         EXPECT_EQ(cstring::cmp(k.a, k.b), k.result) << "«" << k.a << "» «" << k.b << "»";
 }
 
-TEST(AuditLoopIndex, UnresolvedIndexIsAPositionedError)
+TEST(LoopIndexEdges, UnresolvedIndexIsAPositionedError)
 {
     eholder t = parse_text("  j", 2);
     ASSERT_NE(dynamic_cast<fnode_index*>(t.get()), nullptr);
@@ -201,7 +201,7 @@ TEST(AuditLoopIndex, UnresolvedIndexIsAPositionedError)
     }
 }
 
-TEST(AuditCompile, KindsOfFurtherSymbols)
+TEST(CompileEdges, KindsOfFurtherSymbols)
 {
     const struct {
         const char* text;
@@ -228,7 +228,7 @@ TEST(AuditCompile, KindsOfFurtherSymbols)
     EXPECT_THROW(sym(*compile("a = RANDOM(0, 1)"), "a").param(), xerr);
 }
 
-TEST(AuditCompile, FurtherSymbolAndRenameErrors)
+TEST(CompileEdges, FurtherSymbolAndRenameErrors)
 {
     const struct {
         const char* text;
@@ -264,7 +264,7 @@ TEST(AuditCompile, FurtherSymbolAndRenameErrors)
 
 namespace {
 
-TEST(AuditCompile, PrimeRuleComesAfterTheEquationIsAttached)
+TEST(CompileEdges, PrimeRuleComesAfterTheEquationIsAttached)
 {
     const struct {
         const char* text;
