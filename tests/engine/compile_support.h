@@ -31,6 +31,14 @@ inline std::unique_ptr<model> compile(const std::string& text)
     return std::unique_ptr<model>(new model(in, host(), nullptr));
 }
 
+// A model text and the xerr_parse its compile must fail with.
+struct parse_error_case {
+    const char* text;
+    const char* message;
+    int start;
+    int length;
+};
+
 // The compile must fail with an xerr_parse of this text and place.
 inline void expect_parse_error(const std::string& text, const std::string& message, int start, int length)
 {

@@ -230,12 +230,7 @@ TEST(CompileEdges, KindsOfFurtherSymbols)
 
 TEST(CompileEdges, FurtherSymbolAndRenameErrors)
 {
-    const struct {
-        const char* text;
-        const char* message;
-        int start;
-        int length;
-    } cases[] = {
+    const compile_support::parse_error_case cases[] = {
         // Names are unique whatever their case: the new name is the symbol itself.
         {"RENAME TIME = time", "Name already used", 14, 4},
         {"RENAME DT = Dt", "Name already used", 12, 2},
@@ -266,12 +261,7 @@ namespace {
 
 TEST(CompileEdges, PrimeRuleComesAfterTheEquationIsAttached)
 {
-    const struct {
-        const char* text;
-        const char* message;
-        int start;
-        int length;
-    } cases[] = {
+    const compile_support::parse_error_case cases[] = {
         // The equation's own conflict is found first.
         {"x' = 1 NEXT x' = 2", "x' is already defined as a converter", 12, 2},
         {"INIT v' = 1 GUESS v' = 2", "v' is already defined as a reservoir or difference equation", 18, 2},

@@ -86,12 +86,7 @@ TEST(ModelCompile, NamesIgnoreCaseAndKeepTheFirstSpelling)
 
 TEST(ModelCompile, ConflictingDefinitions)
 {
-    const struct {
-        const char* text;
-        const char* message;
-        int start;
-        int length;
-    } cases[] = {
+    const compile_support::parse_error_case cases[] = {
         {"INIT x = 1 FLOW x = 2 NEXT x = 3", "x is already defined as a reservoir", 27, 1},
         {"x = 2 GUESS x = 1", "x is already defined as a converter", 12, 1},
         {"x = 2 INIT x = 1", "x is already defined as a converter", 11, 1},

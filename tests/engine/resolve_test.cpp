@@ -13,12 +13,7 @@ namespace {
 
 TEST(Resolve, MissingEquations)
 {
-    const struct {
-        const char* text;
-        const char* message;
-        int start;
-        int length;
-    } cases[] = {
+    const compile_support::parse_error_case cases[] = {
         {"DISPLAY q", "Symbol has no defining equation", 8, 1},
         {"x = 1 DISPLAY x, q", "Symbol has no defining equation", 17, 1},
         {"LIMIT q >= 0", "Symbol has no defining equation", 6, 1},
@@ -39,12 +34,7 @@ TEST(Resolve, MissingEquations)
 
 TEST(Resolve, ReferenceErrors)
 {
-    const struct {
-        const char* text;
-        const char* message;
-        int start;
-        int length;
-    } cases[] = {
+    const compile_support::parse_error_case cases[] = {
         {"x = k + 1", "k: symbol not found", 4, 1},
         {"y = 2 x = y[1]", "y: cannot use indexing with scalar variable", 10, 4},
         {"x = y[1] DISPLAY y", "y: cannot use indexing with scalar variable", 4, 4},
