@@ -21,39 +21,6 @@ array_header* header(symbol& s) { return reinterpret_cast<array_header*>(s.slot(
 
 part_head* part(symbol& s, int p) { return array_part(header(s), s.dimensions, p); }
 
-// Walks one part as the element loops of the run-time do: single indices set once, ranged
-// dimensions outermost first from start by step until end, the destination moved by the
-// strides. Calls visit with the element position (in doubles) for every element.
-void walk(model& m, symbol& s, int p, const std::function<void(int)>& visit)
-{
-    part_head* ph = part(s, p);
-    part_dim* pd = part_dims(ph);
-    const int dims = s.dimensions;
-    int32_t pos = ph->first;
-    for (int d = 0; d < dims; ++d)
-        if (pd[d].step == 0)
-            m.data->index[d] = pd[d].start;
-    std::function<void(int)> level = [&](int d) {
-        while (d < dims && pd[d].step == 0)
-            ++d;
-        if (d == dims) {
-            visit(pos / 8);
-            ++m.data->element;
-            return;
-        }
-        int32_t v = pd[d].start;
-        do {
-            m.data->index[d] = v;
-            level(d + 1);
-            // 32-bit wrap-around, as in the generated loops.
-            v = static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(pd[d].step));
-            pos += pd[d].stride;
-        } while (v != pd[d].end);
-    };
-    level(0);
-    m.data->element = 0;
-}
-
 // Lays out every array of the model and evaluates every definition part into the values.
 void run_definitions(model& m)
 {
@@ -63,7 +30,7 @@ void run_definitions(model& m)
         layout_array(s);
         for (size_t p = 0; p < s.definitions.size(); ++p) {
             enode* e = s.definitions[p].expr.get();
-            walk(m, s, static_cast<int>(p), [&](int pos) { header(s)->values[pos] = e->eval(); });
+            walk_part(m, s, static_cast<int>(p), [&](int pos) { header(s)->values[pos] = e->eval(); });
         }
     }
 }
@@ -112,7 +79,7 @@ TEST(Arrays, DescendingRangeIsWalkedInItsDirection)
     EXPECT_EQ(part(y, 0)->first, 16);
     std::vector<int> order;
     std::vector<double> seen;
-    walk(*m, y, 0, [&](int pos) {
+    walk_part(*m, y, 0, [&](int pos) {
         order.push_back(pos);
         seen.push_back(y.definition()->eval());
     });

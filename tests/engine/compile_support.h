@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -70,6 +71,41 @@ inline std::string names(const std::vector<symbol*>& order)
     for (const symbol* s : order)
         out += (out.empty() ? "" : " ") + s->name;
     return out;
+}
+
+// Walks the elements of part p of an array as the element loops do: single indices set once,
+// ranged dimensions outermost first from start by step until end, the destination moved by the
+// strides; sets the loop indices and the element counter and calls visit with each element's
+// position (in doubles).
+inline void walk_part(model& m, symbol& s, int p, const std::function<void(int)>& visit)
+{
+    part_head* ph = array_part(reinterpret_cast<array_header*>(s.slot()), s.dimensions, p);
+    part_dim* pd = part_dims(ph);
+    const int dims = s.dimensions;
+    int32_t pos = ph->first;
+    for (int d = 0; d < dims; ++d)
+        if (pd[d].step == 0)
+            m.data->index[d] = pd[d].start;
+    std::function<void(int)> level = [&](int d) {
+        while (d < dims && pd[d].step == 0)
+            ++d;
+        if (d == dims) {
+            visit(pos / 8);
+            ++m.data->element;
+            return;
+        }
+        int32_t v = pd[d].start;
+        do {
+            m.data->index[d] = v;
+            level(d + 1);
+            // 32-bit wrap-around, as in the generated loops.
+            v = static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(pd[d].step));
+            pos += pd[d].stride;
+        } while (v != pd[d].end);
+    };
+    m.data->element = 0;
+    level(0);
+    m.data->element = 0;
 }
 
 }

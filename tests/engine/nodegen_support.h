@@ -162,38 +162,6 @@ inline std::string hex(const std::vector<uint8_t>& bytes)
 
 namespace nodegen_support {
 
-// Walks the elements of part p of an array as the element loops do (single indices set once,
-// ranged dimensions outermost first from start by step to end), setting the loop indices and the
-// element counter; visit gets the element's storage position.
-inline void walk_part(model& m, symbol& s, int p, const std::function<void(int)>& visit)
-{
-    auto* h = reinterpret_cast<array_header*>(s.slot());
-    part_head* ph = array_part(h, s.dimensions, p);
-    part_dim* pd = part_dims(ph);
-    const int dims = s.dimensions;
-    int32_t pos = ph->first;
-    for (int d = 0; d < dims; ++d)
-        if (pd[d].step == 0)
-            m.data->index[d] = pd[d].start;
-    std::function<void(int)> level = [&](int d) {
-        while (d < dims && pd[d].step == 0)
-            ++d;
-        if (d == dims) {
-            visit(pos / 8);
-            ++m.data->element;
-            return;
-        }
-        int32_t v = pd[d].start;
-        do {
-            m.data->index[d] = v;
-            level(d + 1);
-            v += pd[d].step;
-            pos += pd[d].stride;
-        } while (v != pd[d].end);
-    };
-    m.data->element = 0;
-    level(0);
-    m.data->element = 0;
-}
+using compile_support::walk_part;
 
 }  // namespace nodegen_support

@@ -1,4 +1,5 @@
-// Reaction records and generated reaction text as a model: kinetics, zero and case-folded terms, constants.
+// Reaction records and generated reaction text as a model: kinetics, conservation, zero and
+// case-folded terms, constants.
 #include <cmath>
 #include <memory>
 #include <string>
@@ -137,6 +138,35 @@ TEST(QuorlinRecordLife, DestructionDropsTheRightSideFirst)
         EXPECT_EQ(log, "");
     }
     EXPECT_EQ(log, "RL");
+}
+
+TEST(QuorlinModel, FirstOrderDecayFollowsTheExponential)
+{
+    std::unique_ptr<generator> g(generator::create());
+    g->add(make(1, "A", "B", 0.5f, 0));
+    g->setInitial("A", 2);
+    auto run = run_support::run_both(text_of(*g, "STOPTIME = 4\nDT = 0.01\nMETHOD rk4\n"), {"A", "B"});
+    ASSERT_TRUE(run->ok);
+    EXPECT_NEAR(run->last(1), 2 * std::exp(-2.0), 1e-5);
+    EXPECT_NEAR(run->last(1) + run->last(2), 2.0, 1e-5);
+}
+
+TEST(QuorlinModel, SharedSubstancesConserveMass)
+{
+    std::unique_ptr<generator> g(generator::create());
+    g->add(make(1, "2A + B", "C", 0.5f, 0.1f));
+    g->add(make(2, "C", "A + D", 0.2f, 0.05f));
+    g->setInitial("A", 1);
+    g->setInitial("B", 2);
+    auto run = run_support::run_both(text_of(*g, "STOPTIME = 5\nDT = 0.01\nMETHOD rk4\n"),
+                                     {"A", "B", "C", "D"});
+    ASSERT_TRUE(run->ok);
+    // B counts every C made by reaction 1; D counts every C split by reaction 2.
+    for (int r = 0; r < run->rows.rows; ++r) {
+        const double b = run->at(r, 2), c = run->at(r, 3), d = run->at(r, 4);
+        EXPECT_NEAR(b + c + d, 2.0, 1e-4) << "row " << r;
+    }
+    EXPECT_GT(run->last(4), 0.0f);
 }
 
 }  // namespace
