@@ -122,7 +122,7 @@ double auto_step(IntegrationRecord* r, double* next_h)
     return taken;
 }
 
-// Shampine's parameter set with gamma = 1/2; every stage vector g is scaled by 1/h, so the
+// The parameter set with gamma = 1/2; every stage vector g is scaled by 1/h, so the
 // stages solve with A = 2 I - h J.
 double rosenbrock_step(IntegrationRecord* r, double* next_h)
 {
