@@ -289,6 +289,7 @@ private:
     bool fold_unary(double (*fold)(double));
     void x87_simple(double (*fold)(double), uint8_t opcode2);
     void x87_log(double (*fold)(double), uint8_t load_constant);
+    void x87_trig(double (*fold)(double), uint8_t opcode2);
     void x87_minmax(bool is_max);
     void guard(unsigned regs) const;
     void open_jump(int p);

@@ -598,8 +598,8 @@ void codegen::emit_neg() { x87_simple(fold_neg, 0xE0); }
 void codegen::emit_abs() { x87_simple(fold_abs, 0xE1); }
 void codegen::emit_round() { x87_simple(fold_round, 0xFC); }
 void codegen::emit_sqrt() { x87_simple(fold_sqrt, 0xFA); }
-void codegen::emit_sin() { x87_simple(fold_sin, 0xFE); }
-void codegen::emit_cos() { x87_simple(fold_cos, 0xFF); }
+void codegen::emit_sin() { x87_trig(fold_sin, 0xFE); }
+void codegen::emit_cos() { x87_trig(fold_cos, 0xFF); }
 
 void codegen::emit_int()
 {
@@ -672,14 +672,36 @@ void codegen::x87_log(double (*fold)(double), uint8_t load_constant)
 void codegen::emit_logn() { x87_log(fold_logn, 0xED); }
 void codegen::emit_log10() { x87_log(fold_log10, 0xEC); }
 
-void codegen::emit_tan()
+void codegen::emit_tan() { x87_trig(fold_tan, 0xF2); }
+
+// FSIN, FCOS and FPTAN leave an argument of 2^63 or more unchanged and set C2: then the
+// argument is reduced by 2 pi with FPREM1 and the instruction repeated. FPTAN also pushes 1
+// when it succeeds, which is dropped.
+void codegen::x87_trig(double (*fold)(double), uint8_t opcode2)
 {
-    if (fold_unary(fold_tan))
+    if (fold_unary(fold))
         return;
     load_top();
     make_room();
-    emit_x87(0xD9, 0xF2);  // FPTAN pushes 1
-    emit_x87(0xDD, 0xD8);  // FSTP ST0
+    guard(reg_bit(x86::eax));
+    emit_x87(0xD9, opcode2);
+    emit_x87(0xDF, 0xE0);                           // FNSTSW AX
+    emit(instr::reg(0xF6, 0, x86::ah).imm8(0x04));  // TEST AH, 4: C2, out of range
+    const int done = code_size();
+    emit(instr::op(0x74).imm8(0));
+    emit_x87(0xD9, 0xEB);  // FLDPI
+    emit_x87(0xD8, 0xC0);  // FADD ST0, ST0
+    emit_x87(0xD9, 0xC9);  // FXCH ST1
+    const int again = code_size();
+    emit_x87(0xD9, 0xF5);  // FPREM1: partial while C2 is set
+    emit_x87(0xDF, 0xE0);
+    emit(instr::reg(0xF6, 0, x86::ah).imm8(0x04));
+    emit(instr::op(0x75).imm8(static_cast<uint8_t>(again - (code_size() + 2))));
+    emit_x87(0xDD, 0xD9);  // FSTP ST1
+    emit_x87(0xD9, opcode2);
+    fix_jump(done);
+    if (opcode2 == 0xF2)
+        emit_x87(0xDD, 0xD8);  // FSTP ST0: the 1 of FPTAN
     --in_flight;
     push_x87();
 }

@@ -1,6 +1,7 @@
 // Random model texts: compiling and running them (generated and interpreted) never crashes or hangs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -142,6 +143,8 @@ public:
             if (a == "g")
                 return in_array && r.chance(50) ? "g[i, j]" : "g[2, 1]";
             static const char* const ix[] = {"1", "2", "3", "i", "4 - i"};
+            if (r.chance(15) && !in_init)
+                return a + "[" + binary(3, in_array) + "]";
             return a + "[" + (in_array ? r.pick(ix) : r.pick(ix + 0, ix + 3)) + "]";
         }
         if (a == "g") {
@@ -220,8 +223,13 @@ public:
                 target = pick_of(reservoirs);
             else if (f == "conveyor" || f == "oven" || f == "queue" || f == "init")
                 f = "sin";
-            if (target && !in_init)
-                return f + "(" + *target + (f[0] == 'q' ? ", 1, 1)" : ")");
+            if (target && !in_init) {
+                if (f[0] == 'q')
+                    return f + "(" + *target + ", " + binary(3, in_array) + ", " + binary(3, in_array) + ")";
+                if (f == "netflow" && target->back() == ']' && r.chance(50))
+                    return f + "(" + target->substr(0, target->size() - 2) + binary(3, in_array) + "])";
+                return f + "(" + *target + ")";
+            }
             if (f == "outflow" || f == "maxinflow" || f == "ostate" || f == "qpop" || f == "qpops" || f == "netflow")
                 f = "cos";
             if (f.compare(0, 5, "array") == 0) {
@@ -410,7 +418,21 @@ public:
                 static const char* const stock[] = {"conveyor(1, 2)", "oven(1, 2, 3, 5)", "queue(1, 2)",
                                                     "conveyor(TIME, 0.3, 4)", "queue(0)"};
                 const int k = r.below(5);
-                out += n + " = " + stock[k] + "\n";
+                if (r.chance(60)) {
+                    out += n + " = " + stock[k] + "\n";
+                } else {
+                    // Odd times and capacities.
+                    const std::string e = binary(2, false);
+                    switch (k) {
+                    case 0: out += n + " = conveyor(" + e + ", " + signed_number() + ")\n"; break;
+                    case 1:
+                        out += n + " = oven(" + e + ", " + signed_number() + ", " + signed_number() + ", " +
+                               signed_number() + ")\n";
+                        break;
+                    case 3: out += n + " = conveyor(" + e + ", " + signed_number() + ", " + signed_number() + ")\n"; break;
+                    default: out += n + " = queue(" + e + ", " + binary(2, false) + ")\n";
+                    }
+                }
                 (k == 1 ? ovens : k == 0 || k == 3 ? conveyors : queues).push_back(n);
                 if (k == 1)
                     conveyors.push_back(n);
@@ -553,15 +575,41 @@ void check(const std::string& text, tally* t = nullptr)
 TEST(ModelFuzz, Regressions)
 {
     const char* const cases[] = {
-        "x = 1",
+        // sin of a huge value in a stiff run: FSIN returned its argument, so the modes differed.
+        "STOPTIME = 1\nDT = 0.2\nINIT x = 0\nx' = NOT t\nINIT t = 1\n"
+        "t' = -sin(GRAPH(erf(t)) (-1,1e38) (1,-10))<=2.5e-7-t\nMETHOD stiff\n",
     };
     for (const char* text : cases)
         check(text);
 }
 
+// Generated sin, cos and tan of arguments of 2^63 and more reduce them instead of returning
+// them unchanged.
+TEST(ModelFuzz, HugeTrigArgumentsAreReduced)
+{
+    static fuzz_host host;
+    std::istringstream in("STOPTIME = 0\nINIT x = 1e20\nx' = 0\nINIT h = 1e300\nh' = 0\n"
+                          "a = sin(x)\nb = cos(x)\nc = tan(x)\nd = sin(h)\ne = cos(-h)\nf = tan(x / 1e20)\n");
+    model m(in, host, nullptr);
+    m.fast_execution = true;
+    m.clear_results();
+    const char* const names[] = {"a", "b", "c", "d", "e", "f"};
+    for (const char* name : names)
+        m.symbols[static_cast<size_t>(m.find(name))].kind |= SK_OUTPUT;
+    matrix<float> rows;
+    model::run_info info{-1, -1};
+    ASSERT_TRUE(m.run(rows, info, false));
+    ASSERT_EQ(rows.rows, 1);
+    for (int c : {0, 1, 3, 4})
+        EXPECT_LE(std::fabs(rows.row(0)[c]), 1.0f) << names[c];
+    EXPECT_TRUE(std::isfinite(rows.row(0)[2]));
+    EXPECT_FLOAT_EQ(rows.row(0)[5], static_cast<float>(std::tan(1.0)));
+    EXPECT_EQ(info.fp_flags, 0);
+}
+
 TEST(ModelFuzz, GeneratedModels)
 {
-    rng r(20261218);
+    rng r(getenv("FUZZ_SEED") ? atoi(getenv("FUZZ_SEED")) : 20261218);
     generator g(r);
     tally t;
     for (int n = 0; n < 1500; ++n)
@@ -573,7 +621,7 @@ TEST(ModelFuzz, GeneratedModels)
 
 TEST(ModelFuzz, TokenSoup)
 {
-    rng r(7);
+    rng r(getenv("FUZZ_SEED") ? atoi(getenv("FUZZ_SEED")) : 7);
     generator g(r);
     tally t;
     for (int n = 0; n < 1000; ++n)
@@ -585,7 +633,7 @@ TEST(ModelFuzz, TokenSoup)
 
 TEST(ModelFuzz, MutatedModels)
 {
-    rng r(99);
+    rng r(getenv("FUZZ_SEED") ? atoi(getenv("FUZZ_SEED")) : 99);
     generator g(r);
     tally t;
     for (int n = 0; n < 1500; ++n)

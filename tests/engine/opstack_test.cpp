@@ -365,7 +365,11 @@ TEST(OperandStack, InlineFunctionSequences)
         {&codegen::emit_logn, false, "D9 ED DD 45 28 D9 F1"},
         {&codegen::emit_logn, true, "DD 45 28 D9 ED D9 C9 D9 F1"},
         {&codegen::emit_log10, false, "D9 EC DD 45 28 D9 F1"},
-        {&codegen::emit_tan, false, "DD 45 28 D9 F2 DD D8"},
+        // Out of range (C2): reduced by 2 pi with FPREM1, then the instruction again.
+        {&codegen::emit_tan, false,
+         "DD 45 28 D9 F2 DF E0 F6 C4 04 74 13 D9 EB D8 C0 D9 C9 D9 F5 DF E0 F6 C4 04 75 F7 DD D9 D9 F2 DD D8"},
+        {&codegen::emit_sin, true,
+         "DD 45 28 D9 FE DF E0 F6 C4 04 74 13 D9 EB D8 C0 D9 C9 D9 F5 DF E0 F6 C4 04 75 F7 DD D9 D9 FE"},
         {&codegen::emit_arctan, false, "DD 45 28 D9 E8 D9 F3"},
     };
     for (const auto& c : cases) {
