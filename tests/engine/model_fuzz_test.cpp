@@ -578,9 +578,33 @@ TEST(ModelFuzz, Regressions)
         // sin of a huge value in a stiff run: FSIN returned its argument, so the modes differed.
         "STOPTIME = 1\nDT = 0.2\nINIT x = 0\nx' = NOT t\nINIT t = 1\n"
         "t' = -sin(GRAPH(erf(t)) (-1,1e38) (1,-10))<=2.5e-7-t\nMETHOD stiff\n",
+        // A huge Poisson mean: the rejection loop never accepted and the run hung.
+        "STOPTIME = 1\nDT = 0.5\na = poisson(2.5e301)\n",
     };
     for (const char* text : cases)
         check(text);
+}
+
+// A Poisson mean too large for the rejection method gives NaN and the invalid flag.
+TEST(ModelFuzz, HugePoissonMeanIsRefused)
+{
+    for (bool fast : {true, false}) {
+        static fuzz_host host;
+        std::istringstream in("STOPTIME = 1\nDT = 0.5\na = poisson(1e20, 5)\nb = poisson(1e12, 5)\n");
+        model m(in, host, nullptr);
+        m.fast_execution = fast;
+        m.stop_on_exception = false;
+        m.clear_results();
+        m.symbols[static_cast<size_t>(m.find("a"))].kind |= SK_OUTPUT;
+        m.symbols[static_cast<size_t>(m.find("b"))].kind |= SK_OUTPUT;
+        matrix<float> rows;
+        model::run_info info{-1, -1};
+        EXPECT_TRUE(m.run(rows, info, false));
+        ASSERT_EQ(rows.rows, 3);
+        EXPECT_TRUE(std::isnan(rows.row(2)[0]));
+        EXPECT_NEAR(rows.row(2)[1], 1e12, 1e7);
+        EXPECT_EQ(info.fp_flags, RUN_FP_INVALID);
+    }
 }
 
 // Generated sin, cos and tan of arguments of 2^63 and more reduce them instead of returning
