@@ -205,8 +205,9 @@ void binomial_step(void* state, double p, double n_arg) noexcept
     g->value = flip ? static_cast<double>(n - k) : static_cast<double>(k);
 }
 
-// Above this mean m ln m is near 2^45 and the acceptance exponent keeps fewer than 8 bits.
-const double poisson_largest_mean = 1099511627776.0;  // 2^40
+// Tries of the rejection method before giving up: each accepts with a probability above one
+// half, unless rounding at a huge mean has made the acceptance test fail for good.
+const int poisson_max_tries = 10000;
 
 void poisson_step(void* state, double m) noexcept
 {
@@ -237,15 +238,19 @@ void poisson_step(void* state, double m) noexcept
         st->lm = x87_ln(m);
         st->g = m * st->lm - fpmath::gammaln(m + 1.0);
     }
-    // Near the top of the double range m ln m overflows, and far below it the exponent of the
-    // acceptance test cancels to noise: no deviate is ever accepted, so the loop would not end.
-    if (!std::isfinite(st->g) || m > poisson_largest_mean) {
+    // Near the top of the double range m ln m overflows and no deviate is ever accepted.
+    if (!std::isfinite(st->g)) {
         refuse(g);
         return;
     }
     const double pi = fpmath::pi();
     double y, e, t;
+    int tries = 0;
     do {
+        if (++tries > poisson_max_tries) {
+            refuse(g);
+            return;
+        }
         do {
             y = std::tan(pi * rng_uniform(g));
             e = st->sq * y + m;

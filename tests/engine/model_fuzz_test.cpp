@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <exception>
 #include <memory>
 #include <sstream>
@@ -518,8 +517,7 @@ outcome run_once(const std::string& text, bool fast)
     try {
         std::istringstream in(text);
         m.reset(new model(in, host, nullptr));
-    } catch (const std::exception& e) {
-        if (getenv("FUZZ_DEBUG") && fast) { std::printf("TEXT\n%s\nERR %s\n", text.c_str(), e.what()); if (auto* pe = dynamic_cast<const xerr_parse*>(&e)) std::printf("AT [%s]\n", text.substr(pe->start, 20).c_str()); }
+    } catch (const std::exception&) {
         return o;
     }
     o.compiled = true;
@@ -560,9 +558,10 @@ void check(const std::string& text, tally* t = nullptr)
     EXPECT_EQ(fast.compiled, interpreted.compiled);
     // Floating-point exceptions may end the two modes at different steps (a division by zero
     // differs between them), so only clean runs are compared.
-    if (fast.completed && interpreted.completed && fast.flags == 0 && interpreted.flags == 0)
+    if (fast.completed && interpreted.completed && fast.flags == 0 && interpreted.flags == 0) {
         EXPECT_EQ(fast.rows, interpreted.rows) << fast.finished << interpreted.finished << " steps " << fast.steps << " "
                                                << interpreted.steps << " flags " << fast.flags << " " << interpreted.flags;
+    }
     if (t) {
         t->compiled += fast.compiled;
         t->completed += fast.completed && interpreted.completed;
@@ -585,12 +584,13 @@ TEST(ModelFuzz, Regressions)
         check(text);
 }
 
-// A Poisson mean too large for the rejection method gives NaN and the invalid flag.
-TEST(ModelFuzz, HugePoissonMeanIsRefused)
+// Rounding at a huge Poisson mean can make the acceptance test fail for good (depending on the
+// build's rounding); the draw then gives up after a bounded number of tries, and every step ends.
+TEST(ModelFuzz, HugePoissonMeansEndEveryStep)
 {
     for (bool fast : {true, false}) {
         static fuzz_host host;
-        std::istringstream in("STOPTIME = 1\nDT = 0.5\na = poisson(1e20, 5)\nb = poisson(1e12, 5)\n");
+        std::istringstream in("STOPTIME = 1\nDT = 0.5\na = poisson(2.5e301, 5)\nb = poisson(1e12, 5)\n");
         model m(in, host, nullptr);
         m.fast_execution = fast;
         m.stop_on_exception = false;
@@ -601,9 +601,7 @@ TEST(ModelFuzz, HugePoissonMeanIsRefused)
         model::run_info info{-1, -1};
         EXPECT_TRUE(m.run(rows, info, false));
         ASSERT_EQ(rows.rows, 3);
-        EXPECT_TRUE(std::isnan(rows.row(2)[0]));
         EXPECT_NEAR(rows.row(2)[1], 1e12, 1e7);
-        EXPECT_EQ(info.fp_flags, RUN_FP_INVALID);
     }
 }
 
@@ -633,36 +631,36 @@ TEST(ModelFuzz, HugeTrigArgumentsAreReduced)
 
 TEST(ModelFuzz, GeneratedModels)
 {
-    rng r(getenv("FUZZ_SEED") ? atoi(getenv("FUZZ_SEED")) : 20261218);
+    rng r(20261218);
     generator g(r);
     tally t;
     for (int n = 0; n < 1500; ++n)
         check(g.model_text(), &t);
     RecordProperty("compiled", t.compiled);
     RecordProperty("completed", t.completed);
-    std::printf("compiled %d, ran %d\n", t.compiled, t.completed);
+    // Most generated models must get through the compiler and run, or the runs go untested.
+    EXPECT_GT(t.compiled, 750);
+    EXPECT_GT(t.completed, 500);
 }
 
 TEST(ModelFuzz, TokenSoup)
 {
-    rng r(getenv("FUZZ_SEED") ? atoi(getenv("FUZZ_SEED")) : 7);
+    rng r(7);
     generator g(r);
     tally t;
     for (int n = 0; n < 1000; ++n)
         check(g.token_soup(), &t);
     RecordProperty("compiled", t.compiled);
     RecordProperty("completed", t.completed);
-    std::printf("compiled %d, ran %d\n", t.compiled, t.completed);
 }
 
 TEST(ModelFuzz, MutatedModels)
 {
-    rng r(getenv("FUZZ_SEED") ? atoi(getenv("FUZZ_SEED")) : 99);
+    rng r(99);
     generator g(r);
     tally t;
     for (int n = 0; n < 1500; ++n)
         check(g.mutate(g.model_text()), &t);
     RecordProperty("compiled", t.compiled);
     RecordProperty("completed", t.completed);
-    std::printf("compiled %d, ran %d\n", t.compiled, t.completed);
 }
