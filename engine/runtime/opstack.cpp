@@ -22,6 +22,8 @@ double fold_sqrt(double x) { return std::sqrt(x); }
 
 double fold_exp(double x)
 {
+    if (std::isinf(x))
+        return x > 0 ? x : 0.0;  // as the generated code
     double r;
     __asm__("fldl2e\n\t"
             "fmulp\n\t"
@@ -618,6 +620,9 @@ void codegen::emit_int()
     push_x87();
 }
 
+// t = x log2(e) = n + f gives 2^f 2^n; an infinite t would make f = inf - inf, so it is tested
+// first: -inf gives 0 and +inf itself. The registers the finite path loads are reserved before
+// the branch, so any spill they need runs on both paths.
 void codegen::emit_exp()
 {
     if (fold_unary(fold_exp))
@@ -635,17 +640,35 @@ void codegen::emit_exp()
     }
     make_room();
     emit_x87(0xD9, 0xC0);  // FLD ST0
+    make_room();           // for the FLD1 below
+    guard(reg_bit(x86::eax));
+    emit_x87(0xD9, 0xE5);                           // FXAM
+    emit_x87(0xDF, 0xE0);                           // FNSTSW AX
+    emit(instr::reg(0x88, x86::ah, x86::al));       // MOV AL, AH: C1, the sign
+    emit(instr::reg(0x80, 4, x86::ah).imm8(0x45));  // AND AH, 45h: C3, C2, C0
+    emit(instr::reg(0x80, 7, x86::ah).imm8(0x05));  // CMP AH, 05h: infinity
+    const int infinite = code_size();
+    emit(instr::op(0x74).imm8(0));
     emit_x87(0xD9, 0xFC);  // FRNDINT
     emit_x87(0xDC, 0xE9);  // FSUB ST1, ST0
     emit_x87(0xD9, 0xC9);  // FXCH ST1
     emit_x87(0xD9, 0xF0);  // F2XM1
-    make_room();
     emit_x87(0xD9, 0xE8);  // FLD1
     emit_x87(0xDE, 0xC1);  // FADDP ST1, ST0
-    --in_flight;
     emit_x87(0xD9, 0xFD);  // FSCALE
     emit_x87(0xDD, 0xD9);  // FSTP ST1
-    --in_flight;
+    const int finite_done = code_size();
+    emit(instr::op(0xEB).imm8(0));
+    fix_jump(infinite);
+    emit_x87(0xDD, 0xD9);                          // FSTP ST1
+    emit(instr::reg(0xF6, 0, x86::al).imm8(0x02));  // TEST AL, 2
+    const int positive = code_size();
+    emit(instr::op(0x74).imm8(0));
+    emit_x87(0xDD, 0xD8);  // FSTP ST0
+    emit_x87(0xD9, 0xEE);  // FLDZ
+    fix_jump(positive);
+    fix_jump(finite_done);
+    in_flight -= 2;
     push_x87();
 }
 

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "codegen.h"
+#include "fpmath.h"
 #include "rtlogic.h"
 #include "xerr.h"
 
@@ -196,6 +197,53 @@ TEST(GeneratedCode, InlineFunctionsMatchTheirFolds)
                 else
                     EXPECT_NEAR(io[1], want, 1e-13 * std::max(1.0, std::fabs(want)))
                         << "function " << k << " of " << x;
+            }
+}
+
+// exp of infinities gives 0 and +inf without the invalid flag; every argument gives the
+// interpreter's result and flags, also with the x87 full so the sequence has to spill.
+TEST(GeneratedCode, ExpMatchesTheInterpreter)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double xs[] = {-inf, inf, nan_v, 0, 1, 709, -745, -0.0, 710, -1e300};
+    for (int others : {0, 6, 7, 8})
+        for (bool in_reg : {false, true})
+            for (double x : xs) {
+                fn f;
+                for (int k = 0; k < others; ++k)
+                    f.live(2 + k);
+                if (in_reg)
+                    f.live(0);
+                else
+                    f.mem(0);
+                f.cg.emit_exp();
+                f.store(1);
+                for (int k = others; k-- > 0;)
+                    f.store(12 + k);
+                double io[20] = {x};
+                for (int k = 0; k < others; ++k)
+                    io[2 + k] = k + 0.25;
+                uint16_t status = 0;
+                f.run(io, &status);
+
+                clear_status();
+                double want = fpmath::x87_exp(x);
+                uint16_t want_status = read_env().status;
+                const auto where = [&] {
+                    return testing::Message() << "exp(" << x << ") " << others << " others, in_reg "
+                                              << in_reg;
+                };
+                EXPECT_TRUE(same(io[1], want)) << where() << ": " << io[1] << " not " << want;
+                codegen folder;
+                folder.push_const(x);
+                folder.emit_exp();
+                EXPECT_TRUE(same(folder.pop_const(), want)) << where() << " folded";
+                EXPECT_EQ(status & 0x3F, want_status & 0x3F) << where();
+                if (std::isinf(x)) {
+                    EXPECT_EQ(status & 0x01, 0) << where();
+                }
+                for (int k = 0; k < others; ++k)
+                    EXPECT_EQ(io[12 + k], k + 0.25) << where() << ", value " << k;
             }
 }
 

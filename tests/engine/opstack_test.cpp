@@ -358,10 +358,17 @@ TEST(OperandStack, InlineFunctionSequences)
         {&codegen::emit_sqrt, true, "DD 45 28 D9 FA"},
         {&codegen::emit_int, false,
          "DD 45 28 D9 7C 24 FE 80 4C 24 FF 04 D9 6C 24 FE D9 FC 80 64 24 FF F3 D9 6C 24 FE"},
+        // An infinite t = x log2(e) (FXAM C3 C2 C0 = 0 1 1) skips to 0 when negative, else itself.
         {&codegen::emit_exp, false,
-         "D9 EA DC 4D 28 D9 C0 D9 FC DC E9 D9 C9 D9 F0 D9 E8 DE C1 D9 FD DD D9"},
+         "D9 EA DC 4D 28 D9 C0 "
+         "D9 E5 DF E0 88 E0 80 E4 45 80 FC 05 74 12 "
+         "D9 FC DC E9 D9 C9 D9 F0 D9 E8 DE C1 D9 FD DD D9 EB 0B "
+         "DD D9 F6 C0 02 74 04 DD D8 D9 EE"},
         {&codegen::emit_exp, true,
-         "DD 45 28 D9 EA DE C9 D9 C0 D9 FC DC E9 D9 C9 D9 F0 D9 E8 DE C1 D9 FD DD D9"},
+         "DD 45 28 D9 EA DE C9 D9 C0 "
+         "D9 E5 DF E0 88 E0 80 E4 45 80 FC 05 74 12 "
+         "D9 FC DC E9 D9 C9 D9 F0 D9 E8 DE C1 D9 FD DD D9 EB 0B "
+         "DD D9 F6 C0 02 74 04 DD D8 D9 EE"},
         {&codegen::emit_logn, false, "D9 ED DD 45 28 D9 F1"},
         {&codegen::emit_logn, true, "DD 45 28 D9 ED D9 C9 D9 F1"},
         {&codegen::emit_log10, false, "D9 EC DD 45 28 D9 F1"},

@@ -133,6 +133,19 @@ TEST(RunFlags, StopOnExceptionInEveryLoop)
     }
 }
 
+// exp of infinities is 0 and +inf both ways, with no invalid flag to stop the run.
+TEST(RunFlags, ExpOfInfinities)
+{
+    auto r = run_both("INIT x = -inf\nx' = 0\nINIT y = inf\ny' = 0\na = exp(x)\nb = exp(y)\n"
+                      "STOPTIME = 1\nDT = 0.5\n",
+                      {"a", "b"});
+    EXPECT_TRUE(r->ok);
+    ASSERT_EQ(r->rows.rows, 3);
+    EXPECT_EQ(r->last(1), 0.0f);
+    EXPECT_EQ(r->last(2), HUGE_VALF);
+    EXPECT_EQ(r->info.fp_flags, 0);
+}
+
 TEST(RunArrays, SingleIndexDimensionsHoldTheirLoopWordBothWays)
 {
     auto rc = run_both("z[1..2, 5] = j*10 + i\nv[7, 1..2] = i*10 + j\nw[2, 3, 1..2] = i*100 + j*10 + k\n"
