@@ -238,7 +238,8 @@ TEST(GeneratedCode, ExpMatchesTheInterpreter)
                 folder.push_const(x);
                 folder.emit_exp();
                 EXPECT_TRUE(same(folder.pop_const(), want)) << where() << " folded";
-                EXPECT_EQ(status & 0x3F, want_status & 0x3F) << where();
+                // Not D: an unoptimised build reloads a denormal result before the flags are read.
+                EXPECT_EQ(status & 0x3D, want_status & 0x3D) << where();
                 if (std::isinf(x)) {
                     EXPECT_EQ(status & 0x01, 0) << where();
                 }
