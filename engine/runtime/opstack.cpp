@@ -660,7 +660,7 @@ void codegen::emit_exp()
     const int finite_done = code_size();
     emit(instr::op(0xEB).imm8(0));
     fix_jump(infinite);
-    emit_x87(0xDD, 0xD9);                          // FSTP ST1
+    emit_x87(0xDD, 0xD9);                           // FSTP ST1
     emit(instr::reg(0xF6, 0, x86::al).imm8(0x02));  // TEST AL, 2
     const int positive = code_size();
     emit(instr::op(0x74).imm8(0));
