@@ -66,8 +66,9 @@ outcome expect_same(const std::string& text, const how& h = how())
     EXPECT_EQ(fast.error, interp.error);
     EXPECT_EQ(fast.ok, interp.ok);
     EXPECT_EQ(fast.info.steps, interp.info.steps);
-    if (h.same_flags)
+    if (h.same_flags) {
         EXPECT_EQ(fast.info.fp_flags, interp.info.fp_flags);
+    }
     if (fast.rows.rows != interp.rows.rows || fast.rows.columns != interp.rows.columns) {
         ADD_FAILURE() << "rows " << fast.rows.rows << " x " << fast.rows.columns << " fast, " << interp.rows.rows
                       << " x " << interp.rows.columns << " interpreted";
