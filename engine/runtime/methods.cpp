@@ -14,6 +14,14 @@ inline void trial(IntegrationRecord* r, double s, const double* v, double* w)
     imc_trial(r->m, v, w, s);
 }
 
+// A step-size factor held to [lo, hi]; a NaN factor gives lo.
+inline double bounded(double factor, double lo, double hi)
+{
+    if (!(factor >= lo))
+        return lo;
+    return factor > hi ? hi : factor;
+}
+
 // Below DTMIN (or NaN) gives DTMIN, then above DTMAX gives DTMAX.
 inline double clamp_step(const IntegrationRecord* r, double h)
 {
@@ -105,12 +113,7 @@ double auto_step(IntegrationRecord* r, double* next_h)
                 errmax = e;
         }
         double err = errmax * taken;
-        double factor = 0.99 * std::pow(r->tolerance / err, 0.2);
-        if (!(factor >= 0.1))
-            factor = 0.1;
-        else if (factor > 10.0)
-            factor = 10.0;
-        h = clamp_step(r, factor * taken);
+        h = clamp_step(r, bounded(0.99 * std::pow(r->tolerance / err, 0.2), 0.1, 10.0) * taken);
         if (accept(r, err, taken))
             break;
     }
@@ -172,12 +175,7 @@ double rosenbrock_step(IntegrationRecord* r, double* next_h)
                 errmax = e;
         }
         double err = errmax * taken;
-        double factor = 0.99 * std::sqrt(std::sqrt(r->tolerance / err));
-        if (!(factor >= 0.5))
-            factor = 0.5;
-        else if (factor > 2.0)
-            factor = 2.0;
-        h = clamp_step(r, factor * taken);
+        h = clamp_step(r, bounded(0.99 * std::sqrt(std::sqrt(r->tolerance / err)), 0.5, 2.0) * taken);
         if (accept(r, err, taken))
             break;
     }

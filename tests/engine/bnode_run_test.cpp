@@ -14,6 +14,7 @@
 
 namespace {
 
+using run_support::expect_rows;
 using run_support::run_case;
 
 const double inf = std::numeric_limits<double>::infinity();
@@ -29,41 +30,14 @@ public:
     // The column of a symbol's element (0 for a scalar), over all rows.
     std::vector<double> operator()(const std::string& name, int element = 0) const
     {
-        const int c = column_of(name) + element;
-        std::vector<double> out;
-        for (int r = 0; r < rc.rows.rows; ++r)
-            out.push_back(rc.at(r, c));
-        return out;
+        return run_support::rows_of(rc, name, element);
     }
 
-    int column_of(const std::string& name) const
-    {
-        int c = 0;
-        for (const symbol& s : rc.m->symbols) {
-            if (!s.has(SK_OUTPUT))
-                continue;
-            if (cstring::cmp(s.name, name) == 0)
-                return c;
-            c += s.element_count();
-        }
-        throw std::runtime_error("no output " + name);
-    }
+    int column_of(const std::string& name) const { return run_support::column_of(rc, name); }
 
     run_case rc;
 };
 
-// Rows equal to the expected ones as the floats that a run stores.
-void expect_rows(const std::vector<double>& got, const std::vector<double>& want, const std::string& what)
-{
-    ASSERT_GE(got.size(), want.size()) << what;
-    for (size_t r = 0; r < want.size(); ++r) {
-        const float w = static_cast<float>(want[r]);
-        if (std::isnan(w))
-            EXPECT_TRUE(std::isnan(got[r])) << what << " row " << r << ": " << got[r];
-        else
-            EXPECT_EQ(static_cast<float>(got[r]), w) << what << " row " << r;
-    }
-}
 
 // Stateful values hold through a step, so both methods give the same rows.
 const std::string methods[] = {"METHOD euler\n", "METHOD rk4\n"};

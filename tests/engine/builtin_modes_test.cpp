@@ -17,46 +17,13 @@
 
 namespace {
 
+using run_support::column_of;
+using run_support::expect_rows;
+using run_support::rows_of;
 using run_support::run_case;
 
 const double inf = std::numeric_limits<double>::infinity();
 const double nan_value = std::numeric_limits<double>::quiet_NaN();
-
-// The first column of a symbol's elements among the outputs of a run.
-int column_of(const run_case& rc, const std::string& name)
-{
-    int c = 0;
-    for (const symbol& s : rc.m->symbols) {
-        if (!s.has(SK_OUTPUT))
-            continue;
-        if (cstring::cmp(s.name, name) == 0)
-            return c;
-        c += s.element_count();
-    }
-    throw std::runtime_error("no output " + name);
-}
-
-std::vector<double> rows_of(const run_case& rc, const std::string& name, int element = 0)
-{
-    const int c = column_of(rc, name) + element;
-    std::vector<double> out;
-    for (int r = 0; r < rc.rows.rows; ++r)
-        out.push_back(rc.at(r, c));
-    return out;
-}
-
-// Leading rows equal to the wanted ones as the floats that a run stores (NaN matches NaN).
-void expect_rows(const std::vector<double>& got, const std::vector<double>& want, const std::string& what)
-{
-    ASSERT_GE(got.size(), want.size()) << what;
-    for (size_t r = 0; r < want.size(); ++r) {
-        const float w = static_cast<float>(want[r]);
-        if (std::isnan(w))
-            EXPECT_TRUE(std::isnan(got[r])) << what << " row " << r << ": " << got[r];
-        else
-            EXPECT_EQ(static_cast<float>(got[r]), w) << what << " row " << r;
-    }
-}
 
 // The text run once with generated code and once interpreted; `setup` adjusts each model first.
 struct both_runs {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "address_limit.h"
+
 #include "matrix.h"
 #include "xerr.h"
 
@@ -193,24 +195,7 @@ TEST(Matrix, CopiesOwnTheirBlocks)
 #endif
 
 #ifndef VELMORA_NO_RLIMIT
-// Limits the address space of the death-test child, so that the heap refuses large blocks.
-void limit_address_space(rlim_t extra)
-{
-    rlimit cur;
-    getrlimit(RLIMIT_AS, &cur);
-    // Current use, from /proc, plus the allowance.
-    FILE* f = std::fopen("/proc/self/statm", "r");
-    unsigned long pages = 0;
-    if (f) {
-        if (std::fscanf(f, "%lu", &pages) != 1)
-            pages = 0;
-        std::fclose(f);
-    }
-    rlimit lim;
-    lim.rlim_cur = static_cast<rlim_t>(pages) * 4096 + extra;
-    lim.rlim_max = cur.rlim_max;
-    setrlimit(RLIMIT_AS, &lim);
-}
+using address_limit::limit_address_space;
 
 TEST(MatrixDeathTest, GrowthFailuresKeepTheOldBlock)
 {

@@ -1,6 +1,8 @@
 // Model runs, both ways: single steps of the fixed-step methods, resumes off the row grid,
 // the step limit, stops on floating-point failures in every loop, aliased trial vectors.
 #include <gtest/gtest.h>
+
+#include "address_limit.h"
 #include <sys/resource.h>
 
 #include <cmath>
@@ -181,23 +183,7 @@ TEST(ImcTrialStep, GeneratedTrialWithTheSameVectorForDirectionAndResult)
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
-// Limits the address space of the death-test child to its current use plus extra bytes.
-void limit_address_space(rlim_t extra)
-{
-    rlimit cur;
-    getrlimit(RLIMIT_AS, &cur);
-    FILE* f = std::fopen("/proc/self/statm", "r");
-    unsigned long pages = 0;
-    if (f) {
-        if (std::fscanf(f, "%lu", &pages) != 1)
-            pages = 0;
-        std::fclose(f);
-    }
-    rlimit lim;
-    lim.rlim_cur = static_cast<rlim_t>(pages) * 4096 + extra;
-    lim.rlim_max = cur.rlim_max;
-    setrlimit(RLIMIT_AS, &lim);
-}
+using address_limit::limit_address_space;
 
 // The error of a run, or "" when it ran.
 std::string run_error(run_case& rc, bool resume)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,43 @@ inline void expect_run_error(run_case& rc, const std::string& message, bool resu
         ADD_FAILURE() << "ran without error, expected " << message;
     } catch (const xerr& e) {
         EXPECT_EQ(e.message, message);
+    }
+}
+
+// The first output column of a symbol's elements.
+inline int column_of(const run_case& rc, const std::string& name)
+{
+    int c = 0;
+    for (const symbol& s : rc.m->symbols) {
+        if (!s.has(SK_OUTPUT))
+            continue;
+        if (cstring::cmp(s.name, name) == 0)
+            return c;
+        c += s.element_count();
+    }
+    throw std::runtime_error("no output " + name);
+}
+
+// The column of a symbol's element (0 for a scalar), over all rows.
+inline std::vector<double> rows_of(const run_case& rc, const std::string& name, int element = 0)
+{
+    const int c = column_of(rc, name) + element;
+    std::vector<double> out;
+    for (int r = 0; r < rc.rows.rows; ++r)
+        out.push_back(rc.at(r, c));
+    return out;
+}
+
+// Leading rows equal to the wanted ones as the floats that a run stores (NaN matches NaN).
+inline void expect_rows(const std::vector<double>& got, const std::vector<double>& want, const std::string& what)
+{
+    ASSERT_GE(got.size(), want.size()) << what;
+    for (size_t r = 0; r < want.size(); ++r) {
+        const float w = static_cast<float>(want[r]);
+        if (std::isnan(w))
+            EXPECT_TRUE(std::isnan(got[r])) << what << " row " << r << ": " << got[r];
+        else
+            EXPECT_EQ(static_cast<float>(got[r]), w) << what << " row " << r;
     }
 }
 
