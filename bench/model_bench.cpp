@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "fpu.h"
-#include "matrix.h"
-#include "model.h"
-#include "xydataset.h"
+#include "engine/fpu.h"
+#include "engine/matrix.h"
+#include "engine/model.h"
+#include "engine/xydataset.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ std::unique_ptr<model> compiled(const char* text, const std::vector<std::string>
 
 void engine_run(benchmark::State& state, const char* text, const std::vector<std::string>& outputs, bool fast)
 {
-    testsupport::set_fpu_control_word();
+    fpu::set_control_word();
     try {
         std::unique_ptr<model> m = compiled(text, outputs);
         m->fast_execution = fast;
@@ -163,7 +163,7 @@ struct lorenz {
 
 void hand_lorenz(benchmark::State& state)
 {
-    testsupport::set_fpu_control_word();
+    fpu::set_control_word();
     for (auto _ : state) {
         lorenz f;
         rk4<lorenz> m(3);
@@ -198,7 +198,7 @@ struct chain {
 
 void hand_chain(benchmark::State& state)
 {
-    testsupport::set_fpu_control_word();
+    fpu::set_control_word();
     const int n = 1000;
     for (auto _ : state) {
         chain f(n);
@@ -237,7 +237,7 @@ double lookup(const std::vector<std::pair<double, double>>& p, double x)
 
 void hand_conveyor(benchmark::State& state)
 {
-    testsupport::set_fpu_control_word();
+    fpu::set_control_word();
     const std::vector<std::pair<double, double>> feed_points = {{0, 1}, {250, 5}, {500, 2}, {750, 4}, {1000, 1}};
     const std::vector<std::pair<double, double>> drain_points = {{0, 0}, {10, 0.5}, {100, 2}};
     for (auto _ : state) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "plugin.h"
+#include "engine/plugin.h"
 
 #define PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -7,6 +7,8 @@ PACKAGES=(
   g++-multilib cmake make
   libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
   locales
+  qt6-base-dev:i386 fonts-liberation2 xvfb xauth
+  xdotool imagemagick openbox
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "compile.h"
-#include "fpmath.h"
+#include "engine/fpmath.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "model.h"
+#include "engine/model.h"
 
 // Turns the parts' start, end and step words into extents, lowest indices, base, strides and
 // counts, and replaces the element block (cleared). Throws xerr "too many array elements".

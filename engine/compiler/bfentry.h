@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "builtin.h"
+#include "engine/builtin.h"
 
 class codegen;
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "bfentry.h"
-#include "enode.h"
+#include "engine/enode.h"
 #include "placeholder.h"
 #include "pnode.h"
 

@@ -1,7 +1,7 @@
 // The node of delay(x, d [, i]): a history of due points per element.
 #include "bnode.h"
 #include "bstate.h"
-#include "model.h"
+#include "engine/model.h"
 #include "symref.h"
 
 namespace {

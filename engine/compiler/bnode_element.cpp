@@ -3,10 +3,10 @@
 
 #include "bnode.h"
 #include "bstate.h"
-#include "model.h"
-#include "symbol.h"
+#include "engine/model.h"
+#include "engine/symbol.h"
 #include "symref.h"
-#include "xerr.h"
+#include "engine/xerr.h"
 
 namespace {
 

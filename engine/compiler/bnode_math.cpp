@@ -3,10 +3,10 @@
 
 #include "bnode.h"
 #include "bstate.h"
-#include "fpmath.h"
-#include "model.h"
+#include "engine/fpmath.h"
+#include "engine/model.h"
 #include "symref.h"
-#include "xerr.h"
+#include "engine/xerr.h"
 
 namespace {
 const char* const no_context = "builtin cannot be used in this context";

@@ -1,7 +1,7 @@
 // Nodes of step, squarepulse and pulse: values of TIME, read through a hidden reference to the system symbol.
 #include "bnode.h"
 #include "bstate.h"
-#include "model.h"
+#include "engine/model.h"
 #include "symref.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "fpmath.h"
+#include "engine/fpmath.h"
 
 namespace {
 

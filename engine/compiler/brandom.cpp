@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "fpmath.h"
+#include "engine/fpmath.h"
 
 std::atomic<uint32_t> random_seed_counter{0};
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "fpmath.h"
+#include "engine/fpmath.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <deque>
 #include <vector>
 
-#include "gencall.h"
+#include "engine/gencall.h"
 
 // Every callback here is called by the interpreter and by generated code (cdecl, 8-byte double
 // arguments). The first double of each record is the node's value. Records start zero-filled:

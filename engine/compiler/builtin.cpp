@@ -1,13 +1,13 @@
 // The built-in function table: its 51 entries, name-order lookup and appends.
-#include "builtin.h"
+#include "engine/builtin.h"
 
 #include <algorithm>
 #include <math.h>
 
 #include "bfentry.h"
 #include "bstate.h"
-#include "fpmath.h"
-#include "xerr.h"
+#include "engine/fpmath.h"
+#include "engine/xerr.h"
 
 builtin::~builtin() = default;
 

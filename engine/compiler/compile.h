@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "model.h"
+#include "engine/model.h"
 
 // Index of the symbol named by the left side, adding a new symbol when the name is new.
 int find_or_add(model& m, const lhs_name& name);

@@ -1,9 +1,9 @@
 // Expression trees: operand holders, structural bases and the evaluation of operators.
-#include "enode.h"
+#include "engine/enode.h"
 
 #include <cmath>
 
-#include "xerr.h"
+#include "engine/xerr.h"
 
 // A divisor that compares equal to 0 (a NaN does too) is replaced by this.
 static const double tiny_divisor = 1e-13;

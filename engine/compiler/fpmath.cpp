@@ -1,5 +1,5 @@
 // Math run-time functions: x87 loads and roundings, error and gamma functions, inverse hyperbolics.
-#include "fpmath.h"
+#include "engine/fpmath.h"
 
 #include <cfenv>
 #include <cmath>

@@ -1,9 +1,9 @@
 // Tables built when the library loads, in this order: built-in functions, integration methods, keywords.
-#include "builtin.h"
-#include "imethods.h"
+#include "engine/builtin.h"
+#include "engine/imethods.h"
 #include "methods.h"
-#include "model.h"
-#include "tokenizer.h"
+#include "engine/model.h"
+#include "engine/tokenizer.h"
 
 // The built-in function table: the first of the engine's static objects.
 BFTable bftable;

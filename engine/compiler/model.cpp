@@ -1,13 +1,13 @@
 // The model compiler driver: system symbols, statements, METHOD, RENAME, primes, DT and the data block.
-#include "model.h"
+#include "engine/model.h"
 
 #include <cstdlib>
 
-#include "builtin.h"
+#include "engine/builtin.h"
 #include "codegen.h"
 #include "compile.h"
 #include "modelgen.h"
-#include "parser.h"
+#include "engine/parser.h"
 #include "symref.h"
 
 // ORDER SS: the system symbols made by the constructor.

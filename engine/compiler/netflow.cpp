@@ -3,9 +3,9 @@
 
 #include "bfentry.h"
 #include "interp.h"
-#include "symbol.h"
+#include "engine/symbol.h"
 #include "symref.h"
-#include "xerr.h"
+#include "engine/xerr.h"
 
 enode* builtin_netflow::create(std::vector<eholder>& args, int start, int end) const
 {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "enode.h"
+#include "engine/enode.h"
 
 class fnode_netflow : public f1node {
 public:

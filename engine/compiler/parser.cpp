@@ -1,15 +1,15 @@
 // Expression parser: operator levels, IF and GRAPH, calls, references and dataset lookups.
-#include "parser.h"
+#include "engine/parser.h"
 
 #include <algorithm>
 #include <new>
 #include <utility>
 
-#include "builtin.h"
+#include "engine/builtin.h"
 #include "pnode.h"
 #include "symref.h"
-#include "tokenizer.h"
-#include "xerr.h"
+#include "engine/tokenizer.h"
+#include "engine/xerr.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "enode.h"
+#include "engine/enode.h"
 
 // Stands for an element call until the definition takes its parts out (symbol::add_equation).
 class fnode_placeholder : public fnode {

@@ -7,10 +7,10 @@
 
 #include "arrays.h"
 #include "bstate.h"
-#include "fpmath.h"
-#include "model.h"
+#include "engine/fpmath.h"
+#include "engine/model.h"
 #include "symref.h"
-#include "xerr.h"
+#include "engine/xerr.h"
 
 namespace {
 // Model side (see the end of this file).

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "enode.h"
-#include "gencall.h"
-#include "rcobj.h"
-#include "xydataset.h"
+#include "engine/enode.h"
+#include "engine/gencall.h"
+#include "engine/rcobj.h"
+#include "engine/xydataset.h"
 
 class ModelClient;
 struct array_header;

@@ -1,13 +1,13 @@
 // Reaction sides, their parser, and the equations of one reaction.
-#include "quorlin.h"
+#include "engine/quorlin.h"
 
 #include <charconv>
 #include <cmath>
 #include <sstream>
 
 #include "quorlin_util.h"
-#include "tokenizer.h"
-#include "xerr.h"
+#include "engine/tokenizer.h"
+#include "engine/xerr.h"
 
 namespace quorlin {
 

@@ -1,12 +1,12 @@
 // The reactions of one document and the equation text of each, with its substances.
-#include "quorlin.h"
+#include "engine/quorlin.h"
 
 #include <cstdint>
 #include <limits>
 #include <map>
 
 #include "quorlin_util.h"
-#include "xerr.h"
+#include "engine/xerr.h"
 
 namespace quorlin {
 

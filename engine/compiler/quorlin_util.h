@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "quorlin.h"
+#include "engine/quorlin.h"
 
 namespace quorlin {
 // General format with 6 significant digits (as an output stream writes a float), "." as the

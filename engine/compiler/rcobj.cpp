@@ -1,4 +1,4 @@
 // Reference-counted objects.
-#include "rcobj.h"
+#include "engine/rcobj.h"
 
 RCObj::~RCObj() = default;

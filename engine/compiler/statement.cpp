@@ -1,9 +1,9 @@
 // Statement parser: every surface form of an equation reduced to one of the twelve kinds.
-#include "parser.h"
+#include "engine/parser.h"
 
 #include "symref.h"
-#include "tokenizer.h"
-#include "xerr.h"
+#include "engine/tokenizer.h"
+#include "engine/xerr.h"
 
 void statement::clear()
 {

@@ -1,9 +1,9 @@
 // Symbols: the symbol table's entries and how statements attach their equations.
-#include "symbol.h"
+#include "engine/symbol.h"
 
-#include "builtin.h"
+#include "engine/builtin.h"
 #include "compile.h"
-#include "model.h"
+#include "engine/model.h"
 #include "placeholder.h"
 
 symbol::symbol(model* owner, const std::string& name, int start, int length)

@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "arrays.h"
-#include "fpmath.h"
-#include "model.h"
-#include "tokenizer.h"
-#include "xerr.h"
+#include "engine/fpmath.h"
+#include "engine/model.h"
+#include "engine/tokenizer.h"
+#include "engine/xerr.h"
 
 namespace {
 // Model side (see the end of this file).

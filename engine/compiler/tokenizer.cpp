@@ -1,5 +1,5 @@
 // Lexer of the equation language.
-#include "tokenizer.h"
+#include "engine/tokenizer.h"
 
 #include <clocale>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <limits>
 #include <locale.h>
 
-#include "xerr.h"
+#include "engine/xerr.h"
 
 // Filled by static initialisation in globals.cpp, sorted in the order of cstring::cmp.
 extern const tokenizer::kwe keyword_table[];

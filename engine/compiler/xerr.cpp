@@ -1,7 +1,7 @@
 // Engine exceptions and the case-insensitive name order.
-#include "xerr.h"
+#include "engine/xerr.h"
 
-#include "tokenizer.h"
+#include "engine/tokenizer.h"
 
 xerr::xerr(const std::string& message) : message(message) {}
 xerr::~xerr() = default;

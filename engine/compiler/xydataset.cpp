@@ -1,7 +1,7 @@
 // Piecewise-linear lookup with a cached bracket, and bilinear lookup through the matrix axes.
-#include "xydataset.h"
+#include "engine/xydataset.h"
 
-#include "fpmath.h"
+#include "engine/fpmath.h"
 
 XYDataset::~XYDataset() = default;
 XYZDataset::~XYZDataset() = default;

@@ -1,8 +1,8 @@
 // Plug-in functions: the records of a plug-in library become entries of the built-in table.
 #include "bfentry.h"
-#include "builtin.h"
-#include "model.h"
-#include "plugin.h"
+#include "engine/builtin.h"
+#include "engine/model.h"
+#include "engine/plugin.h"
 
 void model::bfunc_add(const PLUGIN_FUNC* records, int count)
 {

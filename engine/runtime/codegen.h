@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "enode.h"
+#include "engine/enode.h"
 
 // Registers as the processor numbers them.
 namespace x86 {

@@ -1,7 +1,7 @@
 // x86 instruction encoder: memory operand forms and byte layout of one instruction.
 #include "codegen.h"
 
-#include "xerr.h"
+#include "engine/xerr.h"
 
 memref memref::at(int base, int32_t disp)
 {

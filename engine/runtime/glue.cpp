@@ -6,7 +6,7 @@
 
 #include "arrays.h"
 #include "compile.h"
-#include "model.h"
+#include "engine/model.h"
 #include "pnode.h"
 #include "roots.h"
 

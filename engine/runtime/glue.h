@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "bstate.h"
-#include "gencall.h"
-#include "model.h"
+#include "engine/gencall.h"
+#include "engine/model.h"
 
 struct array_header;
 class fpnode;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "imc_internal.h"
-#include "plugin.h"
-#include "xerr.h"
+#include "engine/plugin.h"
+#include "engine/xerr.h"
 
 void (*imc_trial_hook)(model* m, const double* k, double* out, double h) = nullptr;
 int (*imc_state_size_hook)(const model* m) = nullptr;

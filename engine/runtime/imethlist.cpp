@@ -1,7 +1,7 @@
 // The integration-method list: built-ins first, plug-in records appended after checks.
-#include "imethods.h"
+#include "engine/imethods.h"
 
-#include "xerr.h"
+#include "engine/xerr.h"
 
 model_IMethList::model_IMethList(const PLUGIN_IMETH* records, int count)
     : list(nullptr), count(0), room(0)

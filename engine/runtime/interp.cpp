@@ -6,10 +6,10 @@
 #include <limits>
 
 #include "arrays.h"
-#include "fpmath.h"
+#include "engine/fpmath.h"
 #include "pnode.h"
 #include "roots.h"
-#include "xerr.h"
+#include "engine/xerr.h"
 
 namespace {
 

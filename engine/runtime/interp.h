@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "model.h"
+#include "engine/model.h"
 
 // Initialises every symbol in evaluation order, solves the root-finder groups, prepares the
 // rate equations' stateful nodes and gives the reservoirs their derivative offsets. Stores

@@ -1,7 +1,7 @@
 // The integration record: work storage, LU matrices, state table and k1 for one run loop.
 #include "imc_internal.h"
-#include "plugin.h"
-#include "xerr.h"
+#include "engine/plugin.h"
+#include "engine/xerr.h"
 
 IntegrationRecord::IntegrationRecord(model* mdl, const PLUGIN_IMETH* method)
     : h(0.0), dtmin(0.0), dtmax(0.0), tolerance(0.0), state(nullptr), work{}, lu{}, k1(nullptr),

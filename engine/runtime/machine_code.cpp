@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "xerr.h"
+#include "engine/xerr.h"
 
 machine_code::machine_code(const std::vector<uint8_t>& code, const std::vector<uint64_t>& pool,
                            const std::vector<int>& fixups)

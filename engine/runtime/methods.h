@@ -1,7 +1,7 @@
 // The five built-in integration methods (cdecl, as PLUGIN_IMETH records call them).
 #pragma once
 
-#include "plugin.h"
+#include "engine/plugin.h"
 
 void euler_step(IntegrationRecord* r);
 void rk2_step(IntegrationRecord* r);

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "interp.h"
-#include "model.h"
+#include "engine/model.h"
 #include "modelgen.h"
 
 // With the fast-execution flag set the generated functions run, else the interpreter.

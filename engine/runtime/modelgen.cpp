@@ -8,7 +8,7 @@
 #include "glue.h"
 #include "nodegen.h"
 #include "pnode.h"
-#include "xerr.h"
+#include "engine/xerr.h"
 
 namespace {
 

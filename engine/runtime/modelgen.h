@@ -5,7 +5,7 @@
 
 #include "bstate.h"
 #include "codegen.h"
-#include "model.h"
+#include "engine/model.h"
 
 // The generated functions as the run-time calls them (cdecl).
 typedef int32_t (*init_code_fn)(data_header* data);

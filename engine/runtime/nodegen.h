@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "codegen.h"
-#include "enode.h"
+#include "engine/enode.h"
 
 class symbol;
 class fpanode;

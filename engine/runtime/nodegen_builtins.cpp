@@ -5,11 +5,11 @@
 #include "bnode.h"
 #include "bstate.h"
 #include "codegen.h"
-#include "fpmath.h"
+#include "engine/fpmath.h"
 #include "glue.h"
-#include "model.h"
-#include "symbol.h"
-#include "xerr.h"
+#include "engine/model.h"
+#include "engine/symbol.h"
+#include "engine/xerr.h"
 
 using namespace x86;
 

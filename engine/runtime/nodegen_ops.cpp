@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "codegen.h"
-#include "enode.h"
-#include "fpmath.h"
+#include "engine/enode.h"
+#include "engine/fpmath.h"
 #include "rtlogic.h"
-#include "xerr.h"
+#include "engine/xerr.h"
 
 using namespace x86;
 

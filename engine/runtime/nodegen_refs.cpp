@@ -1,11 +1,11 @@
 // Code generation of symbol references, array elements with their range check, and the loop indices.
 #include "nodegen.h"
 
-#include "model.h"
+#include "engine/model.h"
 #include "netflow.h"
-#include "symbol.h"
+#include "engine/symbol.h"
 #include "symref.h"
-#include "xerr.h"
+#include "engine/xerr.h"
 
 using namespace x86;
 

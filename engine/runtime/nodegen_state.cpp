@@ -1,10 +1,10 @@
 // Code generation of stateful nodes (preparation, initial step, step, value), element queries, graph and dataset lookups.
 #include "glue.h"
-#include "model.h"
+#include "engine/model.h"
 #include "nodegen.h"
 #include "pnode.h"
-#include "symbol.h"
-#include "xerr.h"
+#include "engine/symbol.h"
+#include "engine/xerr.h"
 
 using namespace x86;
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "codegen.h"
-#include "xerr.h"
+#include "engine/xerr.h"
 
 namespace {
 

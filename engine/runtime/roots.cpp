@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "plugin.h"
+#include "engine/plugin.h"
 
 root_random::root_random(uint32_t seed) : first(0), second(147)
 {

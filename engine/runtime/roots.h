@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "fpmath.h"
-#include "model.h"
+#include "engine/fpmath.h"
+#include "engine/model.h"
 
 // Newton iterations on n unknowns from x, restarted at random points inside bounds when an
 // iteration stops improving. True with x holding a root; false after 1000 attempts, with x

@@ -1,7 +1,7 @@
 // Logic and comparison functions that generated code calls by address (also used to fold constants).
 #pragma once
 
-#include "gencall.h"
+#include "engine/gencall.h"
 
 // Each returns 1.0 or 0.0 by the x87 comparison of the first argument with the second, where an
 // unordered comparison sets all condition flags: lt, lteq and eq hold for a NaN operand, the

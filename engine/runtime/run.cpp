@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "fpmath.h"
+#include "engine/fpmath.h"
 #include "interp.h"
-#include "model.h"
+#include "engine/model.h"
 #include "modelfn.h"
-#include "plugin.h"
-#include "xerr.h"
+#include "engine/plugin.h"
+#include "engine/xerr.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 
 #include "bfentry.h"
 #include "compile_support.h"
-#include "gencall.h"
+#include "engine/gencall.h"
 #include "modelgen.h"
 #include "run_support.h"
-#include "builtin.h"
-#include "model.h"
-#include "plugin.h"
+#include "engine/builtin.h"
+#include "engine/model.h"
+#include "engine/plugin.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "bstate.h"
 #include "run_support.h"
-#include "xydataset.h"
+#include "engine/xydataset.h"
 
 namespace {
 

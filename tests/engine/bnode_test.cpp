@@ -13,9 +13,9 @@
 #include "arrays.h"
 #include "bnode.h"
 #include "bstate.h"
-#include "builtin.h"
+#include "engine/builtin.h"
 #include "compile_support.h"
-#include "fpmath.h"
+#include "engine/fpmath.h"
 #include "node_probe.h"
 #include "symref.h"
 

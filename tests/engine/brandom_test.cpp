@@ -7,7 +7,7 @@
 #include <gmock/gmock.h>
 
 #include "bstate.h"
-#include "fpmath.h"
+#include "engine/fpmath.h"
 #include "record.h"
 
 namespace {

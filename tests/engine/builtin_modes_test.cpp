@@ -13,7 +13,7 @@
 #include "node_probe.h"
 #include "pnode.h"
 #include "run_support.h"
-#include "xydataset.h"
+#include "engine/xydataset.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "bfentry.h"
-#include "builtin.h"
-#include "enode.h"
-#include "fpmath.h"
-#include "xerr.h"
+#include "engine/builtin.h"
+#include "engine/enode.h"
+#include "engine/fpmath.h"
+#include "engine/xerr.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "codegen.h"
-#include "fpmath.h"
+#include "engine/fpmath.h"
 #include "rtlogic.h"
-#include "xerr.h"
+#include "engine/xerr.h"
 
 using namespace x86;
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "model.h"
-#include "xydataset.h"
+#include "engine/model.h"
+#include "engine/xydataset.h"
 
 namespace compile_support {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "codegen.h"
-#include "xerr.h"
+#include "engine/xerr.h"
 
 using namespace x86;
 

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "enode.h"
+#include "engine/enode.h"
 #include "node_probe.h"
-#include "xerr.h"
+#include "engine/xerr.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "compile_support.h"
-#include "imethods.h"
-#include "model.h"
-#include "xydataset.h"
+#include "engine/imethods.h"
+#include "engine/model.h"
+#include "engine/xydataset.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "compile_support.h"
 #include "node_probe.h"
 #include "symref.h"
-#include "tokenizer.h"
-#include "xerr.h"
+#include "engine/tokenizer.h"
+#include "engine/xerr.h"
 
 using namespace compile_support;
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fpmath.h"
+#include "engine/fpmath.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "imc_internal.h"
 #include "ode_model.h"
-#include "plugin.h"
-#include "xerr.h"
+#include "engine/plugin.h"
+#include "engine/xerr.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "imethods.h"
+#include "engine/imethods.h"
 #include "methods.h"
 
 namespace {

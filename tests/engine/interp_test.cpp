@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "builtin.h"
+#include "engine/builtin.h"
 #include "interp.h"
 #include "pnode.h"
-#include "plugin.h"
+#include "engine/plugin.h"
 #include "run_support.h"
 
 namespace {

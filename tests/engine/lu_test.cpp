@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plugin.h"
+#include "engine/plugin.h"
 
 namespace {
 

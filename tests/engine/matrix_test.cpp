@@ -8,8 +8,8 @@
 
 #include "address_limit.h"
 
-#include "matrix.h"
-#include "xerr.h"
+#include "engine/matrix.h"
+#include "engine/xerr.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "imethods.h"
+#include "engine/imethods.h"
 #include "methods.h"
 #include "ode_model.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bstate.h"
-#include "model.h"
-#include "xydataset.h"
+#include "engine/model.h"
+#include "engine/xydataset.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "bstate.h"
 #include "codegen.h"
 #include "compile_support.h"
-#include "model.h"
+#include "engine/model.h"
 #include "modelgen.h"
 #include "run_support.h"
-#include "xydataset.h"
+#include "engine/xydataset.h"
 
 // The generated code addresses these by number.
 static_assert(offsetof(data_header, h) == 0, "h");

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "enode.h"
-#include "parser.h"
-#include "tokenizer.h"
-#include "xerr.h"
+#include "engine/enode.h"
+#include "engine/parser.h"
+#include "engine/tokenizer.h"
+#include "engine/xerr.h"
 
 // A leaf with a fixed value that counts evaluations, walks and its own destruction.
 class probe : public enode {

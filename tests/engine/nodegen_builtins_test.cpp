@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "arrays.h"
-#include "fpmath.h"
+#include "engine/fpmath.h"
 #include "glue.h"
 #include "bnode.h"
 #include "nodegen.h"

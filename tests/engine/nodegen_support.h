@@ -13,7 +13,7 @@
 
 #include "codegen.h"
 #include "compile_support.h"
-#include "model.h"
+#include "engine/model.h"
 
 namespace nodegen_support {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "imc_internal.h"
-#include "plugin.h"
+#include "engine/plugin.h"
 
 namespace testode {
 

@@ -8,7 +8,7 @@
 
 #include "codegen.h"
 #include "rtlogic.h"
-#include "xerr.h"
+#include "engine/xerr.h"
 
 using namespace x86;
 

@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "node_probe.h"
-#include "parser.h"
+#include "engine/parser.h"
 #include "pnode.h"
 #include "symref.h"
-#include "tokenizer.h"
-#include "xerr.h"
+#include "engine/tokenizer.h"
+#include "engine/xerr.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "node_probe.h"
 #include "pnode.h"
 #include "symref.h"
-#include "xerr.h"
+#include "engine/xerr.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "quorlin.h"
+#include "engine/quorlin.h"
 #include "run_support.h"
 
 namespace {

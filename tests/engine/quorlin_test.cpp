@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "quorlin.h"
-#include "xerr.h"
+#include "engine/quorlin.h"
+#include "engine/xerr.h"
 
 namespace {
 

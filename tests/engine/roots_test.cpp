@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fpmath.h"
+#include "engine/fpmath.h"
 #include "roots.h"
 #include "run_support.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin.h"
+#include "engine/plugin.h"
 #include "run_support.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "compile_support.h"
-#include "model.h"
+#include "engine/model.h"
 
 namespace run_support {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "imethods.h"
+#include "engine/imethods.h"
 #include "run_support.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "arrays.h"
 #include "compile_support.h"
-#include "parser.h"
+#include "engine/parser.h"
 #include "symref.h"
-#include "tokenizer.h"
+#include "engine/tokenizer.h"
 
 using namespace compile_support;
 

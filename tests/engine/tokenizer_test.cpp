@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tokenizer.h"
-#include "xerr.h"
+#include "engine/tokenizer.h"
+#include "engine/xerr.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fpmath.h"
-#include "xydataset.h"
+#include "engine/fpmath.h"
+#include "engine/xydataset.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Test plug-in with a complete method pair but a function list without its count.
-#include "plugin.h"
+#include "engine/plugin.h"
 
 #define PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
 

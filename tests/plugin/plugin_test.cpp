@@ -10,13 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include "fpmath.h"
-#include "builtin.h"
-#include "imethods.h"
-#include "model.h"
+#include "engine/fpmath.h"
+#include "engine/builtin.h"
+#include "engine/imethods.h"
+#include "engine/model.h"
 #include "run_support.h"
 #include "ode_model.h"
-#include "plugin.h"
+#include "engine/plugin.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Main of every test executable: the model thread's floating-point set-up, then GoogleTest.
 #include <gmock/gmock.h>
-#include "fpu.h"
+#include "engine/fpu.h"
 
 int main(int argc, char** argv)
 {
-    testsupport::set_fpu_control_word();
+    fpu::set_control_word();
     testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "enode.h"
-#include "parser.h"
-#include "xerr.h"
+#include "engine/enode.h"
+#include "engine/parser.h"
+#include "engine/xerr.h"
 
 class model;
 class fpnode;

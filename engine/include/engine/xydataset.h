@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "rcobj.h"
+#include "engine/rcobj.h"
 
 // A series of points, x ascending. The main program implements it: keep the order of the
 // virtual operations (destructor, count, x, y).

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "enode.h"
+#include "engine/enode.h"
 
 // Base of every entry of the built-in function table.
 class builtin {

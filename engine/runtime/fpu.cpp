@@ -1,8 +1,8 @@
 // x87 control word set-up for every thread that evaluates models.
-#include "fpu.h"
+#include "engine/fpu.h"
 
-namespace testsupport {
-void set_fpu_control_word()
+namespace fpu {
+void set_control_word()
 {
     unsigned short cw = 0x027F;
     __asm__ volatile("fldcw %0" : : "m"(cw));

@@ -1,4 +1,4 @@
-// Headless runner of equation texts and model files, for tests, benchmarks and people.
+// vrun's engine commands: tokens, expressions, compiled symbols and runs.
 //
 //   vrun tokens [--flags N] [--locale DL] FILE
 //   vrun expr [--locale DL] 'TEXT'
@@ -9,7 +9,6 @@
 // run executes the generated code (--fast, the default); --interpreted evaluates the trees.
 // --plugin loads a plug-in library and registers its methods and functions as start-up does.
 //
-// Engine errors print "error: MESSAGE (START,LENGTH)" and exit 1; usage errors exit 2.
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -22,21 +21,19 @@
 #include <string>
 #include <vector>
 
-#include "builtin.h"
-#include "enode.h"
-#include "fpu.h"
-#include "model.h"
-#include "parser.h"
-#include "plugin.h"
-#include "tokenizer.h"
-#include "xerr.h"
-#include "xydataset.h"
+#include "engine/builtin.h"
+#include "engine/enode.h"
+#include "engine/model.h"
+#include "engine/parser.h"
+#include "engine/plugin.h"
+#include "engine/tokenizer.h"
+#include "engine/xerr.h"
+#include "engine/xydataset.h"
+#include "vrun.h"
+
+namespace vrun {
 
 namespace {
-
-struct usage_error {
-    std::string message;
-};
 
 struct options {
     std::string command;
@@ -52,31 +49,17 @@ struct options {
     std::vector<std::string> plugins;
 };
 
-std::vector<std::string> split(const std::string& text, char sep)
-{
-    std::vector<std::string> out;
-    size_t from = 0;
-    for (;;) {
-        const size_t at = text.find(sep, from);
-        out.push_back(text.substr(from, at == std::string::npos ? std::string::npos : at - from));
-        if (at == std::string::npos)
-            return out;
-        from = at + 1;
-    }
-}
-
-options parse_args(int argc, char** argv)
+options parse_args(const char* command, const std::vector<std::string>& args)
 {
     options o;
-    if (argc < 2)
-        throw usage_error{"missing command"};
-    o.command = argv[1];
-    for (int i = 2; i < argc; ++i) {
-        std::string a = argv[i];
+    o.command = command;
+    const size_t argc = args.size();
+    for (size_t i = 0; i < argc; ++i) {
+        std::string a = args[i];
         auto value = [&]() -> std::string {
             if (i + 1 >= argc)
                 throw usage_error{a + " needs a value"};
-            return argv[++i];
+            return args[++i];
         };
         if (a == "--flags") {
             std::string v = value();
@@ -116,16 +99,6 @@ options parse_args(int argc, char** argv)
         }
     }
     return o;
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    if (!f)
-        throw usage_error{"cannot open " + path};
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 void print_number(double v)
@@ -441,41 +414,17 @@ int cmd_run(const options& o)
     return 0;
 }
 
-int dispatch(const options& o)
-{
-    if (o.command == "tokens")
-        return cmd_tokens(o);
-    if (o.command == "expr")
-        return cmd_expr(o);
-    if (o.command == "compile")
-        return cmd_compile(o);
-    if (o.command == "run")
-        return cmd_run(o);
-    throw usage_error{"unknown command " + o.command};
-}
+const command tokens_command("tokens", "  vrun tokens [--flags N] [--locale DL] FILE",
+    [](const std::vector<std::string>& a) { return cmd_tokens(parse_args("tokens", a)); });
+const command expr_command("expr", "  vrun expr [--locale DL] 'TEXT'",
+    [](const std::vector<std::string>& a) { return cmd_expr(parse_args("expr", a)); });
+const command compile_command("compile", "  vrun compile [--locale DL] FILE",
+    [](const std::vector<std::string>& a) { return cmd_compile(parse_args("compile", a)); });
+const command run_command("run",
+    "  vrun run [--interpreted|--fast] [--vars a,b,...] [--dataset NAME=FILE]... [--plugin LIB]...\n"
+    "           [--locale DL] FILE",
+    [](const std::vector<std::string>& a) { return cmd_run(parse_args("run", a)); });
 
 }
 
-int main(int argc, char** argv)
-{
-    testsupport::set_fpu_control_word();
-    try {
-        return dispatch(parse_args(argc, argv));
-    } catch (const usage_error& e) {
-        std::fprintf(stderr, "usage: %s\n", e.message.c_str());
-        std::fprintf(stderr, "  vrun tokens [--flags N] [--locale DL] FILE\n"
-                             "  vrun expr [--locale DL] 'TEXT'\n"
-                             "  vrun compile [--locale DL] FILE\n"
-                             "  vrun run [--interpreted|--fast] [--vars a,b,...] [--dataset NAME=FILE]... [--plugin LIB]...\n"
-                             "           [--locale DL] FILE\n");
-        return 2;
-    } catch (const xerr_parse& e) {
-        std::fflush(stdout);
-        std::printf("error: %s (%d,%d)\n", e.what(), e.start, e.length);
-        return 1;
-    } catch (const std::exception& e) {
-        std::fflush(stdout);
-        std::printf("error: %s\n", e.what());
-        return 1;
-    }
 }

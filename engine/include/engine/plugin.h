@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "matrix.h"
+#include "engine/matrix.h"
 
 class model;
 struct IntegrationRecord;

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "imethods.h"
-#include "matrix.h"
-#include "rcobj.h"
-#include "runinfo.h"
-#include "symbol.h"
-#include "tokenizer.h"
-#include "xerr.h"
+#include "engine/imethods.h"
+#include "engine/matrix.h"
+#include "engine/rcobj.h"
+#include "engine/runinfo.h"
+#include "engine/symbol.h"
+#include "engine/tokenizer.h"
+#include "engine/xerr.h"
 
 struct PLUGIN_FUNC;
 class XYDataset;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "enode.h"
+#include "engine/enode.h"
 
 class tokenizer;
 

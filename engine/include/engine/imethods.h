@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "plugin.h"
+#include "engine/plugin.h"
 
 // Borrowed pointers to records that live for the whole process; never copied or freed.
 class model_IMethList {

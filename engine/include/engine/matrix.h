@@ -5,7 +5,7 @@
 #include <cstring>
 #include <cstddef>
 
-#include "xerr.h"
+#include "engine/xerr.h"
 
 // The block comes from realloc and goes back with free, so either library may grow or
 // free a matrix that the other one made. Instantiated for float (run results) and

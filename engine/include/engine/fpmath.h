@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "gencall.h"
+#include "engine/gencall.h"
 
 // Status bits of _clearfp and _statusfp (x87 and SSE flags merged).
 constexpr unsigned fp_status_overflow = 0x04;

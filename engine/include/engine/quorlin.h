@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "rcobj.h"
+#include "engine/rcobj.h"
 
 namespace quorlin {
 
