@@ -35,7 +35,13 @@ public:
 
 class Quick : public Process {
 public:
-    void run() override {}
+    explicit Quick(Thread** seen = nullptr) : seen(seen) {}
+    void run() override
+    {
+        if (seen)
+            *seen = thread;
+    }
+    Thread** seen;
 };
 
 class Throws : public Process {
@@ -121,10 +127,10 @@ TEST(Thread, EachJobWakesTheUserInterfaceThreadOnceAndIsDeleted)
     std::atomic<int> wakes{0};
     Thread t(&q, [&] { ++wakes; });
     for (int i = 0; i < 3; ++i) {
-        Process* p = new Quick;
-        ASSERT_TRUE(t.submit(p));
-        EXPECT_EQ(p->thread, &t);
+        Thread* seen = nullptr;
+        ASSERT_TRUE(t.submit(new Quick(&seen)));
         ASSERT_TRUE(t.waitIdle(10000));
+        EXPECT_EQ(seen, &t);
     }
     EXPECT_EQ(wakes, 3);
     EXPECT_EQ(q.Count(), 0);
