@@ -5,12 +5,12 @@
 #include <mutex>
 
 #include "platform/com.h"
+#include "platform/settings.h"
 
 namespace {
 
 struct ClassTable {
     std::mutex lock;
-    CoMachineLookup lookup;
     std::map<uint32_t, std::pair<CLSID, IClassFactory*>> factories;  // by cookie
     uint32_t nextCookie = 1;
     std::map<std::string, void*> libraries;                          // by path, never closed
@@ -40,24 +40,11 @@ HRESULT ServerEntry(const std::string& path, DllGetClassObjectFn* fn)
 
 }  // namespace
 
-void CoSetMachineLookup(CoMachineLookup lookup)
-{
-    ClassTable& t = Table();
-    std::lock_guard<std::mutex> g(t.lock);
-    t.lookup = std::move(lookup);
-}
-
 bool CoGetInprocServerPath(const CLSID& clsid, std::string* path)
 {
-    CoMachineLookup lookup;
-    {
-        ClassTable& t = Table();
-        std::lock_guard<std::mutex> g(t.lock);
-        lookup = t.lookup;
-    }
     std::string value;
-    if (!lookup ||
-        !lookup("Software\\Classes\\CLSID\\" + GuidToString(clsid) + "\\InprocServer32", &value) ||
+    if (!RegReadString(MachineSettings(), "Software\\Classes\\CLSID\\" + GuidToString(clsid) +
+                                              "\\InprocServer32", "", value) ||
         value.empty())
         return false;
     *path = value;

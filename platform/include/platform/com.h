@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -123,14 +122,8 @@ using DllCanUnloadNowFn = HRESULT (*)();
 using DllRegisterServerFn = HRESULT (*)();
 using DllUnregisterServerFn = HRESULT (*)();
 
-// The machine settings root as class creation reads it: the default value of a key path
-// such as "Software\\Classes\\CLSID\\{...}\\InprocServer32"; false when there is none.
-using CoMachineLookup = std::function<bool(const std::string& keyPath, std::string* value)>;
-// Replaces the lookup (tests use an in-memory root); an empty function restores the default,
-// which finds nothing until the settings store is wired in.
-void CoSetMachineLookup(CoMachineLookup lookup);
-
-// The library path registered for a class: its InprocServer32 default value.
+// The library path registered for a class: the default value of the machine settings root's
+// "Software\\Classes\\CLSID\\{id}\\InprocServer32".
 bool CoGetInprocServerPath(const CLSID& clsid, std::string* path);
 
 // A class factory of this process, found before the machine root (the program's own

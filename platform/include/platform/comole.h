@@ -4,8 +4,7 @@
 
 #include "platform/com.h"
 #include "platform/comstorage.h"
-
-class DrawContext;
+#include "platform/draw.h"
 
 struct IMoniker;         // only passed on, never called
 struct IOleContainer;    // only passed on, never called

@@ -2,30 +2,28 @@
 // saving and loading objects through storages, and the advise holder.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <map>
 
 #include "platform/comole.h"
+#include "platform/settings.h"
 #include "test_server.h"
 
 namespace {
 
-const std::string kServerKey =
-    "Software\\Classes\\CLSID\\{21C27B7A-7B75-4C2F-9F41-F6E6CCF9AFCC}\\InprocServer32";
-
+// Classes are registered in an in-memory machine root, as the server's registration writes them.
 class ClassCreation : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root_[kServerKey] = VELMORA_COM_TEST_SERVER;
-        CoSetMachineLookup([this](const std::string& key, std::string* value) {
-            auto it = root_.find(key);
-            if (it == root_.end())
-                return false;
-            *value = it->second;
-            return true;
-        });
+        Register(CLSID_TestCounter, VELMORA_COM_TEST_SERVER);
+        SetMachineSettings(&root_);
     }
-    void TearDown() override { CoSetMachineLookup(nullptr); }
+    void TearDown() override { SetMachineSettings(nullptr); }
+
+    void Register(const CLSID& clsid, const std::string& path)
+    {
+        ASSERT_TRUE(root_.WriteString("Software\\Classes\\CLSID\\" + GuidToString(clsid) +
+                                          "\\InprocServer32", "", path));
+    }
 
     static HRESULT CanUnloadNow()
     {
@@ -37,7 +35,7 @@ protected:
         return fn ? fn() : E_UNEXPECTED;
     }
 
-    std::map<std::string, std::string> root_;
+    MemorySettingsStore root_;
 };
 
 // A client site that only counts references.
@@ -93,9 +91,8 @@ TEST_F(ClassCreation, FailuresCarryTheirResult)
     const CLSID unknown = {0xDEADBEEF, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
     const CLSID missingLib = {0xDEADBEEF, 1, 2, {3, 4, 5, 6, 7, 8, 9, 11}};
     const CLSID noExport = {0xDEADBEEF, 1, 2, {3, 4, 5, 6, 7, 8, 9, 12}};
-    root_["Software\\Classes\\CLSID\\" + GuidToString(missingLib) + "\\InprocServer32"] =
-        "/nonexistent/libnothing.so";
-    root_["Software\\Classes\\CLSID\\" + GuidToString(noExport) + "\\InprocServer32"] = "libm.so.6";
+    Register(missingLib, "/nonexistent/libnothing.so");
+    Register(noExport, "libm.so.6");
     struct Case {
         const CLSID* clsid;
         uint32_t context;
@@ -112,10 +109,16 @@ TEST_F(ClassCreation, FailuresCarryTheirResult)
             << GuidToString(*c.clsid);
         EXPECT_EQ(out, nullptr);
     }
-    CoSetMachineLookup(nullptr);
-    void* out = nullptr;
-    EXPECT_EQ(CoCreateInstance(CLSID_TestCounter, nullptr, CLSCTX_ALL, IID_IUnknown, &out),
-              REGDB_E_CLASSNOTREG) << "without a machine root nothing is registered";
+    // A key without its default value, or with bytes instead of a path, registers nothing.
+    const CLSID bytesValue = {0xDEADBEEF, 1, 2, {3, 4, 5, 6, 7, 8, 9, 13}};
+    ASSERT_TRUE(root_.CreateKey("Software\\Classes\\CLSID\\" + GuidToString(unknown) + "\\InprocServer32"));
+    ASSERT_TRUE(root_.WriteBytes("Software\\Classes\\CLSID\\" + GuidToString(bytesValue) + "\\InprocServer32",
+                                 "", VELMORA_COM_TEST_SERVER));
+    for (const CLSID* id : {&unknown, &bytesValue}) {
+        void* out = &out;
+        EXPECT_EQ(CoCreateInstance(*id, nullptr, CLSCTX_ALL, IID_IUnknown, &out), REGDB_E_CLASSNOTREG);
+        EXPECT_EQ(out, nullptr);
+    }
 }
 
 TEST_F(ClassCreation, ObjectSavesIntoBytesAndLoadsBack)
