@@ -123,7 +123,7 @@ using DllRegisterServerFn = HRESULT (*)();
 using DllUnregisterServerFn = HRESULT (*)();
 
 // The library path registered for a class: the default value of the machine settings root's
-// "Software\\Classes\\CLSID\\{id}\\InprocServer32".
+// "Software\Classes\CLSID\{id}\InprocServer32".
 bool CoGetInprocServerPath(const CLSID& clsid, std::string* path);
 
 // A class factory of this process, found before the machine root (the program's own

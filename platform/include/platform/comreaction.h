@@ -21,7 +21,7 @@ inline constexpr IID IID_IReactionObject = {0xE3335C70, 0x19EF, 0x11D3, {0xA3, 0
 class QuorlinCallback {
 public:
     virtual quorlin::generator* GetGenerator() = 0;   // null outside the Equations window
-    virtual const uint32_t* GetDisplayFlags() = 0;    // the document's display-flag word
+    virtual const int* GetDisplayFlags() = 0;         // the document's display-flag word
     virtual const FontSpec* GetFont() = 0;            // the view font
     virtual void OpenReaction(int number) = 0;
 
