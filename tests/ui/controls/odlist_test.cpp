@@ -1,6 +1,7 @@
 // Owner-drawn lists: items deleted exactly once, lookups past the end, grey disabled entries.
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <gtest/gtest.h>
 #include <map>
@@ -235,4 +236,32 @@ TEST(ODComboBoxDrawing, ClosedBoxDrawsTheCurrentItemItsWay)
     box.SetCurSel(-1);
     Counts none = CountColours(box.grab().toImage(), field);
     EXPECT_EQ(none.text + none.grey, 0) << "no entry, nothing drawn";
+}
+
+TEST(ODListBoxTest, SelChangeIsForTheUsersChoiceOnly)
+{
+    g_deleted.clear();
+    ODListBox list;
+    list.resize(200, 120);
+    for (int i = 0; i < 3; ++i)
+        list.InsertItem(new CountedItem(i));
+    int changes = 0;
+    QObject::connect(&list, &ODListBox::SelChange, [&] { ++changes; });
+    list.show();
+    QApplication::processEvents();
+    list.SetCurSel(1);
+    EXPECT_EQ(list.GetCurSel(), 1);
+    EXPECT_EQ(changes, 0);
+    list.SetCurSel(-1);
+    EXPECT_EQ(list.GetCurSel(), -1);
+
+    QPoint at = list.visualRect(list.model()->index(2, 0)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, list.viewport()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, list.viewport()->mapToGlobal(at),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &release);
+    EXPECT_EQ(list.GetCurSel(), 2);
+    EXPECT_EQ(changes, 1);
 }
