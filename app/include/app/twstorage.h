@@ -58,6 +58,13 @@ public:
 
     typedef std::map<int, RCPtr<Object>> ObjectMap;
 
+    TWStorage() = default;
+    // A copy's runs refer to its own styles; the objects are shared.
+    TWStorage(const TWStorage& o);
+    TWStorage& operator=(const TWStorage& o);
+    TWStorage(TWStorage&&) = default;
+    TWStorage& operator=(TWStorage&&) = default;
+
     // Empties text, objects, substances, styles and runs.
     void clear();
 
