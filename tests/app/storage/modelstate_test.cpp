@@ -156,8 +156,9 @@ TEST(ModelState, AChangedModelSilentlyLosesWhatItLacks)
     FakeDocument a(kModel);
     FillEverything(a);
     const std::string state = WriteModelState(a, false);
-    // c is gone, y became an array, no dataset.
+    // c is gone and y became an array; the dataset is there.
     FakeDocument b("k = 2\nr' = -k*r\nINIT r = 1\ny[1..2] = r\n");
+    b.datasets.create1D(b.datasets.add("#Data"), Points(), 0, 1);
     b.windows.emplace_back(new FakeWindow);
     ReadModelState(state, b);
     EXPECT_EQ(b.Sym("k")->param(), 5);
@@ -166,7 +167,7 @@ TEST(ModelState, AChangedModelSilentlyLosesWhatItLacks)
     EXPECT_EQ(b.series.size(), 2u);   // none and k
     EXPECT_FALSE(b.hasCurrent);
     EXPECT_TRUE(b.curveFit->fits.empty());
-    EXPECT_EQ(b.curveFit->dataset, -1);
+    EXPECT_EQ(b.curveFit->dataset, 0);
     EXPECT_EQ(b.curveFit->var, b.Sym("r"));
     EXPECT_TRUE(b.optimize->params.empty());
     EXPECT_TRUE(b.bvp->conditions.empty());
