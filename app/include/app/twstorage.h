@@ -17,6 +17,7 @@ class TagWriter;
 class TWStorage {
 public:
     // An embedded object; it occupies one character of the text at its position.
+    // ORDER OBJECT: destructor, then (with the component layer) make storage, then save.
     class Object : public RCObj {
     public:
         ~Object() override;
