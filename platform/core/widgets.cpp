@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QWidget>
+#include <atomic>
 
 int GetFontHeight(const QWidget* w)
 {
@@ -20,3 +21,15 @@ void InstallFontSubstitutions()
     QFont::insertSubstitution("Times New Roman", "Liberation Serif");
     QFont::insertSubstitution("MS Sans Serif", "Sans Serif");
 }
+
+namespace {
+std::atomic<void (*)(const char*, bool)> statusHandler{nullptr};
+}
+
+void SetStatusText(const char* text, bool updateNow)
+{
+    if (auto h = statusHandler.load())
+        h(text, updateNow);
+}
+
+void SetStatusTextHandler(void (*handler)(const char*, bool)) { statusHandler.store(handler); }
