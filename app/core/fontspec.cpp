@@ -25,3 +25,103 @@ int FontSpec::Compare(const FontSpec& a, const FontSpec& b)
         return sign(static_cast<long long>(a.charSet) - b.charSet);
     return sign(static_cast<long long>(a.pitchAndFamily) - b.pitchAndFamily);
 }
+
+// ---- conversions ----
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QStringList>
+#include <QTextCharFormat>
+#include <QTextFormat>
+#include <cmath>
+
+static_assert(kPitchAndFamilyProperty == QTextFormat::UserProperty + 1, "custom property ids");
+
+namespace {
+
+uint32_t ToColorRef(const QColor& c)
+{
+    return static_cast<uint32_t>(c.red()) | static_cast<uint32_t>(c.green()) << 8 |
+           static_cast<uint32_t>(c.blue()) << 16;
+}
+
+QColor FromColorRef(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+std::string Face31(const std::string& face) { return face.substr(0, 31); }
+
+uint32_t WindowTextColour()
+{
+    if (QGuiApplication::instance())
+        return ToColorRef(QGuiApplication::palette().color(QPalette::WindowText));
+    return 0;
+}
+
+}
+
+FontSpec FontSpec::FromCharFormat(const QTextCharFormat& f)
+{
+    FontSpec s;
+    if (f.hasProperty(QTextFormat::FontFamilies) || f.hasProperty(QTextFormat::FontFamily)) {
+        const QStringList families = f.fontFamilies().toStringList();
+        const QByteArray face = (families.isEmpty() ? QString() : families.first()).toLatin1();
+        s.face.assign(face.constData(), static_cast<size_t>(face.size()));
+        s.pitchAndFamily = f.intProperty(kPitchAndFamilyProperty);
+    }
+    if (f.hasProperty(QTextFormat::FontPointSize))
+        s.height = static_cast<int>(std::lround(f.fontPointSize() * 20));
+    s.bold = f.hasProperty(QTextFormat::FontWeight) && f.fontWeight() >= QFont::Bold;
+    s.italic = f.hasProperty(QTextFormat::FontItalic) && f.fontItalic();
+    s.underline = (f.hasProperty(QTextFormat::FontUnderline) || f.hasProperty(QTextFormat::TextUnderlineStyle)) &&
+                  f.fontUnderline();
+    if (f.hasProperty(QTextFormat::ForegroundBrush)) {
+        const QBrush b = f.foreground();
+        s.colour = b.style() == Qt::NoBrush ? WindowTextColour() : ToColorRef(b.color());
+    }
+    if (f.hasProperty(kCharSetProperty))
+        s.charSet = f.intProperty(kCharSetProperty);
+    return s;
+}
+
+QTextCharFormat FontSpec::ToCharFormat() const
+{
+    QTextCharFormat f;
+    f.setFontFamilies(QStringList{QString::fromLatin1(Face31(face).c_str())});
+    f.setFontPointSize(height / 20.0);
+    f.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(italic);
+    f.setFontUnderline(underline);
+    f.setFontStrikeOut(false);
+    f.setForeground(QBrush(FromColorRef(colour)));
+    f.setVerticalAlignment(QTextCharFormat::AlignNormal);
+    f.setProperty(kPitchAndFamilyProperty, pitchAndFamily);
+    f.setProperty(kCharSetProperty, charSet);
+    return f;
+}
+
+QFont FontSpec::ToFont() const
+{
+    QFont f(QString::fromLatin1(Face31(face).c_str()));
+    const int tenths = height / 2;   // tenths of a point
+    if (tenths > 0)
+        f.setPointSizeF(tenths / 10.0);
+    f.setWeight(bold ? QFont::Bold : QFont::Normal);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    f.setStrikeOut(false);
+    QFont::StyleHint hint = QFont::AnyStyle;
+    switch (pitchAndFamily & 0xF0) {
+    case 0x10: hint = QFont::Serif; break;
+    case 0x20: hint = QFont::SansSerif; break;
+    case 0x30: hint = QFont::TypeWriter; break;
+    case 0x40: hint = QFont::Cursive; break;
+    case 0x50: hint = QFont::Decorative; break;
+    default: break;
+    }
+    f.setStyleHint(hint, QFont::PreferQuality);
+    if ((pitchAndFamily & 3) == 1)
+        f.setFixedPitch(true);
+    return f;
+}
