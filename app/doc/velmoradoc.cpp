@@ -6,15 +6,11 @@
 #include <cstring>
 #include <exception>
 #include <stdexcept>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
-namespace {
-
-// String 332: the equations of a new model.
-const char kNewModelText[] = "METHOD RK4\r\n\r\nSTARTTIME = 0\r\nSTOPTIME=10\r\nDT = 0.02\r\n\r\n";
-
-}  // namespace
+#include "platform/strings.h"
 
 CVelmoraDoc::CVelmoraDoc() = default;
 
@@ -43,7 +39,7 @@ bool CVelmoraDoc::NewModel(bool withFlowchart, const FontSpec& defaultFont, std:
         }
         return true;
     }
-    editorEquations = kNewModelText;
+    editorEquations = LoadAppString(332);  // the equations of a new model
     if (windows)
         windows->OpenEquationsWindow(true);
     return true;
@@ -51,15 +47,22 @@ bool CVelmoraDoc::NewModel(bool withFlowchart, const FontSpec& defaultFont, std:
 
 bool CVelmoraDoc::OnOpenDocument(const std::string& path, const FontSpec& defaultFont, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "Can't open file " + path;
+    std::error_code ec;
+    std::ifstream in;
+    if (!std::filesystem::is_directory(path, ec))
+        in.open(path, std::ios::binary);
+    if (!in.is_open()) {
+        char text[1200];
+        std::snprintf(text, sizeof text, LoadAppString(320), path.c_str());  // "Can't open file %s"
+        error = text;
         return false;
     }
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad()) {
-        error = "Can't open " + path + " (read failed)";
+        char text[1200];
+        std::snprintf(text, sizeof text, LoadAppString(321), path.c_str(), "read failed");
+        error = text;
         return false;
     }
     modelFont = defaultFont;
@@ -75,12 +78,16 @@ bool CVelmoraDoc::OnSaveDocument(const std::string& path, std::string& error)
         windows->TakeEquations();
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
-        error = "Can't save file " + path + " (" + std::strerror(errno) + ")";
+        char text[1200];
+        std::snprintf(text, sizeof text, LoadAppString(322), path.c_str(), std::strerror(errno));
+        error = text;
         return false;
     }
     const bool ok = std::fwrite(editorEquations.data(), 1, editorEquations.size(), f) == editorEquations.size();
     if (std::fclose(f) != 0 || !ok) {
-        error = "Can't save file " + path + " (write failed)";
+        char text[1200];
+        std::snprintf(text, sizeof text, LoadAppString(322), path.c_str(), "write failed");
+        error = text;
         return false;
     }
     SetPathName(path);

@@ -96,6 +96,7 @@ private:
     CMainFrame* mainFrame = nullptr;
     CVelmoraDocTemplate docTemplate;
     AppSettings settings;
+    PrinterBlocks printer;
     std::string homeFolder;
     std::unique_ptr<Thread> worker;
     std::unique_ptr<IdleDriver> idle;

@@ -16,13 +16,15 @@
 #include <QStatusBar>
 #include <QTextDocument>
 #include <QToolBar>
+#include <cstdio>
 
 #include "app/doc/velmoradoc.h"
 #include "frame/childframe.h"
 #include "frame/findreplace.h"
 #include "frame/lockstate.h"
 #include "frame/menutable.h"
-#include "frame/msgbox.h"
+#include "platform/msgbox.h"
+#include "platform/strings.h"
 #include "frame/toolbarimages.h"
 #include "resource.h"
 
@@ -33,14 +35,13 @@ namespace {
 // Window menu entries for the open child frames take identifiers from here on.
 constexpr int kFirstMdiChild = 0xFF00;
 constexpr int kMaxRecent = 4;
-const char kTitle[] = "Corvalen Velmora";  // string 128
 
 }  // namespace
 
 CMainFrame::CMainFrame(CCmdTarget* appTarget) : app(appTarget)
 {
     setObjectName("MainFrame");
-    setWindowTitle(kTitle);
+    setWindowTitle(LoadAppString(IDR_MAINFRAME));
     mdi = new QMdiArea;
     mdi->setObjectName("MdiClient");
     mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -301,7 +302,7 @@ void CMainFrame::UpdateTitle()
 {
     CChildFrame* child = ActiveChild();
     CVelmoraDoc* doc = child ? child->GetDocument() : nullptr;
-    const QString title = doc ? QString(kTitle) + " - " + QString::fromStdString(doc->GetTitle()) : QString(kTitle);
+    const QString title = doc ? QString(LoadAppString(IDR_MAINFRAME)) + " - " + QString::fromStdString(doc->GetTitle()) : QString(LoadAppString(IDR_MAINFRAME));
     if (windowTitle() != title)
         setWindowTitle(title);
 }
@@ -423,6 +424,20 @@ void CMainFrame::closeEvent(QCloseEvent* e)
         onClose();
 }
 
+void CMainFrame::moveEvent(QMoveEvent* e)
+{
+    QMainWindow::moveEvent(e);
+    if (onMoved)
+        onMoved();
+}
+
+void CMainFrame::changeEvent(QEvent* e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::LocaleChange && onSettingChange)
+        onSettingChange();
+}
+
 void CMainFrame::dragEnterEvent(QDragEnterEvent* e)
 {
     if (e->mimeData()->hasUrls())
@@ -530,7 +545,9 @@ void CMainFrame::OnFindCommand(int what)
             ReplaceSelection();
             ++count;
         }
-        AppMessageBox(QString("%1 replacement(s) made.").arg(count).toStdString(), MB_ICONINFORMATION);  // string 302
+        char text[64];
+        std::snprintf(text, sizeof text, LoadAppString(302), count);  // "%d replacement(s) made."
+        AppMessageBox(text, MB_ICONINFORMATION);
         return;
     }
     if (SelectionMatches()) {
