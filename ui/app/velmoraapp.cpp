@@ -29,6 +29,7 @@
 
 #include "app/applocale.h"
 #include "app/commandline.h"
+#include "app/logfile.h"
 #include "app/msgqueue.h"
 #include "app/shell.h"
 #include "app/thread.h"
@@ -38,6 +39,7 @@
 #include "engine/model.h"
 #include "engine/plugin.h"
 #include "frame/mainframe.h"
+#include "frame/toolbarimages.h"
 #include "platform/dynlib.h"
 #include "platform/events.h"
 #include "platform/msgbox.h"
@@ -64,24 +66,6 @@ std::string ProgramFolder()
 {
     std::string dir = QCoreApplication::applicationDirPath().toStdString();
     return dir.empty() ? dir : dir + "/";
-}
-
-// Standard output and error into the log. The file is locked before it is truncated, so a
-// second instance leaves the first one's log alone; any failure leaves the streams as they are.
-void RedirectToLog(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(fd, 0) != 0) {
-        ::close(fd);
-        return;
-    }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    dup2(fd, 1);
-    dup2(fd, 2);
-    ::close(fd);
 }
 
 }  // namespace
@@ -112,6 +96,7 @@ bool CVelmoraApp::InitInstance(const QStringList& args)
     std::set_new_handler([] { throw std::bad_alloc(); });
     // Hiding the main frame while documents close must not end the loop: the idle pass does.
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(ProgramIcon());
     if (QScreen* screen = QGuiApplication::primaryScreen())
         paletteDisplay = screen->depth() <= 8;
 

@@ -2,6 +2,7 @@
 #include "doc/docframes.h"
 
 #include <QMdiArea>
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/velmoraapp.h"
@@ -33,8 +34,14 @@ void CDocFrames::OpenEquationsWindow(bool caretAtEnd)
         if (changed)
             doc.SetModifiedFlag(true);
     });
-    if (!PlaceWindow(f, WindowPlacement::FromRect(equationsRect), true))
+    if (!PlaceWindow(f, WindowPlacement::FromRect(equationsRect), true)) {
+        // Default place: three quarters of the client, cascaded after the frames already open.
+        const QSize client = mainFrame->MdiClient()->viewport()->size();
+        const int step = 24 * int(mainFrame->MdiClient()->subWindowList().size() - 1);
+        f->setGeometry(step % std::max(1, client.width() / 4), step % std::max(1, client.height() / 4),
+                       std::max(320, client.width() * 3 / 4), std::max(200, client.height() * 3 / 4));
         f->show();
+    }
     if (caretAtEnd)
         f->View()->moveCursor(QTextCursor::End);
     mainFrame->MdiClient()->setActiveSubWindow(f);
