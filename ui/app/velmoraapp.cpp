@@ -104,7 +104,13 @@ bool CVelmoraApp::InitInstance(const QStringList& args)
     if (!homeFolder.empty() && homeFolder.back() != '/')
         homeFolder += '/';
 
+    // The desktop's --open hands the file to this user's instance on this display, if one runs.
+    const CCommandLineInfo line = ParseCommandLine(args);
+    if (options.shell && line.command == CCommandLineInfo::FileOpenShell && HandOverToRunningInstance(line.fileName))
+        return false;
+
     settings.Load();
+    started = true;
     LoadSeparators();
     printer = LoadPrinterBlocks();
     LoadPlugins(homeFolder);
@@ -209,6 +215,9 @@ int CVelmoraApp::ExitInstance()
 {
     if (mainFrame)
         DestroyMainFrame();
+    if (!started)
+        return 0;  // handed over before anything was read: store nothing
+    started = false;
     settings.Save();
     SavePrinterBlocks(printer);
     std::vector<std::string> files;

@@ -105,5 +105,6 @@ private:
     QStringList recentFiles;
     uint32_t closeTick = 0;
     bool finished = false;
+    bool started = false;  // the preferences were read and are saved at exit
     bool paletteDisplay = false;
 };

@@ -66,13 +66,7 @@ std::string CEquationView::SaveText() const
 
 void CEquationView::SetFont(const FontSpec& spec)
 {
-    QFont f(QString::fromStdString(spec.face));
-    if (spec.height > 0)
-        f.setPointSizeF(spec.height / 20.0);
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
-    f.setUnderline(spec.underline);
-    setFont(f);
+    setFont(spec.ToFont());
 }
 
 bool CEquationView::OnCommand(int id)

@@ -152,3 +152,23 @@ TEST_F(StartupTest, DroppedFilesOpen)
 }
 
 }  // namespace
+
+namespace {
+
+// Printing from the command line opens the file, prints it, closes it and ends the program.
+TEST_F(StartupTest, PrintToAnUnknownPrinterIsReportedAndEnds)
+{
+    WriteFile("m.vlx", "a = 1\r\n");
+    EXPECT_FALSE(Start({"--print-to", "no such printer", QString::fromStdString(Home() + "m.vlx")}));
+    EXPECT_TRUE(app->DocTemplate().Documents().empty());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "\"no such printer\" is not an available printer.");
+}
+
+TEST_F(StartupTest, UnknownOptionsEndTheProgram)
+{
+    EXPECT_FALSE(Start({"--frobnicate"}));
+    EXPECT_TRUE(app->DocTemplate().Documents().empty());
+}
+
+}  // namespace
