@@ -154,8 +154,15 @@ bool CVelmoraApp::InitInstance(const QStringList& args)
         StartInstanceServer();
     }
 
-    if (!PlaceWindow(mainFrame, settings.MainFrame, true))
+    if (!PlaceWindow(mainFrame, settings.MainFrame, true)) {
+        // No stored placement: most of the screen, as a first window gets.
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect avail = screen->availableGeometry();
+            mainFrame->setGeometry(avail.x() + avail.width() / 16, avail.y() + avail.height() / 16,
+                                   avail.width() * 7 / 8, avail.height() * 7 / 8);
+        }
         mainFrame->show();
+    }
 
     FillMethodMenu(mainFrame, model::iml);
     FillFileMenu(mainFrame->ExamplesMenu(), "Examples", ID_EXAMPLE_FIRST, ID_EXAMPLE_LAST);
