@@ -168,6 +168,7 @@ void CMainFrame::CreateBars()
         }
         QAction* a = MakeAction(ids[i], ids[i] == ID_FILE_NEW ? tr("New") : QString());
         a->setIcon(QIcon(ToolbarImage(ids[i])));
+        a->setIconVisibleInMenu(false);
         toolBar->addAction(a);
     }
     // Tool tips name the command without its accelerator or mnemonic.
