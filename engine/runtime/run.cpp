@@ -177,7 +177,7 @@ bool runner::fixed_loop()
             if (stop_requested())
                 return false;
             method->fixed_step(&rec);
-            model_step_fn(m, rec.h, rec.slope, rec.k1);
+            m.ops->step(&m, rec.h, rec.slope, rec.k1);
             ++info.steps;
         }
         append_row();
@@ -218,7 +218,7 @@ bool runner::variable_loop()
         if (rec.h > remaining)
             rec.h = remaining;
         const double taken = method->variable_step(&rec, &rec.h);
-        model_step_fn(m, taken, rec.slope, rec.k1);
+        m.ops->step(&m, taken, rec.slope, rec.k1);
         ++info.steps;
         remaining -= taken;
         if (row_after(remaining, remaining_at_row))
@@ -248,7 +248,7 @@ bool runner::custom_dt_loop()
             if (!(rec.h > 0))
                 throw xerr("DT must be greater than zero");
             method->fixed_step(&rec);
-            accepted = model_step_fn(m, rec.h, rec.slope, rec.k1);
+            accepted = m.ops->step(&m, rec.h, rec.slope, rec.k1);
         }
         remaining -= rec.h;
         ++info.steps;
@@ -276,9 +276,10 @@ bool runner::run(bool resume)
         m.progress_offset = -start * m.progress_scale;
     }
 
+    m.ops = model_ops_for(m);
     _clearfp();
     if (!resume) {
-        m.state_size = model_init_fn(m);
+        m.state_size = m.ops->init(&m);
         build_columns();
         results.resize(0, m.out_column_count);
         info.steps = 0;
