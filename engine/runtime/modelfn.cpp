@@ -19,8 +19,11 @@ namespace {
 
 int gen_init(model* m) { return call_init_code(*m); }
 void gen_derivs(model* m, double* out) { call_deriv_code(*m, out); }
-void gen_trial(model* m, double h, const double* k, double* out) { call_trial_code(*m, h, k, out); }
-bool gen_step(model* m, double h, const double* slope, double* k) { return call_step_code(*m, h, slope, k); }
+void gen_trial(model* m, double h, const double* k, double* out) { call_trial_code(*m, through_x87(h), k, out); }
+bool gen_step(model* m, double h, const double* slope, double* k)
+{
+    return call_step_code(*m, through_x87(h), slope, k);
+}
 
 int interp_init_op(model* m) { return interp_init(*m); }
 void interp_derivs_op(model* m, double* out) { interp_derivs(*m, out); }

@@ -177,7 +177,7 @@ bool runner::fixed_loop()
             if (stop_requested())
                 return false;
             method->fixed_step(&rec);
-            m.ops->step(&m, rec.h, rec.slope, rec.k1);
+            model_step(m, rec.h, rec.slope, rec.k1);
             ++info.steps;
         }
         append_row();
@@ -218,7 +218,7 @@ bool runner::variable_loop()
         if (rec.h > remaining)
             rec.h = remaining;
         const double taken = method->variable_step(&rec, &rec.h);
-        m.ops->step(&m, taken, rec.slope, rec.k1);
+        model_step(m, taken, rec.slope, rec.k1);
         ++info.steps;
         remaining -= taken;
         if (row_after(remaining, remaining_at_row))
@@ -248,7 +248,7 @@ bool runner::custom_dt_loop()
             if (!(rec.h > 0))
                 throw xerr("DT must be greater than zero");
             method->fixed_step(&rec);
-            accepted = m.ops->step(&m, rec.h, rec.slope, rec.k1);
+            accepted = model_step(m, rec.h, rec.slope, rec.k1);
         }
         remaining -= rec.h;
         ++info.steps;
