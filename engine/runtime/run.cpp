@@ -154,7 +154,7 @@ inline bool stop_exception_raised()
 {
     uint16_t x87;
     uint32_t sse;
-    __asm__ volatile("fnstsw %0" : "=am"(x87) : : "memory");
+    __asm__ volatile("fnstsw %0" : "=a"(x87) : : "memory");
     __asm__ volatile("stmxcsr %0" : "=m"(sse) : : "memory");
     // Bit 0 invalid, bit 2 division by zero, bit 3 overflow in both words.
     return ((x87 | sse) & 0x0D) != 0;
