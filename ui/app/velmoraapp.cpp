@@ -46,6 +46,8 @@
 #include "platform/placement.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
+#include "platform/text.h"
+#include "platform/widgets.h"
 #include "resource.h"
 
 namespace {
@@ -97,6 +99,7 @@ bool CVelmoraApp::InitInstance(const QStringList& args)
     // Hiding the main frame while documents close must not end the loop: the idle pass does.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ProgramIcon());
+    InstallFontSubstitutions();
     if (QScreen* screen = QGuiApplication::primaryScreen())
         paletteDisplay = screen->depth() <= 8;
 
@@ -208,8 +211,7 @@ bool CVelmoraApp::PrintDocumentFile(const std::string& path, const QString& prin
     } else {
         QPrinter printer(info);
         QTextDocument text;
-        text.setPlainText(QString::fromLatin1(doc->editorEquations.data(), int(doc->editorEquations.size()))
-                              .replace("\r\n", "\n"));
+        text.setPlainText(FromWindows1252(doc->editorEquations).replace("\r\n", "\n"));
         text.setDefaultFont(doc->modelFont.ToFont());
         text.print(&printer);
         ok = printer.printerState() != QPrinter::Error;

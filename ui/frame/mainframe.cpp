@@ -25,12 +25,26 @@
 #include "frame/menutable.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
+#include "platform/text.h"
+#include "platform/widgets.h"
 #include "frame/toolbarimages.h"
 #include "resource.h"
 
 std::function<void()> CMainFrame::beep = [] { QApplication::beep(); };
 
 namespace {
+
+CMainFrame* g_statusFrame = nullptr;
+
+// The status bar's message pane; the idle message "Ready" when no text is given.
+void ShowStatusText(const char* text, bool updateNow)
+{
+    if (!g_statusFrame)
+        return;
+    g_statusFrame->MessagePane()->setText(text ? FromWindows1252(text) : QString("Ready"));
+    if (updateNow)
+        g_statusFrame->repaint();
+}
 
 // Window menu entries for the open child frames take identifiers from here on.
 constexpr int kFirstMdiChild = 0xFF00;
@@ -74,6 +88,10 @@ CMainFrame::CMainFrame(CCmdTarget* appTarget) : app(appTarget)
 
 CMainFrame::~CMainFrame()
 {
+    if (g_statusFrame == this) {
+        g_statusFrame = nullptr;
+        SetStatusTextHandler(nullptr);
+    }
     if (findDialog)
         delete findDialog.data();
 }
@@ -195,6 +213,8 @@ void CMainFrame::CreateBars()
         bar->addPermanentWidget(indicators[i]);
     }
     UpdateIndicators();
+    g_statusFrame = this;
+    SetStatusTextHandler(ShowStatusText);
 }
 
 CChildFrame* CMainFrame::ActiveChild() const
