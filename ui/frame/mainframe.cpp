@@ -68,20 +68,20 @@ CMainFrame::CMainFrame(CCmdTarget* appTarget) : app(appTarget)
     resize(800, 600);
 
     // Activation passing to another document's frame moves the slider bars: only the active
-    // document's one shows.
+    // document's one shows. A null activation (the main window lost the focus) changes nothing.
     connect(mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
-        static QPointer<CChildFrame> previous;
         auto* now = qobject_cast<CChildFrame*>(w);
-        CVelmoraDoc* before = previous ? previous->GetDocument() : nullptr;
-        CVelmoraDoc* after = now ? now->GetDocument() : nullptr;
-        if (before != after) {
-            if (before && before->Windows())
-                before->Windows()->ShowSliderBar(false);
-            if (after && after->Windows())
-                after->Windows()->ShowSliderBar(true);
+        if (now) {
+            CVelmoraDoc* before = lastActive ? lastActive->GetDocument() : nullptr;
+            CVelmoraDoc* after = now->GetDocument();
+            if (before != after) {
+                if (before && before->Windows())
+                    before->Windows()->ShowSliderBar(false);
+                if (after && after->Windows())
+                    after->Windows()->ShowSliderBar(true);
+            }
+            lastActive = now;
         }
-        if (w)
-            previous = now;
         UpdateTitle();
     });
 }
