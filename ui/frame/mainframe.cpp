@@ -88,6 +88,8 @@ CMainFrame::CMainFrame(CCmdTarget* appTarget) : app(appTarget)
 
 CMainFrame::~CMainFrame()
 {
+    // The child frames go with the MDI client after this object has ceased to be a CMainFrame.
+    disconnect(mdi, nullptr, this, nullptr);
     if (g_statusFrame == this) {
         g_statusFrame = nullptr;
         SetStatusTextHandler(nullptr);
