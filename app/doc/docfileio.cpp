@@ -68,7 +68,7 @@ bool CVelmoraDoc::OnOpenDocument(const std::string& path, const FontSpec& defaul
     modelFont = defaultFont;
     try {
         const std::string data = modelFile->ReadAll();
-        if (data.size() <= DocumentMagic().size() || data.compare(0, DocumentMagic().size(), DocumentMagic()) != 0) {
+        if (data.size() < DocumentMagic().size() || data.compare(0, DocumentMagic().size(), DocumentMagic()) != 0) {
             // Plain equation text: not kept open; saving asks for a name and writes the model format.
             modelFile.reset();
             editorEquations.clear();
