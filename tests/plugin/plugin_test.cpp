@@ -176,7 +176,6 @@ TEST(SamplePlugin, InverseEulerIsStableOnAStiffDecay)
 {
     const PLUGIN_IMETH* meth = methods();
     ASSERT_NE(meth, nullptr);
-    testode::hooks hooks;
     ode o;
     o.y = {1.0};
     o.f = [](const double* y, double* dy) { dy[0] = -1000 * y[0]; };
@@ -193,7 +192,6 @@ TEST(SamplePlugin, InverseEulerSolvesTheFullSystemAndLeavesTheState)
 {
     const PLUGIN_IMETH* meth = methods();
     ASSERT_NE(meth, nullptr);
-    testode::hooks hooks;
     // y' = A y with A = [[-1, 2], [-3, -4]]; h = 0.5 from (1, 1): (I - hA)^-1 k1 = (-2/3, -2).
     ode o;
     o.y = {1.0, 1.0};

@@ -31,6 +31,9 @@ QString QuoteExec(const QString& arg)
 {
     QString q = arg;
     q.replace("\\", "\\\\").replace("\"", "\\\"").replace("`", "\\`").replace("$", "\\$");
+    q.replace("%", "%%");
+    // The whole value is a string of the file first, where a backslash is doubled again.
+    q.replace("\\", "\\\\");
     return "\"" + q + "\"";
 }
 

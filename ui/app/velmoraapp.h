@@ -57,6 +57,10 @@ public:
     void* GetJava();
     // Asks to save a modified document: false when the user cancelled (or saving failed).
     bool SaveModified(CVelmoraDoc* doc);
+    // The save / don't save / cancel question of a modified document, saving on Yes.
+    bool SaveModifiedPrompt(CVelmoraDoc* doc);
+    // Every child frame reports its end here.
+    void OnFrameDestroyed(CChildFrame* frame);
     // Closes the document with all its windows.
     void CloseDocument(CVelmoraDoc* doc);
 
@@ -96,6 +100,7 @@ private:
     CMainFrame* mainFrame = nullptr;
     CVelmoraDocTemplate docTemplate;
     AppSettings settings;
+    PrinterBlocks printer;
     std::string homeFolder;
     std::unique_ptr<Thread> worker;
     std::unique_ptr<IdleDriver> idle;
@@ -104,5 +109,6 @@ private:
     QStringList recentFiles;
     uint32_t closeTick = 0;
     bool finished = false;
+    bool started = false;  // the preferences were read and are saved at exit
     bool paletteDisplay = false;
 };

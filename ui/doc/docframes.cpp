@@ -3,6 +3,7 @@
 
 #include <QMdiArea>
 #include <QPushButton>
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/velmoraapp.h"
@@ -81,8 +82,14 @@ void CDocFrames::OpenTextWindow(DocWindowKind kind, bool caretAtEnd)
             doc.SetModifiedFlag(true);
     });
     const TagRect& saved = doc.savedRect[kind];
-    if (IsEmpty(saved) || !PlaceWindow(f, WindowPlacement::FromRect(ToQRect(saved)), true))
+    if (IsEmpty(saved) || !PlaceWindow(f, WindowPlacement::FromRect(ToQRect(saved)), true)) {
+        // Default place: three quarters of the client, cascaded after the frames already open.
+        const QSize client = mainFrame->MdiClient()->viewport()->size();
+        const int step = 24 * int(mainFrame->MdiClient()->subWindowList().size() - 1);
+        f->setGeometry(step % std::max(1, client.width() / 4), step % std::max(1, client.height() / 4),
+                       std::max(320, client.width() * 3 / 4), std::max(200, client.height() * 3 / 4));
         f->show();
+    }
     if (caretAtEnd)
         f->View()->moveCursor(QTextCursor::End);
     if (kind == DW_EQUATIONS && doc.IsRunning() && f->RunButton())
@@ -129,6 +136,12 @@ void CDocFrames::StartFlowchart()
 void CDocFrames::ShowSliderBar(bool show) { sliderBarShown = show; }
 
 void CDocFrames::PlaceSliderBar(bool) {}
+
+void CDocFrames::Activate()
+{
+    if (CEquationFrame* f = equations ? equations.data() : notesFrame.data())
+        mainFrame->MdiClient()->setActiveSubWindow(f);
+}
 
 bool CDocFrames::IsOpen(DocWindowKind kind) const { return TextFrame(kind) != nullptr; }
 
@@ -195,7 +208,7 @@ bool CDocFrames::CanCloseFrame(CChildFrame* frame)
     const DocWindowKind kind = frame == equations ? DW_EQUATIONS : frame == notesFrame ? DW_NOTES : DW_COUNT;
     if (!other)
         TakeEquations();
-    switch (doc.CanCloseFrame(other, kind, nullptr, [&] { return app->SaveModified(&doc); })) {
+    switch (doc.CanCloseFrame(other, kind, nullptr, [&] { return app->SaveModifiedPrompt(&doc); })) {
     case CVelmoraDoc::CLOSE_REFUSED: return false;
     case CVelmoraDoc::CLOSE_DOCUMENT:
         app->CloseDocument(&doc);  // destroys this frame too
@@ -216,7 +229,7 @@ bool CDocFrames::OnCommand(int id)
     case ID_FILE_CLOSE: {
         CVelmoraApp* app = CVelmoraApp::Get();
         TakeEquations();
-        if (doc.SaveModified([&] { return app->SaveModified(&doc); }))
+        if (doc.SaveModified([&] { return app->SaveModifiedPrompt(&doc); }))
             app->CloseDocument(&doc);
         return true;
     }

@@ -23,6 +23,7 @@ public:
     void StartFlowchart() override;
     void ShowSliderBar(bool show) override;
     void PlaceSliderBar(bool restore) override;
+    void Activate() override;
     bool IsOpen(DocWindowKind kind) const override;
     bool GetNormalRect(DocWindowKind kind, TagRect& rect) const override;
     void SaveView(DocWindowKind kind, TWStorage& into) override;

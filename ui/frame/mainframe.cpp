@@ -16,13 +16,17 @@
 #include <QStatusBar>
 #include <QTextDocument>
 #include <QToolBar>
+#include <cstdio>
 
 #include "app/doc/velmoradoc.h"
 #include "frame/childframe.h"
 #include "frame/findreplace.h"
 #include "frame/lockstate.h"
 #include "frame/menutable.h"
-#include "frame/msgbox.h"
+#include "platform/msgbox.h"
+#include "platform/strings.h"
+#include "platform/text.h"
+#include "platform/widgets.h"
 #include "frame/toolbarimages.h"
 #include "resource.h"
 
@@ -30,17 +34,28 @@ std::function<void()> CMainFrame::beep = [] { QApplication::beep(); };
 
 namespace {
 
+CMainFrame* g_statusFrame = nullptr;
+
+// The status bar's message pane; the idle message "Ready" when no text is given.
+void ShowStatusText(const char* text, bool updateNow)
+{
+    if (!g_statusFrame)
+        return;
+    g_statusFrame->MessagePane()->setText(text ? FromWindows1252(text) : QString("Ready"));
+    if (updateNow)
+        g_statusFrame->repaint();
+}
+
 // Window menu entries for the open child frames take identifiers from here on.
 constexpr int kFirstMdiChild = 0xFF00;
 constexpr int kMaxRecent = 4;
-const char kTitle[] = "Corvalen Velmora";  // string 128
 
 }  // namespace
 
 CMainFrame::CMainFrame(CCmdTarget* appTarget) : app(appTarget)
 {
     setObjectName("MainFrame");
-    setWindowTitle(kTitle);
+    setWindowTitle(LoadAppString(IDR_MAINFRAME));
     mdi = new QMdiArea;
     mdi->setObjectName("MdiClient");
     mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -53,26 +68,30 @@ CMainFrame::CMainFrame(CCmdTarget* appTarget) : app(appTarget)
     resize(800, 600);
 
     // Activation passing to another document's frame moves the slider bars: only the active
-    // document's one shows.
+    // document's one shows. A null activation (the main window lost the focus) changes nothing.
     connect(mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
-        static QPointer<CChildFrame> previous;
         auto* now = qobject_cast<CChildFrame*>(w);
-        CVelmoraDoc* before = previous ? previous->GetDocument() : nullptr;
-        CVelmoraDoc* after = now ? now->GetDocument() : nullptr;
-        if (before != after) {
-            if (before && before->Windows())
-                before->Windows()->ShowSliderBar(false);
-            if (after && after->Windows())
-                after->Windows()->ShowSliderBar(true);
+        if (now) {
+            CVelmoraDoc* before = lastActive ? lastActive->GetDocument() : nullptr;
+            CVelmoraDoc* after = now->GetDocument();
+            if (before != after) {
+                if (before && before->Windows())
+                    before->Windows()->ShowSliderBar(false);
+                if (after && after->Windows())
+                    after->Windows()->ShowSliderBar(true);
+            }
+            lastActive = now;
         }
-        if (w)
-            previous = now;
         UpdateTitle();
     });
 }
 
 CMainFrame::~CMainFrame()
 {
+    if (g_statusFrame == this) {
+        g_statusFrame = nullptr;
+        SetStatusTextHandler(nullptr);
+    }
     if (findDialog)
         delete findDialog.data();
 }
@@ -167,6 +186,7 @@ void CMainFrame::CreateBars()
         }
         QAction* a = MakeAction(ids[i], ids[i] == ID_FILE_NEW ? tr("New") : QString());
         a->setIcon(QIcon(ToolbarImage(ids[i])));
+        a->setIconVisibleInMenu(false);
         toolBar->addAction(a);
     }
     // Tool tips name the command without its accelerator or mnemonic.
@@ -193,6 +213,8 @@ void CMainFrame::CreateBars()
         bar->addPermanentWidget(indicators[i]);
     }
     UpdateIndicators();
+    g_statusFrame = this;
+    SetStatusTextHandler(ShowStatusText);
 }
 
 CChildFrame* CMainFrame::ActiveChild() const
@@ -301,7 +323,7 @@ void CMainFrame::UpdateTitle()
 {
     CChildFrame* child = ActiveChild();
     CVelmoraDoc* doc = child ? child->GetDocument() : nullptr;
-    const QString title = doc ? QString(kTitle) + " - " + QString::fromStdString(doc->GetTitle()) : QString(kTitle);
+    const QString title = doc ? QString(LoadAppString(IDR_MAINFRAME)) + " - " + QString::fromStdString(doc->GetTitle()) : QString(LoadAppString(IDR_MAINFRAME));
     if (windowTitle() != title)
         setWindowTitle(title);
 }
@@ -423,6 +445,20 @@ void CMainFrame::closeEvent(QCloseEvent* e)
         onClose();
 }
 
+void CMainFrame::moveEvent(QMoveEvent* e)
+{
+    QMainWindow::moveEvent(e);
+    if (onMoved)
+        onMoved();
+}
+
+void CMainFrame::changeEvent(QEvent* e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::LocaleChange && onSettingChange)
+        onSettingChange();
+}
+
 void CMainFrame::dragEnterEvent(QDragEnterEvent* e)
 {
     if (e->mimeData()->hasUrls())
@@ -530,7 +566,9 @@ void CMainFrame::OnFindCommand(int what)
             ReplaceSelection();
             ++count;
         }
-        AppMessageBox(QString("%1 replacement(s) made.").arg(count).toStdString(), MB_ICONINFORMATION);  // string 302
+        char text[64];
+        std::snprintf(text, sizeof text, LoadAppString(302), count);  // "%d replacement(s) made."
+        AppMessageBox(text, MB_ICONINFORMATION);
         return;
     }
     if (SelectionMatches()) {

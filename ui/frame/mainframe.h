@@ -59,6 +59,9 @@ public:
     // Hooks the application sets: the close request, the dropped files.
     std::function<void()> onClose;
     std::function<void(const QString&)> onOpenFile;
+    // The frame moved (slider bars go back to their places); the system's settings changed.
+    std::function<void()> onMoved;
+    std::function<void()> onSettingChange;
     // The sound of a failed search; tests count it.
     static std::function<void()> beep;
 
@@ -72,6 +75,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     void CreateMenus();
@@ -97,6 +102,7 @@ private:
     QMenu* methodMenu = nullptr;
     QMenu* examplesMenu = nullptr;
     QMenu* howDoIMenu = nullptr;
+    QPointer<CChildFrame> lastActive;  // the frame activated last, for the slider bars
     QList<QAction*> windowItems;
     QList<QAction*> recentItems;
     QAction* recentPlaceholder = nullptr;

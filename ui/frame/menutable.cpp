@@ -93,7 +93,7 @@ const MenuRow kMenu[] = {
     {1, "&Equations\tCtrl+E", ID_EQUATIONS},
     {1, "&Datasets\tCtrl+Shift+D", ID_DATASETS},
     {1, "&Notes\tCtrl+Shift+T", ID_NOTES},
-    {1, "Discard &Flowchart", ID_DISCARD_FLOWCHART},
+    {1, "&Discard Flowchart", ID_DISCARD_FLOWCHART},  // the action of the Flowchart menu
     {1, nullptr, kSeparator},
     {1, "&Jython...", ID_JYTHON},
     {1, "&Modules", kPopup},

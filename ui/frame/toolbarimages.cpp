@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <cmath>
 
 #include "resource.h"
 
@@ -138,4 +139,35 @@ QPixmap ToolbarImage(int id)
     default: break;
     }
     return pm;
+}
+
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (int size : {16, 32, 48}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 16.0, size / 16.0);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255));
+        p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 2, 2);
+        p.setPen(QPen(kInk, 1));
+        p.drawLine(QPointF(2, 2), QPointF(2, 14));
+        p.drawLine(QPointF(2, 14), QPointF(14, 14));
+        // A damped oscillation over the axes.
+        QPainterPath curve;
+        curve.moveTo(2, 8);
+        for (int i = 1; i <= 24; ++i) {
+            const double x = 2 + i * 0.5;
+            curve.lineTo(x, 8 - 5 * std::exp(-i / 12.0) * std::sin(i * 0.55));
+        }
+        p.setPen(QPen(kBlue, 1.2));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(curve);
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
 }

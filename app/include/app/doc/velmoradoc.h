@@ -73,6 +73,8 @@ public:
     virtual void ShowSliderBar(bool show) = 0;
     // Remembers the slider bar's place (restore false) or moves it back there (restore true).
     virtual void PlaceSliderBar(bool restore) = 0;
+    // Activates the document's most recent frame.
+    virtual void Activate() {}
 
     // Whether a single window is open; its normal rectangle when it is.
     virtual bool IsOpen(DocWindowKind kind) const = 0;
