@@ -25,6 +25,23 @@ void TWStorage::Quorlin::save(TagWriter& record) const
     r.finish();
 }
 
+TWStorage::TWStorage(const TWStorage& o)
+    : text(o.text), objects(o.objects), substances(o.substances), styles(o.styles)
+{
+    runs.reserve(o.runs.size());
+    for (const StyleRun& r : o.runs)
+        runs.push_back(StyleRun{r.length, styles.find(r.style->first)});
+}
+
+TWStorage& TWStorage::operator=(const TWStorage& o)
+{
+    if (this != &o) {
+        TWStorage copy(o);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
 void TWStorage::clear()
 {
     text.clear();

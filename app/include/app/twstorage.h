@@ -17,6 +17,7 @@ class TagWriter;
 class TWStorage {
 public:
     // An embedded object; it occupies one character of the text at its position.
+    // ORDER OBJECT: destructor, then (with the component layer) make storage, then save.
     class Object : public RCObj {
     public:
         ~Object() override;
@@ -57,6 +58,13 @@ public:
     };
 
     typedef std::map<int, RCPtr<Object>> ObjectMap;
+
+    TWStorage() = default;
+    // A copy's runs refer to its own styles; the objects are shared.
+    TWStorage(const TWStorage& o);
+    TWStorage& operator=(const TWStorage& o);
+    TWStorage(TWStorage&&) = default;
+    TWStorage& operator=(TWStorage&&) = default;
 
     // Empties text, objects, substances, styles and runs.
     void clear();

@@ -346,3 +346,28 @@ TEST(TWStorage, ShiftObjectsChecksTheMap)
 }
 
 }
+
+namespace {
+
+TEST(TWStorage, ACopyHasItsOwnStyles)
+{
+    auto copy = std::make_unique<TWStorage>();
+    {
+        TWStorage s;
+        s.text = "ab";
+        s.addStyleRun(Font("Arial", 200), 1);
+        s.addStyleRun(Font("Courier", 200), 1);
+        s.addObject(1, Q(1));
+        *copy = s;
+        TWStorage second(s);
+        EXPECT_EQ(&second.runs[1].style->first, &second.styles.find(Font("Courier", 200))->first);
+    }
+    // The source is gone: the copy's runs still name its own entries.
+    EXPECT_EQ(copy->runs[1].style->first, Font("Courier", 200));
+    EXPECT_EQ(copy->runs[1].style, copy->styles.find(Font("Courier", 200)));
+    EXPECT_EQ(NumberAt(*copy, 1), 1);
+    TWStorage moved(std::move(*copy));
+    EXPECT_EQ(moved.runs[0].style, moved.styles.find(Font("Arial", 200)));
+}
+
+}
