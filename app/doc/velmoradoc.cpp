@@ -44,6 +44,10 @@ CVelmoraDoc::~CVelmoraDoc()
     // The windows go first: they may still look at the model while they close.
     delete windows;
     windows = nullptr;
+    bvp.reset();
+    curveFit.reset();
+    optimize.reset();
+    sensitivity.reset();
     theModel.reset();
     modelFile.reset();
 }
@@ -217,4 +221,78 @@ symbol* CVelmoraDoc::FindParameter(const std::string& name)
 {
     const ParamDefault* p = FindParameterDefault(name);
     return p ? p->sym : nullptr;
+}
+
+bool CVelmoraDoc::GetSeries(symbol* param, SeriesSpec& spec, bool& current)
+{
+    auto it = series.find(param);
+    if (it == series.end())
+        return false;
+    spec = it->second;
+    current = hasCurrentSeries && currentSeries == param;
+    return true;
+}
+
+void CVelmoraDoc::SetSeries(symbol* param, const SeriesSpec& spec, bool makeCurrent)
+{
+    series[param] = spec;
+    if (makeCurrent) {
+        currentSeries = param;
+        hasCurrentSeries = true;
+    }
+}
+
+void CVelmoraDoc::SetCurveFit(const CurveFitInfo& info)
+{
+    if (curveFit)
+        *curveFit = info;
+    else
+        curveFit.reset(new CurveFitInfo(info));
+}
+
+void CVelmoraDoc::SetOptimize(const OptimizeInfo& info)
+{
+    if (optimize)
+        *optimize = info;
+    else
+        optimize.reset(new OptimizeInfo(info));
+}
+
+void CVelmoraDoc::SetBVP(const BVPInfo& info)
+{
+    if (bvp)
+        *bvp = info;
+    else
+        bvp.reset(new BVPInfo(info));
+}
+
+void CVelmoraDoc::SetSensitivity(const std::vector<symbol*>& params)
+{
+    if (sensitivity)
+        *sensitivity = params;
+    else
+        sensitivity.reset(new std::vector<symbol*>(params));
+}
+
+GraphWindowRecord* CVelmoraDoc::CreateGraphWindow(const TagRect& rect)
+{
+    return windows ? windows->CreateGraphWindow(rect, false) : nullptr;
+}
+
+void CVelmoraDoc::ClearModelSettings()
+{
+    sliders.clear();
+    series.clear();
+    currentSeries = nullptr;
+    hasCurrentSeries = false;
+    if (bvp) {
+        bvp->conditions.clear();
+        bvp->unknowns.clear();
+    }
+    if (curveFit) {
+        curveFit->params.clear();
+        curveFit->var = nullptr;
+    }
+    if (sensitivity)
+        sensitivity->clear();
 }
