@@ -235,7 +235,12 @@ bool CDocFrames::OnCommand(int id)
     }
     case ID_NOTES: OpenWindow(DW_NOTES); return true;
     case ID_COMPILE: doc.EnsureCompiled(true); return true;
-    default: return false;
+    default:
+        if (id >= ID_METHOD_FIRST && id <= ID_METHOD_LAST) {
+            doc.SetIntegrationMethod(id - ID_METHOD_FIRST);
+            return true;
+        }
+        return false;
     }
 }
 
@@ -243,6 +248,11 @@ bool CDocFrames::OnUpdateCommand(CCmdUI& ui)
 {
     if (ui.id == ID_COMPILE) {
         ui.Enable(doc.IsTextChanged());
+        return true;
+    }
+    if (ui.id >= ID_METHOD_FIRST && ui.id <= ID_METHOD_LAST) {
+        ui.Enable(doc.IsMethodEnabled(ui.id - ID_METHOD_FIRST));
+        ui.SetCheck(doc.IsMethodChecked(ui.id - ID_METHOD_FIRST));
         return true;
     }
     return ui.id == ID_EQUATIONS || ui.id == ID_NOTES || ui.id == ID_FILE_CLOSE;

@@ -1,0 +1,95 @@
+// The document's Equations and Notes frames in the program: compile errors selected in the
+// editor, closing one of two frames, the same file opened twice, the Compile and method items.
+#include <QMdiArea>
+#include <QPushButton>
+
+#include "app_fixture.h"
+#include "doc/docframes.h"
+#include "doc/equationframe.h"
+#include "engine/imethods.h"
+#include "frame/mainframe.h"
+#include "resource.h"
+
+namespace {
+
+using DocFramesTest = AppFixture;
+
+CDocFrames* Frames(CVelmoraApp* app, int i = 0)
+{
+    return static_cast<CDocFrames*>(app->DocTemplate().Documents()[size_t(i)]->Windows());
+}
+
+void SetText(CEquationFrame* f, const char* text)
+{
+    f->View()->selectAll();
+    f->View()->insertPlainText(text);
+}
+
+}  // namespace
+
+TEST_F(DocFramesTest, CompileErrorSelectsItsTokenInTheEditor)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(app->DocTemplate().Documents().size(), 1u);   // NewDoc starts with one
+    CDocFrames* frames = Frames(app.get());
+    ASSERT_NE(frames->EquationsFrame(), nullptr);
+    SetText(frames->EquationsFrame(), "a = 1\nb = 2\nc = a + ) 3\n");
+    app->MainFrame()->UpdateCommands();
+    EXPECT_TRUE(app->MainFrame()->Action(ID_COMPILE)->isEnabled());
+    app->MainFrame()->RouteCommand(ID_COMPILE);
+    ASSERT_EQ(messages, std::vector<std::string>({"expect 'identifier'"}));
+    EXPECT_EQ(frames->EquationsFrame()->View()->textCursor().selectedText(), ")");
+    CVelmoraDoc* doc = app->DocTemplate().Documents()[0];
+    EXPECT_FALSE(doc->GetModel());
+
+    SetText(frames->EquationsFrame(), "a = 1\nx' = -a*x\ninit x = 1\n");
+    app->MainFrame()->RouteCommand(ID_COMPILE);
+    EXPECT_TRUE(doc->GetModel());
+    app->MainFrame()->UpdateCommands();
+    EXPECT_FALSE(app->MainFrame()->Action(ID_COMPILE)->isEnabled());   // nothing changed since
+    EXPECT_TRUE(app->MainFrame()->Action(ID_METHOD_FIRST + IMETH_RK4)->isChecked());
+    app->MainFrame()->RouteCommand(ID_METHOD_FIRST + IMETH_EULER);
+    app->MainFrame()->UpdateCommands();
+    EXPECT_TRUE(app->MainFrame()->Action(ID_METHOD_FIRST + IMETH_EULER)->isChecked());
+    EXPECT_EQ(doc->GetModel()->method, IMETH_EULER);
+}
+
+TEST_F(DocFramesTest, ClosingTheEquationsWindowWhileNotesStayKeepsTheText)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(app->DocTemplate().Documents().size(), 1u);
+    CDocFrames* frames = Frames(app.get());
+    SetText(frames->EquationsFrame(), "q = 4\n");
+    app->MainFrame()->RouteCommand(ID_NOTES);
+    ASSERT_NE(frames->NotesFrame(), nullptr);
+    EXPECT_EQ(frames->NotesFrame()->windowTitle().toStdString(), "Untitled1 - Notes");
+    SetText(frames->NotesFrame(), "remember this\n");
+    EXPECT_TRUE(frames->EquationsFrame()->close());
+    Flush();
+    ASSERT_EQ(app->DocTemplate().Documents().size(), 1u);
+    CVelmoraDoc* doc = app->DocTemplate().Documents()[0];
+    EXPECT_EQ(doc->editorEquations.text, "q = 4\r\n");
+    EXPECT_TRUE(messages.empty());
+
+    // The last frame of the modified document asks; Cancel keeps it.
+    answer = IDCANCEL;
+    EXPECT_FALSE(frames->NotesFrame()->close());
+    EXPECT_EQ(messages, std::vector<std::string>({"Save changes to Untitled1?"}));
+    ASSERT_EQ(app->DocTemplate().Documents().size(), 1u);
+    EXPECT_NE(frames->NotesFrame(), nullptr);
+}
+
+TEST_F(DocFramesTest, OpeningAFileADocumentHoldsActivatesThatDocument)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(app->DocTemplate().Documents().size(), 1u);
+    CVelmoraDoc* doc = app->DocTemplate().Documents()[0];
+    std::string error;
+    ASSERT_TRUE(doc->OnSaveDocument(Home() + "held.vlx", error)) << error;
+    ASSERT_EQ(QFile::link(QString::fromStdString(Home() + "held.vlx"), QString::fromStdString(Home() + "other.vlx")),
+              true);
+    const std::string viaLink = Home() + "other.vlx";
+    EXPECT_EQ(app->OpenDocumentFileKind(&viaLink, false), doc);
+    EXPECT_EQ(app->DocTemplate().Documents().size(), 1u);
+    EXPECT_TRUE(messages.empty());
+}
