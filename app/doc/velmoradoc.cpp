@@ -156,6 +156,62 @@ void CVelmoraDoc::DeleteContents()
     AppQueue().PurgeMessages(this);
 }
 
+void CVelmoraDoc::OnNewWindow()
+{
+    if (!EnsureCompiled(false) || !windows)
+        return;
+    if (windows->CreateGraphWindow(TagRect(), true))
+        SetModifiedFlag(true);
+}
+
+void CVelmoraDoc::OnParameterWindow()
+{
+    if (EnsureCompiled(false) && windows)
+        windows->OpenWindow(DW_PARAMETERS);
+}
+
+void CVelmoraDoc::OnDatasetsWindow()
+{
+    if (windows)
+        windows->OpenWindow(DW_DATASETS);
+}
+
+void CVelmoraDoc::OnShowHideSliders()
+{
+    if (!windows)
+        return;
+    if (windows->IsOpen(DW_SLIDERS)) {
+        windows->GetNormalRect(DW_SLIDERS, savedRect[DW_SLIDERS]);
+        windows->DestroySliderBar();
+    } else if (EnsureCompiled(false)) {
+        windows->OpenWindow(DW_SLIDERS);
+    }
+}
+
+void CVelmoraDoc::DefineSliders(int preselect)
+{
+    if (!EnsureCompiled(false) || !host->SliderDialog(*this, preselect))
+        return;
+    if (windows) {
+        if (!sliders.empty()) {
+            if (windows->IsOpen(DW_SLIDERS))
+                windows->RefreshModelWindows();
+            else
+                windows->OpenWindow(DW_SLIDERS);
+        } else if (windows->IsOpen(DW_SLIDERS)) {
+            windows->GetNormalRect(DW_SLIDERS, savedRect[DW_SLIDERS]);
+            windows->DestroySliderBar();
+        }
+    }
+    SetModifiedFlag(true);
+}
+
+void CVelmoraDoc::OnModelSettings()
+{
+    if (host->ModelSettingsDialog(*this))
+        SetModifiedFlag(true);
+}
+
 void CVelmoraDoc::SetIntegrationMethod(int index)
 {
     if (!theModel || theModel->method == index || !model::iml.get(index))

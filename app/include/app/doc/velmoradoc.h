@@ -114,6 +114,10 @@ public:
     virtual std::string ChooseImportFile() { return std::string(); }
     // The Rename Dataset dialog; true on OK.
     virtual bool RenameDatasetDialog(CVelmoraDoc& doc, int id);
+    // The slider dialog over the document, one slider preselected (-1 none); true on OK.
+    virtual bool SliderDialog(CVelmoraDoc&, int /*preselect*/) { return false; }
+    // The Model Settings dialog; true on OK.
+    virtual bool ModelSettingsDialog(CVelmoraDoc&) { return false; }
     // Stops the document's run and waits until the worker is idle (the runs fill it in).
     virtual void StopRun(CVelmoraDoc&) {}
     // A flowchart document on the Java side over the model data, shown when show is set;
@@ -212,6 +216,17 @@ public:
     // refused.
     bool IsRunning() const { return running; }
     void SetRunning(bool on) { running = on; }
+
+    // Window commands: New Window, Parameter Window, Datasets, Show/Hide Sliders, Define
+    // Sliders, Settings.
+    void OnNewWindow();
+    void OnParameterWindow();
+    void OnDatasetsWindow();
+    void OnShowHideSliders();
+    void DefineSliders(int preselect);
+    void OnModelSettings();
+    // The closing slider bar's rectangle becomes the saved one.
+    void OnSliderBarClosed(const TagRect& rect) { savedRect[DW_SLIDERS] = rect; }
 
     // Integration Method menu.
     void SetIntegrationMethod(int index);
