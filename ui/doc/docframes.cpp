@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "app/doc/docutil.h"
 #include "app/velmoraapp.h"
 #include "doc/equationframe.h"
 #include "frame/mainframe.h"
@@ -72,10 +73,10 @@ void CDocFrames::OpenTextWindow(DocWindowKind kind, bool caretAtEnd)
         notesFont.height = 200;
         notesFont.pitchAndFamily = 34;
         f->View()->SetFont(notesFont);
-        f->View()->LoadText(doc.notes.text);
+        LoadView(DW_NOTES, doc.notes);
     } else {
         f->View()->SetFont(doc.modelFont);
-        f->View()->LoadText(doc.editorEquations.text);
+        LoadView(DW_EQUATIONS, doc.editorEquations);
     }
     QObject::connect(f->View()->document(), &QTextDocument::modificationChanged, f, [this](bool changed) {
         if (changed)
@@ -159,14 +160,27 @@ void CDocFrames::SaveView(DocWindowKind kind, TWStorage& into)
     CEquationFrame* f = TextFrame(kind);
     if (!f)
         return;
+    if (f->View()->isReadOnly()) {
+        CopyStorage(kept[kind], into);   // the plain editor could not have changed it
+        return;
+    }
     into.clear();
     into.text = f->View()->SaveText();
 }
 
 void CDocFrames::LoadView(DocWindowKind kind, const TWStorage& from)
 {
-    if (CEquationFrame* f = TextFrame(kind))
-        f->View()->LoadText(from.text);
+    CEquationFrame* f = TextFrame(kind);
+    if (!f)
+        return;
+    f->View()->LoadText(from.text);
+    // The plain editor cannot hold embedded objects: such a text is shown, kept and not edited.
+    const bool objects = !from.objects.empty();
+    f->View()->setReadOnly(objects);
+    if (objects)
+        CopyStorage(from, kept[kind]);
+    else
+        kept[kind].clear();
 }
 
 void CDocFrames::SelectEquations(int start, int length)

@@ -3,6 +3,9 @@
 #include <QMdiArea>
 #include <QPushButton>
 
+#include <sstream>
+
+#include "app/tagstream.h"
 #include "app_fixture.h"
 #include "doc/docframes.h"
 #include "doc/equationframe.h"
@@ -92,4 +95,36 @@ TEST_F(DocFramesTest, OpeningAFileADocumentHoldsActivatesThatDocument)
     EXPECT_EQ(app->OpenDocumentFileKind(&viaLink, false), doc);
     EXPECT_EQ(app->DocTemplate().Documents().size(), 1u);
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(DocFramesTest, ATextWithObjectsIsShownReadOnlyAndKeptWhole)
+{
+    ASSERT_TRUE(Start());
+    CVelmoraDoc* doc = app->DocTemplate().Documents()[0];
+    CDocFrames* frames = Frames(app.get());
+    TWStorage withObject;
+    withObject.text = "#\r\ny = 1\r\n";
+    quorlin::rxn r;
+    r.number = 1;
+    r.left = quorlin::parse("A");
+    r.right = quorlin::parse("B");
+    r.kf = 1;
+    r.kr = 0;
+    ASSERT_TRUE(withObject.addObject(0, RCPtr<TWStorage::Object>(new TWStorage::Quorlin(r))));
+    frames->LoadView(DW_EQUATIONS, withObject);
+    EXPECT_TRUE(frames->EquationsFrame()->View()->isReadOnly());
+    TWStorage back;
+    frames->SaveView(DW_EQUATIONS, back);
+    EXPECT_EQ(back.text, withObject.text);
+    EXPECT_EQ(back.objects.size(), 1u);
+    std::string error;
+    ASSERT_TRUE(doc->OnSaveDocument(Home() + "obj.vlx", error)) << error;
+    std::istringstream in(doc->MakeFileImage());
+    TagReader root(in);
+    EXPECT_FALSE(TagReader(root, 17).empty());
+
+    TWStorage plain;
+    plain.text = "z = 2\r\n";
+    frames->LoadView(DW_EQUATIONS, plain);
+    EXPECT_FALSE(frames->EquationsFrame()->View()->isReadOnly());
 }
