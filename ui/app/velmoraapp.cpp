@@ -30,6 +30,7 @@
 #include "app/msgqueue.h"
 #include "app/shell.h"
 #include "app/thread.h"
+#include "doc/apphost.h"
 #include "doc/docframes.h"
 #include "doc/equationframe.h"
 #include "engine/imethods.h"
@@ -73,6 +74,7 @@ CVelmoraApp::CVelmoraApp(AppStartOptions opts)
 {
     g_app = this;
     tickCount = SystemTicks;
+    docTemplate.SetDocHost(&AppDocHost());
 }
 
 CVelmoraApp::~CVelmoraApp()

@@ -128,3 +128,22 @@ TEST_F(DocFramesTest, ATextWithObjectsIsShownReadOnlyAndKeptWhole)
     frames->LoadView(DW_EQUATIONS, plain);
     EXPECT_FALSE(frames->EquationsFrame()->View()->isReadOnly());
 }
+
+TEST_F(DocFramesTest, DocumentsFollowTheProgramsPreferences)
+{
+    ASSERT_TRUE(Start());
+    CVelmoraDoc* doc = app->DocTemplate().Documents()[0];
+    CDocFrames* frames = Frames(app.get());
+    SetText(frames->EquationsFrame(), "k = 1\nx' = -k*x\ninit x = 1\n");
+    ASSERT_TRUE(doc->EnsureCompiled(false));
+    model* first = doc->GetModel();
+    SetText(frames->EquationsFrame(), "k = 2\nx' = -k*x\ninit x = 1\n");
+    app->Settings().AutoRecomp = false;
+    EXPECT_TRUE(doc->EnsureCompiled(false));
+    EXPECT_EQ(doc->GetModel(), first);
+    app->Settings().AutoRecomp = true;
+    answer = IDYES;   // ConfRecomp asks
+    EXPECT_TRUE(doc->EnsureCompiled(false));
+    EXPECT_NE(doc->GetModel(), first);
+    EXPECT_EQ(messages.size(), 1u);
+}
