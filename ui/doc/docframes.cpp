@@ -1,6 +1,7 @@
 // A document's windows: its Equations and Notes frames and the document's window commands.
 #include "doc/docframes.h"
 
+#include <QFileDialog>
 #include <QMdiArea>
 #include <QPushButton>
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "app/velmoraapp.h"
 #include "doc/equationframe.h"
 #include "frame/mainframe.h"
+#include "platform/msgbox.h"
 #include "platform/placement.h"
 #include "resource.h"
 
@@ -236,6 +238,28 @@ bool CDocFrames::CanCloseFrame(CChildFrame* frame)
     return true;
 }
 
+bool CDocFrames::Save(bool askForPath)
+{
+    CVelmoraApp* app = CVelmoraApp::Get();
+    std::string path = doc.KeepsModelFile() ? doc.GetPathName() : std::string();
+    if (askForPath || path.empty()) {
+        const std::string title = doc.GetTitle();
+        path = app->chooseFile ? app->chooseFile(true, title)
+                               : QFileDialog::getSaveFileName(mainFrame, "Save As", QString::fromStdString(title),
+                                                              "Velmora Files (*.vlx)")
+                                     .toStdString();
+        if (path.empty())
+            return false;
+    }
+    std::string error;
+    if (!doc.OnSaveDocument(path, error)) {
+        AppMessageBox(error, MB_ICONEXCLAMATION);
+        return false;
+    }
+    app->AddToRecentFileList(path);
+    return true;
+}
+
 bool CDocFrames::OnCommand(int id)
 {
     switch (id) {
@@ -248,6 +272,8 @@ bool CDocFrames::OnCommand(int id)
         return true;
     }
     case ID_NOTES: OpenWindow(DW_NOTES); return true;
+    case ID_FILE_SAVE: Save(false); return true;
+    case ID_FILE_SAVE_AS: Save(true); return true;
     case ID_COMPILE: doc.EnsureCompiled(true); return true;
     default:
         if (id >= ID_METHOD_FIRST && id <= ID_METHOD_LAST) {
@@ -269,5 +295,6 @@ bool CDocFrames::OnUpdateCommand(CCmdUI& ui)
         ui.SetCheck(doc.IsMethodChecked(ui.id - ID_METHOD_FIRST));
         return true;
     }
-    return ui.id == ID_EQUATIONS || ui.id == ID_NOTES || ui.id == ID_FILE_CLOSE;
+    return ui.id == ID_EQUATIONS || ui.id == ID_NOTES || ui.id == ID_FILE_CLOSE || ui.id == ID_FILE_SAVE ||
+           ui.id == ID_FILE_SAVE_AS;
 }

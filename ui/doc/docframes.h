@@ -49,6 +49,8 @@ public:
 
 private:
     CEquationFrame* TextFrame(DocWindowKind kind) const;
+    // Save (under the kept file's path) or Save As (asking for one); false when not saved.
+    bool Save(bool askForPath);
     void OpenTextWindow(DocWindowKind kind, bool caretAtEnd);
 
     CVelmoraDoc& doc;

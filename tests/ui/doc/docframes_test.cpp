@@ -147,3 +147,40 @@ TEST_F(DocFramesTest, DocumentsFollowTheProgramsPreferences)
     EXPECT_NE(doc->GetModel(), first);
     EXPECT_EQ(messages.size(), 1u);
 }
+
+TEST_F(DocFramesTest, SaveAndSaveAsKeepTheFileLockedAndReportFailures)
+{
+    ASSERT_TRUE(Start());
+    CVelmoraDoc* doc = app->DocTemplate().Documents()[0];
+    std::string chosen = Home() + "first.vlx";
+    int asked = 0;
+    app->chooseFile = [&](bool save, const std::string&) {
+        ++asked;
+        return save ? chosen : std::string();
+    };
+    app->MainFrame()->RouteCommand(ID_FILE_SAVE);   // untitled: asks for a name
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(doc->GetTitle(), "first.vlx");
+    EXPECT_EQ(app->RecentFiles().size(), 1);
+    app->MainFrame()->RouteCommand(ID_FILE_SAVE);   // now saved under its own file
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(messages.empty());
+
+    chosen = Home() + "no/such/folder/second.vlx";
+    app->MainFrame()->RouteCommand(ID_FILE_SAVE_AS);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Can't save file " + chosen + " (", 0), 0u);
+    EXPECT_EQ(doc->GetTitle(), "first.vlx");
+    EXPECT_TRUE(doc->ModelFile()->Is(Home() + "first.vlx"));
+
+    chosen = Home() + "second.vlx";
+    app->MainFrame()->RouteCommand(ID_FILE_SAVE_AS);
+    EXPECT_EQ(doc->GetTitle(), "second.vlx");
+    // The old file is free again, the new one held.
+    CVelmoraDoc other;
+    std::string error;
+    EXPECT_TRUE(other.OnOpenDocument(Home() + "first.vlx", FontSpec(), error)) << error;
+    CVelmoraDoc third;
+    EXPECT_FALSE(third.OnOpenDocument(Home() + "second.vlx", FontSpec(), error));
+    EXPECT_EQ(error, "Can't open file " + Home() + "second.vlx");
+}
