@@ -351,3 +351,19 @@ TEST(DocumentFile, StoredGraphWindowsReopenCompiledAtTheirRectangles)
     for (CGraphWindow* g : std::vector<CGraphWindow*>(back.doc.GraphWindows()))
         back.doc.RemoveGraphWindow(g);
 }
+
+TEST(DocumentFile, SavingToAPathThatDiffersInCaseWritesThatPath)
+{
+    TempDir d;
+    Doc t;
+    t.doc.editorEquations.text = "x=1\r\n";
+    std::string error;
+    ASSERT_TRUE(t.doc.OnSaveDocument(d.File("a.vlx"), error)) << error;
+    const std::string lower = Get(d.File("a.vlx"));
+    t.doc.editorEquations.text = "x=2\r\n";
+    ASSERT_TRUE(t.doc.OnSaveDocument(d.File("A.vlx"), error)) << error;
+    EXPECT_EQ(Get(d.File("a.vlx")), lower);
+    EXPECT_NE(Get(d.File("A.vlx")), lower);
+    EXPECT_TRUE(t.doc.ModelFile()->Is(d.File("A.vlx")));
+    EXPECT_EQ(t.doc.GetPathName(), d.File("A.vlx"));
+}
