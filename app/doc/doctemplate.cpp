@@ -13,7 +13,7 @@ CVelmoraDocTemplate::~CVelmoraDocTemplate()
 
 CVelmoraDoc* CVelmoraDocTemplate::CreateNewDocument()
 {
-    auto* doc = new CVelmoraDoc;
+    auto* doc = new CVelmoraDoc(host);
     if (factory)
         doc->SetWindows(factory(*doc));
     docs.push_back(doc);
@@ -37,4 +37,12 @@ void CVelmoraDocTemplate::SetDefaultTitle(CVelmoraDoc* doc)
 bool CVelmoraDocTemplate::Contains(const CVelmoraDoc* doc) const
 {
     return std::find(docs.begin(), docs.end(), doc) != docs.end();
+}
+
+CVelmoraDoc* CVelmoraDocTemplate::FindDocumentHolding(const std::string& path) const
+{
+    for (CVelmoraDoc* d : docs)
+        if (d->ModelFile() && d->ModelFile()->Is(path))
+            return d;
+    return nullptr;
 }

@@ -14,6 +14,8 @@ public:
     using WindowFactory = std::function<CDocWindows*(CVelmoraDoc&)>;
 
     explicit CVelmoraDocTemplate(WindowFactory factory = {});
+    // What the program provides to every new document (null: the defaults).
+    void SetDocHost(CDocHost* h) { host = h; }
     // Deletes the documents still open.
     ~CVelmoraDocTemplate();
     CVelmoraDocTemplate(const CVelmoraDocTemplate&) = delete;
@@ -28,6 +30,8 @@ public:
 
     const std::vector<CVelmoraDoc*>& Documents() const { return docs; }
     bool Contains(const CVelmoraDoc* doc) const;
+    // The open document that keeps the file at path open (same device and inode), or null.
+    CVelmoraDoc* FindDocumentHolding(const std::string& path) const;
 
     // The parts of resource 129 "\nUntitled\n\nVelmora Files (*.vlx)\n.vlx\nVelmora.Document\nVelmora Document".
     static const char* DocName() { return "Untitled"; }
@@ -38,6 +42,7 @@ public:
 
 private:
     WindowFactory factory;
+    CDocHost* host = nullptr;
     std::vector<CVelmoraDoc*> docs;
     int untitledCount = 0;
 };

@@ -1,11 +1,59 @@
-// The model document as far as start-up needs it: title, path, modified flag, equation text.
+// The model document: its texts, datasets, model, windows, compiling and file.
 #pragma once
 
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "app/datasets.h"
+#include "app/doc/docfile.h"
 #include "app/fontspec.h"
+#include "app/modelstate.h"
+#include "app/storedrecords.h"
+#include "app/tagstream.h"
+#include "app/twstorage.h"
+#include "engine/model.h"
 
+struct AppSettings;
 class CVelmoraDoc;
+class VarID;
+
+// A dataset lookup of the engine that the document cannot answer.
+class DatasetError : public std::exception {
+public:
+    explicit DatasetError(const std::string& message) : message(message) {}
+    const char* what() const noexcept override { return message.c_str(); }
+    std::string message;
+};
+
+// One graph window, as the document sees it (the graph windows build it); its record side
+// stores it in the model state.
+class CGraphWindow : public GraphWindowRecord {
+public:
+    virtual ~CGraphWindow() = default;
+    // The number of its last run, 0 when it holds none.
+    virtual int LastRunNumber() const = 0;
+    // Asks before discarding runs that no other window holds; false keeps the window.
+    virtual bool CanClose() = 0;
+    // Drops every run and shows the Oscilloscope button only for a model with a trigger.
+    virtual void DropAllRuns(bool hasTrigger) = 0;
+    // Its pages in tab order (PageCount): how many of the identifiers page shows.
+    virtual int CountShown(int page, const std::vector<const VarID*>& ids) const = 0;
+    // Appends copies of the identifiers to the page's y variables (shown, left axis), refreshes.
+    virtual void AddVariables(int page, const std::vector<const VarID*>& ids) = 0;
+    // Selects the page's tab and activates the window.
+    virtual void ShowPage(int page) = 0;
+    // The curves of that dataset changed.
+    virtual void UpdateDataset(int id) = 0;
+    // Redraws everything (numbers printed anew).
+    virtual void Redraw() = 0;
+};
+
+// Which single window of the document. ORDER SINGLE: the saved rectangles follow it.
+enum DocWindowKind { DW_EQUATIONS, DW_NOTES, DW_PARAMETERS, DW_DATASETS, DW_SLIDERS, DW_COUNT };
 
 // The document's windows, made by the user interface; the document tells them what to do.
 class CDocWindows {
@@ -13,7 +61,7 @@ public:
     virtual ~CDocWindows() = default;
     // Opens (or activates) the Equations window over the editor equations.
     virtual void OpenEquationsWindow(bool caretAtEnd) = 0;
-    // The editor's current text into the document's editor equations.
+    // The Equations window's content saved into the document's editor equations.
     virtual void TakeEquations() = 0;
     // The title changed: captions follow.
     virtual void TitleChanged() = 0;
@@ -25,11 +73,65 @@ public:
     virtual void ShowSliderBar(bool show) = 0;
     // Remembers the slider bar's place (restore false) or moves it back there (restore true).
     virtual void PlaceSliderBar(bool restore) = 0;
+    // Activates the document's most recent frame.
+    virtual void Activate() {}
+
+    // Whether a single window is open; its normal rectangle when it is.
+    virtual bool IsOpen(DocWindowKind kind) const = 0;
+    virtual bool GetNormalRect(DocWindowKind kind, TagRect& rect) const = 0;
+    // The Equations window's or the Notes window's content into / from a storage.
+    virtual void SaveView(DocWindowKind kind, TWStorage& into) = 0;
+    virtual void LoadView(DocWindowKind kind, const TWStorage& from) = 0;
+    // Selects stored positions start to start + length in the Equations window.
+    virtual void SelectEquations(int start, int length) = 0;
+    // Opens (or activates) a single window at the document's saved rectangle.
+    virtual void OpenWindow(DocWindowKind kind) = 0;
+    virtual void DestroySliderBar() = 0;
+    // Refreshes the parameter window and rebuilds the slider bar, those that exist.
+    virtual void RefreshModelWindows() = 0;
+    // A new graph window at rect (empty: default placement); the document's list gets it.
+    virtual CGraphWindow* CreateGraphWindow(const TagRect& rect, bool show) = 0;
+    // Whether the document has any window at all.
+    virtual bool HasAnyWindow() const = 0;
+    // The Datasets window's entry of that dataset follows the change.
+    virtual void UpdateDatasetEntry(int id) = 0;
 };
 
-class CVelmoraDoc {
+// What the program provides around a document: preferences, the running document, the
+// answers of the dialogs that later windows bring. The defaults suit documents without a
+// program (vrun, tests).
+class CDocHost {
 public:
-    CVelmoraDoc();
+    virtual ~CDocHost() = default;
+    virtual const AppSettings& Settings();
+    // The document whose run is going on, or null.
+    virtual CVelmoraDoc* RunningDocument() { return nullptr; }
+    // Reads a table of numbers (false: the reader has shown its message).
+    virtual bool ReadMatrixFile(const std::string& path, matrix<float>& m);
+    // The Import Dataset dialog over the document's datasets; the new id, or -1 on Cancel.
+    virtual int ImportDatasetDialog(CVelmoraDoc& doc, const matrix<float>& m, const std::string& title, bool with2D);
+    // The chosen file to import, or empty.
+    virtual std::string ChooseImportFile() { return std::string(); }
+    // The Rename Dataset dialog; true on OK.
+    virtual bool RenameDatasetDialog(CVelmoraDoc& doc, int id);
+    // The slider dialog over the document, one slider preselected (-1 none); true on OK.
+    virtual bool SliderDialog(CVelmoraDoc&, int /*preselect*/) { return false; }
+    // The Model Settings dialog; true on OK.
+    virtual bool ModelSettingsDialog(CVelmoraDoc&) { return false; }
+    // Stops the document's run and waits until the worker is idle (the runs fill it in).
+    virtual void StopRun(CVelmoraDoc&) {}
+    // A flowchart document on the Java side over the model data, shown when show is set;
+    // throws with the reason.
+    virtual void OpenFlowchart(CVelmoraDoc& doc, const std::string& modelData, bool show);
+};
+CDocHost& DefaultDocHost();
+
+class CVelmoraDoc : public ModelClient, public ModelStateDocument {
+public:
+    // A parameter default's address is the parameter key.
+    typedef ::ParamDefault ParamDefault;
+
+    explicit CVelmoraDoc(CDocHost* host = nullptr);
     virtual ~CVelmoraDoc();
     CVelmoraDoc(const CVelmoraDoc&) = delete;
     CVelmoraDoc& operator=(const CVelmoraDoc&) = delete;
@@ -37,12 +139,17 @@ public:
     // A new model: the default font, then a flowchart or the starting equations (string 332)
     // in an Equations window. False with the reason in error.
     bool NewModel(bool withFlowchart, const FontSpec& defaultFont, std::string& error);
-    // Reads the file as plain equation text and shows it. False with the reason in error.
+    // Opens a model file or a plain equation text. False with the message in error.
     bool OnOpenDocument(const std::string& path, const FontSpec& defaultFont, std::string& error);
-    // Writes the equations as plain text to path; the path becomes the document's.
+    // Saves to path; false with the message in error, the document as it was.
     bool OnSaveDocument(const std::string& path, std::string& error);
     // Whether the document keeps a model file open (stored documents only).
-    bool KeepsModelFile() const { return false; }
+    bool KeepsModelFile() const { return modelFile != nullptr; }
+    const CDocFile* ModelFile() const { return modelFile.get(); }
+    // The complete file image as the document would save it now.
+    std::string MakeFileImage();
+    // The calls by which saving changes files (tests fail them).
+    void SetFileOps(DocFileOps* ops) { fileOps = ops; }
 
     const std::string& GetTitle() const { return title; }
     void SetTitle(const std::string& t);
@@ -55,13 +162,146 @@ public:
     // The windows; set by the template's window factory, owned by the document.
     void SetWindows(CDocWindows* w);
     CDocWindows* Windows() const { return windows; }
+    CDocHost& Host() const { return *host; }
 
-    std::string editorEquations;  // plain equation text, lines ending in CR LF
-    FontSpec modelFont;
+    // Closing a frame: whether that frame (kind, or graph window) may close. Closing the last
+    // visible frame closes the whole document after SaveModified; otherwise only this frame.
+    // otherVisible says whether another visible frame of the document stays.
+    enum CloseAnswer { CLOSE_REFUSED, CLOSE_FRAME, CLOSE_DOCUMENT };
+    // savePrompt, when given, is the program's save / don't save / cancel for a modified document.
+    CloseAnswer CanCloseFrame(bool otherVisible, DocWindowKind kind, CGraphWindow* graph,
+                              const std::function<bool()>& savePrompt = {});
+    // A modified document asks save / don't save / cancel (savePrompt, or a plain prompt that
+    // saves under the document's path); else, with runs in graph windows, string 257 with the
+    // title. True when closing may go on.
+    bool SaveModified(const std::function<bool()>& savePrompt = {});
+    // Stops this document's run, then purges its queued messages.
+    void DeleteContents();
+
+    // Compiling.
+    bool IsTextChanged();
+    bool EnsureCompiled(bool forced);
+    bool CompileModel(bool reportErrors);
+    model* GetModel() override { return theModel.get(); }
+    DatasetManager& GetDatasets() override { return datasets; }
+    symbol* FindParameter(const std::string& name) override;
+    const ParamDefault* FindParameterDefault(const std::string& name) const;
+    const std::vector<ParamDefault>& ParameterDefaults() const { return paramDefaults; }
+    symbol* TriggerSymbol() const { return trigger; }
+
+    // The model-state record's view of the document.
+    const std::vector<ParamDefault>& GetParamDefaults() override { return paramDefaults; }
+    std::vector<SliderDef>& Sliders() override { return sliders; }
+    int GetBatchMode() override { return batchMode; }
+    void SetBatchMode(int mode) override { batchMode = mode; }
+    bool GetSeries(symbol* param, SeriesSpec& spec, bool& current) override;
+    void SetSeries(symbol* param, const SeriesSpec& spec, bool makeCurrent) override;
+    const CurveFitInfo* GetCurveFit() override { return curveFit.get(); }
+    const OptimizeInfo* GetOptimize() override { return optimize.get(); }
+    const BVPInfo* GetBVP() override { return bvp.get(); }
+    const std::vector<symbol*>* GetSensitivity() override { return sensitivity.get(); }
+    void SetCurveFit(const CurveFitInfo& info) override;
+    void SetOptimize(const OptimizeInfo& info) override;
+    void SetBVP(const BVPInfo& info) override;
+    void SetSensitivity(const std::vector<symbol*>& params) override;
+    int GraphWindowCount() override { return static_cast<int>(graphWindows.size()); }
+    GraphWindowRecord* GraphWindow(int i) override { return graphWindows[i]; }
+    GraphWindowRecord* CreateGraphWindow(const TagRect& rect) override;
+    // The series map: null stands for the entry without a parameter.
+    const std::map<symbol*, SeriesSpec>& SeriesMap() const { return series; }
+    bool HasCurrentSeries() const { return hasCurrentSeries; }
+    symbol* CurrentSeriesParameter() const { return hasCurrentSeries ? currentSeries : nullptr; }
+
+    // The running state, driven by the runs: while set, recompiling and dataset changes are
+    // refused.
+    bool IsRunning() const { return running; }
+    void SetRunning(bool on) { running = on; }
+
+    // Window commands: New Window, Parameter Window, Datasets, Show/Hide Sliders, Define
+    // Sliders, Settings.
+    void OnNewWindow();
+    void OnParameterWindow();
+    void OnDatasetsWindow();
+    void OnShowHideSliders();
+    void DefineSliders(int preselect);
+    void OnModelSettings();
+    // The closing slider bar's rectangle becomes the saved one.
+    void OnSliderBarClosed(const TagRect& rect) { savedRect[DW_SLIDERS] = rect; }
+
+    // The two run flags of Model Settings, copied into the model as they change.
+    void SetStopOnException(bool on);
+    void SetFastExecution(bool on);
+
+    // Integration Method menu.
+    void SetIntegrationMethod(int index);
+    bool IsMethodEnabled(int index) const;
+    bool IsMethodChecked(int index) const;
+
+    // The engine's dataset requests.
+    RCPtr<XYDataset> getXYDataset(const std::string& name) override;
+    RCPtr<XYZDataset> getXYZDataset(const std::string& name) override;
+    // Dataset commands.
+    int ImportDatasetFromFile(bool with2D);
+    void OnImportDataset();
+    int ImportVectorDataset(const std::string& path, const std::string& name);
+    void OnRenameDataset(int id);
+    void RemoveDataset(int id);
+    void DatasetChanged(int id);
+    bool CanChangeDatasets() const { return !running; }
+    void PlotVariables(const std::vector<const VarID*>& ids);
+
+    // Graph windows, most recently activated first.
+    const std::vector<CGraphWindow*>& GraphWindows() const { return graphWindows; }
+    void AddGraphWindow(CGraphWindow* w);
+    void ActivateOutputWindow(CGraphWindow* w);
+    void RemoveGraphWindow(CGraphWindow* w);
+    // The highest run number among the graph windows' last runs, 0 when none holds a run.
+    int LastRunNumber() const;
+    void RefreshOutputWindows();
+
+    DatasetManager datasets;
+    bool stopOnException = true;     // set through SetStopOnException once a model exists
+    bool fastExecution = true;
+    TWStorage editorEquations;       // as last taken from the Equations window or the file
+    TWStorage compiledEquations;     // the text of the model last compiled
+    TWStorage notes;
+    std::string storedModelState;    // a model-state record waiting for the next compile
+    FontSpec modelFont;              // of the Equations window and the graph windows
+    int displayFlags = 15;           // reactions: 1 rates, 2 constants, 4 initializers, 8 ODEs
+    TagRect savedRect[DW_COUNT];     // normal rectangles of the single windows, kept when closed
+    bool hasFlowchart = false;
+    bool flowchartChanged = false;   // since the last compile
+    // The windows the file last opened marked as open (items 6, 12, 8, 15, 23).
+    bool fileOpenMarks[DW_COUNT] = {};
 
 private:
+    bool ReadModelFile(const std::string& data, const FontSpec& defaultFont);
+    void WriteRoot(TagWriter& w);
+    void ReportError(const std::string& text);
+    std::string CurrentEquationText();
+
+    CDocHost* host;
+    std::unique_ptr<CDocFile> modelFile;
+    std::unique_ptr<model> theModel;
+    // Drops every setting that names a symbol of the model being replaced.
+    void ClearModelSettings();
+
+    std::vector<ParamDefault> paramDefaults;
+    symbol* trigger = nullptr;
+    std::vector<SliderDef> sliders;
+    int batchMode = 0;
+    std::map<symbol*, SeriesSpec> series;
+    symbol* currentSeries = nullptr;
+    bool hasCurrentSeries = false;
+    std::unique_ptr<BVPInfo> bvp;
+    std::unique_ptr<CurveFitInfo> curveFit;
+    std::unique_ptr<OptimizeInfo> optimize;
+    std::unique_ptr<std::vector<symbol*>> sensitivity;
+    std::vector<CGraphWindow*> graphWindows;
+    DocFileOps* fileOps = nullptr;
     std::string title;
     std::string pathName;
     bool modified = false;
+    bool running = false;
     CDocWindows* windows = nullptr;
 };
