@@ -480,6 +480,9 @@ void Plot::DrawCurves(DrawContext* dc, int first)
         dc->SetBrush(c.circles ? DrawBrush::MakeHollow() : DrawBrush::Make(colour));
         PlotAxis& ya = axes[c.rightAxis ? 2 : 1];
         const AxisScale ys = ya.GetScale();
+        // An axis without a scale places no point.
+        if (xs.divisions <= 0 || ys.divisions <= 0)
+            continue;
         drawer.SetYScale(ys.min, ys.max, ya.logarithmic);
         drawer.lines = (style & PS_Lines) && !c.circles;
         drawer.SetSymbolSize((style & PS_Points) || c.circles ? symbol : 0);

@@ -67,6 +67,8 @@ class ImageDrawContext : public QtDrawContext {
 public:
     ImageDrawContext(int width, int height, int dpiX = 96, int dpiY = 96, Colour fill = 0xFFFFFF);
     ~ImageDrawContext() override;
+    // False when the image could not be made (too large): drawing does nothing.
+    bool IsValid() const;
     // Ends the painting (drawing after that does nothing) and gives the image.
     const QImage& Finish();
 

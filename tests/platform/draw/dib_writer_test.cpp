@@ -156,8 +156,9 @@ TEST(DibWriterTest, EncoderRoundTripsRunsLiteralsAndLongRows)
         std::vector<uint8_t> back;
         EXPECT_TRUE(DecodeRle8(bits, c.width, c.height, back)) << c.what;
         EXPECT_EQ(back, px) << c.what;
-        if (c.colours == 0)
+        if (c.colours == 0) {
             EXPECT_LT(bits.size(), 30) << "a uniform row is a few runs";
+        }
     }
 }
 
@@ -170,4 +171,17 @@ TEST(DibWriterTest, NearestColourPicksTheClosestEntryAndTheFirstOfEquals)
     EXPECT_EQ(NearestTableIndex(table, MakeColour(20, 20, 20)), 0);   // not a later black
     DibDrawContext dc(2, 2, table);
     EXPECT_EQ(dc.NearestColour(MakeColour(208, 208, 208)), MakeColour(192, 192, 192));
+}
+
+TEST(DibWriterTest, ABitmapTooLargeToMakeGivesNothing)
+{
+    DibDrawContext dc(100000, 100000, GraphTable());
+    EXPECT_FALSE(dc.IsValid());
+    dc.FillRect(DrawRect{0, 0, 10, 10}, 0);
+    dc.SetFont(DrawFont::Point("Arial", 100, 96));
+    dc.TextOut(0, 0, "x");
+    EXPECT_TRUE(dc.Dib().isEmpty());
+    DibDrawContext ok(3, 3, GraphTable());
+    EXPECT_TRUE(ok.IsValid());
+    EXPECT_FALSE(ok.Dib().isEmpty());
 }
