@@ -234,13 +234,15 @@ void COutputView::BuildCurves()
     const SymID* xs = xVar ? xVar->asSymID() : nullptr;
     const bool timeX = xs && xs->sym == TimeSymbol() && xs->measure == MEASURE_NONE;
     DatasetManager* sets = window->Datasets();
-    if (sets && (fft || timeX)) {
-        const bool circles = window->Settings().ImportedDataCircles;
-        for (size_t i = 0; i < yVars.size(); ++i) {
-            const DatID* d = yVars[i].get() ? yVars[i].get()->asDatID() : nullptr;
-            if (!d)
-                continue;
-            if (yVars[i].shown && sets->valid(d->id) && sets->hasData(d->id) && !sets->is2D(d->id)) {
+    // Dataset variables move the colours of the run curves even where they are not drawn.
+    const bool withDatasets = sets && (fft || timeX);
+    const bool circles = window->Settings().ImportedDataCircles;
+    for (size_t i = 0; i < yVars.size(); ++i) {
+        const DatID* d = yVars[i].get() ? yVars[i].get()->asDatID() : nullptr;
+        if (!d)
+            continue;
+        {
+            if (withDatasets && yVars[i].shown && sets->valid(d->id) && sets->hasData(d->id) && !sets->is2D(d->id)) {
                 RCPtr<XYDataset> data = sets->get1D(d->id);
                 if (data->count() > 0) {
                     Plot::Curve c;
