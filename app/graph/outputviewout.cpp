@@ -248,7 +248,12 @@ bool COutputView::WriteTableFile(std::string& buffer, std::string& error)
     writer.SetXName(name);
     if (writer.columns.empty())
         return true;
-    std::string path = QDir::tempPath().toStdString() + "/TableXXXXXX";
+    const QString folder = QDir::tempPath();
+    if (folder.isEmpty() || !QDir(folder).exists()) {
+        error = "There is no temporary folder \"" + folder.toStdString() + "\".";
+        return false;
+    }
+    std::string path = folder.toStdString() + "/TableXXXXXX";
     const int fd = mkstemp(&path[0]);
     if (fd < 0) {
         error = "A temporary file cannot be created in \"" + QDir::tempPath().toStdString() + "\": " +

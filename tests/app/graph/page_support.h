@@ -29,7 +29,8 @@ public:
     symbol* Sym(const std::string& name) { return &m->symbols[static_cast<size_t>(m->find(name))]; }
 
     // Runs the model with TIME and the named symbols recorded; the run joins the window.
-    MatrixRun* AddRun(const std::vector<std::string>& recorded)
+    // maxRows cuts the output short.
+    MatrixRun* AddRun(const std::vector<std::string>& recorded, int maxRows = -1)
     {
         m->clear_results();
         for (symbol& s : m->symbols)
@@ -40,6 +41,8 @@ public:
         matrix<float> out;
         model::run_info info{0, 0};
         m->run(out, info, false);
+        if (maxRows >= 0 && out.rows > maxRows)
+            out.rows = maxRows;
         runs.push_back(std::make_unique<MatrixRun>(*m, out, static_cast<int>(runs.size()) + 1));
         return runs.back().get();
     }
