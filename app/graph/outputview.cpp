@@ -386,6 +386,11 @@ void COutputView::ShowRunProgress(GraphRun* run, bool keep)
     if (tableMode)
         return;
     if (firstProgress < 0) {
+        // Bring the committed curves up to date first, so that the refresh below keeps these.
+        if (curvesDirty) {
+            BuildCurves();
+            legend.Refresh(true);
+        }
         if (!keep) {
             plot.ClearCurves();
             for (int a = 0; a < 3; ++a)
