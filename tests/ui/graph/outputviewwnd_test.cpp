@@ -149,3 +149,27 @@ TEST(OutputViewWndTest, SavedBitmapAndPrintedPdfHoldTheGraph)
     for (const char* t : {"TIME", "x, y", "0.5", "10", "x:1", "y:1"})
         EXPECT_TRUE(text.contains(t)) << t << " in " << text.toStdString();
 }
+
+TEST(OutputViewWndTest, DraggingABoxStoresItsFractionsAndMarksTheDocument)
+{
+    ShownPage p(true);
+    p.wnd.Page().SetLegendShown(true);
+    QApplication::processEvents();
+    QAbstractScrollArea* box = nullptr;
+    for (QAbstractScrollArea* a : p.wnd.findChildren<QAbstractScrollArea*>())
+        if (a->isVisible())
+            box = a;
+    ASSERT_NE(box, nullptr);
+    const QPoint centre = box->geometry().center();
+    EXPECT_NEAR(centre.x(), 640 * 0.3, 2);
+    EXPECT_NEAR(centre.y(), 480 * 0.5, 2);
+    QWidget* vp = box->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QMouseEvent move(QEvent::MouseMove, QPointF(105, 5), vp->mapToGlobal(QPointF(105, 5)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &move);
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, QPoint(105, 5));
+    EXPECT_EQ(p.w.modified, 1);
+    EXPECT_NEAR(p.wnd.Page().GetLegend().centreX, (640 * 0.3 + 100) / 640, 0.01);
+    EXPECT_NEAR(p.wnd.Page().GetLegend().centreY, 0.5, 0.01);
+}
