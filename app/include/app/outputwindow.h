@@ -67,6 +67,8 @@ public:
     // The document's parameters in order (the keys of GraphRun::ParamRange).
     virtual std::vector<std::string> ParameterNames() = 0;
     virtual void SetModified() = 0;
+    // A message box with the text (a standard exception's while curves or columns are made).
+    virtual void ReportError(const std::string& text) = 0;
 
     // Window.
     virtual int RunCount() = 0;

@@ -287,3 +287,19 @@ TEST(OutputViewTest, RemovedDatasetLeavesTheVariables)
     EXPECT_EQ(page.YVariables().size(), 1u);
     EXPECT_EQ(w.retitled, 2);
 }
+
+TEST(OutputViewTest, SpectraThatCannotBeMadeAreReportedAndLeftOut)
+{
+    TestWindow w(Decay);
+    w.AddRun({"x", "y"}, 1);
+    w.AddRun({"x", "y"});
+    COutputView page(&w);
+    page.SetYVariables(SymVars(w, {"x", "y"}));
+    page.SetFft(true);
+    EXPECT_EQ(Names(page.GetPlot()), (std::vector<std::string>{"x:2", "y:2"}));
+    ASSERT_EQ(w.errors.size(), 2u);
+    EXPECT_NE(w.errors[0].find("two or more"), std::string::npos) << w.errors[0];
+    EXPECT_EQ(page.DefaultAxisLabel(0, false), "FREQ");
+    page.SetTableMode(true);
+    EXPECT_EQ(page.CopyText().substr(0, 22), "FREQ\tx:1\ty:1\tx:2\ty:2");
+}

@@ -54,6 +54,7 @@ public:
     const AppSettings& Settings() override { return settings; }
     std::vector<std::string> ParameterNames() override { return parameterNames; }
     void SetModified() override { ++modified; }
+    void ReportError(const std::string& text) override { errors.push_back(text); }
     int RunCount() override { return static_cast<int>(runs.size()); }
     GraphRun* RunAt(int i) override { return runs[static_cast<size_t>(i)].get(); }
     const PrmID* Parameter() override { return parameter.get(); }
@@ -73,6 +74,7 @@ public:
     std::string title = "model.txt";
     std::vector<std::string> parameterNames;
     std::unique_ptr<PrmID> parameter;
+    std::vector<std::string> errors;
     int modified = 0, retitled = 0, buttonUpdates = 0, chooseVariables = 0;
 };
 
