@@ -301,5 +301,5 @@ TEST(OutputViewTest, SpectraThatCannotBeMadeAreReportedAndLeftOut)
     EXPECT_NE(w.errors[0].find("two or more"), std::string::npos) << w.errors[0];
     EXPECT_EQ(page.DefaultAxisLabel(0, false), "FREQ");
     page.SetTableMode(true);
-    EXPECT_EQ(page.CopyText().substr(0, 22), "FREQ\tx:1\ty:1\tx:2\ty:2");
+    EXPECT_EQ(page.CopyText().substr(0, 20), "FREQ\tx:1\ty:1\tx:2\ty:2");
 }
