@@ -303,3 +303,21 @@ TEST(OutputViewTest, SpectraThatCannotBeMadeAreReportedAndLeftOut)
     page.SetTableMode(true);
     EXPECT_EQ(page.CopyText().substr(0, 20), "FREQ\tx:1\ty:1\tx:2\ty:2");
 }
+
+TEST(OutputViewTest, AgainstTheElementIndexArraysShowTheirLastRow)
+{
+    TestWindow w(ArrayModel);
+    w.AddRun({"a", "b"});
+    COutputView page(&w);
+    page.SetXVariable(new IdxID);
+    page.SetYVariables(SymVars(w, {"b", "a"}));
+    page.Refresh(COutputView::RefreshAll);
+    const Plot& p = page.GetPlot();
+    ASSERT_EQ(Names(p), (std::vector<std::string>{"a[]:1"}));
+    const XYDataset& d = *p.Curves()[0].data;
+    ASSERT_EQ(d.count(), 3);
+    EXPECT_EQ(d.x(0), 1);
+    EXPECT_EQ(d.x(2), 3);
+    EXPECT_EQ(ColourIndex(p.Curves()[0].colour), 0);   // a scalar does not count here
+    EXPECT_EQ(page.DefaultAxisLabel(0, false), "[i]");
+}
