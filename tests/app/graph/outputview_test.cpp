@@ -321,3 +321,25 @@ TEST(OutputViewTest, AgainstTheElementIndexArraysShowTheirLastRow)
     EXPECT_EQ(ColourIndex(p.Curves()[0].colour), 0);   // a scalar does not count here
     EXPECT_EQ(page.DefaultAxisLabel(0, false), "[i]");
 }
+
+TEST(OutputViewTest, OscilloscopeCutsRunCurvesIntoSweepsAtTheTrigger)
+{
+    // The trigger is zero for the first half of each second, so sweeps start at 0.5, 1.5, ...
+    TestWindow w("METHOD Euler\nSTOPTIME = 3\nDT = 0.25\nINIT x = 0\nx' = 1\n"
+                 "trigger = IF mod(TIME, 1) < 0.5 THEN 0 ELSE 1\n");
+    w.AddRun({"x", "trigger"});
+    COutputView page(&w);
+    page.SetXVariable(new SymID(w.Sym("x")));
+    page.SetYVariables(SymVars(w, {"x"}));
+    page.SetScope(true);
+    EXPECT_EQ(page.DefaultAxisLabel(0, false), "TIME");
+    const Plot& p = page.GetPlot();
+    ASSERT_EQ(p.Curves().size(), 1u);
+    ASSERT_NE(p.Curves()[0].sweeps, nullptr);
+    const Plot::SweepList& s = *p.Curves()[0].sweeps;
+    ASSERT_EQ(s.size(), 4u);
+    EXPECT_EQ(s[1].startX, 0.5);
+    EXPECT_EQ(s[2].startX, 1.5);
+    EXPECT_EQ(s.back().end, 13);
+    EXPECT_LE(p.Curves()[0].ranges.x.max, 1.0);
+}
