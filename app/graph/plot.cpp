@@ -34,9 +34,9 @@ const Colour Plot::Colours[7] = {
 
 const int Plot::Dashes[7][2] = {{0, 0}, {1, 1}, {2, 1}, {2, 2}, {4, 2}, {4, 4}, {8, 4}};
 
-DibColourTable GraphColourTable()
+std::array<Colour, 256> GraphColourTable()
 {
-    DibColourTable t{};
+    std::array<Colour, 256> t{};
     for (int i = 0; i < 7; ++i)
         t[i] = Plot::Colours[i];
     t[7] = MakeColour(240, 240, 255);

@@ -209,6 +209,8 @@ QtDrawContext::QtDrawContext(QPainter* painter, int dpiX, int dpiY)
     : painter(painter), dpiX(dpiX), dpiY(dpiY)
 {
     QPaintDevice* dev = painter ? painter->device() : nullptr;
+    if (painter && painter->isActive())
+        base = painter->transform();
     if (this->dpiX <= 0)
         this->dpiX = dev ? dev->logicalDpiX() : 96;
     if (this->dpiY <= 0)
@@ -219,9 +221,7 @@ QtDrawContext::~QtDrawContext() = default;
 
 void QtDrawContext::Apply(bool forText)
 {
-    QTransform t;
-    t.translate(-state.origin.x, -state.origin.y);
-    painter->setTransform(t);
+    painter->setTransform(QTransform::fromTranslate(-state.origin.x, -state.origin.y) * base);
     if (state.clipped)
         painter->setClipRect(ToQRect(state.clip));
     else

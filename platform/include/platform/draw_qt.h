@@ -30,7 +30,8 @@ private:
 };
 
 // Draws through a QPainter that the caller owns and keeps active. dpi 0 takes the paint
-// device's logical dpi.
+// device's logical dpi. The painter's transform when the context is made stays under the
+// window origin.
 class QtDrawContext : public DrawContext {
 public:
     explicit QtDrawContext(QPainter* painter, int dpiX = 0, int dpiY = 0);
@@ -58,6 +59,7 @@ private:
     QPainter* painter;
     int dpiX;
     int dpiY;
+    QTransform base;
     QtTextMeasure measure;
     QPolygon buffer;
 };

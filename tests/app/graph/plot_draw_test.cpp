@@ -114,7 +114,7 @@ TEST(PlotDrawTest, GridFollowsTheStyleAndTheRightAxisAddsNoneUnderTheLeft)
     }
 }
 
-TEST(PlotDrawTest, PensOfTheNtBranch)
+TEST(PlotDrawTest, PensForScreenAndPrinter)
 {
     Plot plot;
     RecordingDrawContext screen(96, 96);
