@@ -127,19 +127,15 @@ QByteArray COutputView::CaptureMetafile(const std::string& path, std::string& er
     const DrawRect r = CaptureRect();
     EmfDrawContext dc(r, EmfReference::Screen());
     RenderForCapture(&dc);
+    const QByteArray bytes = dc.Finish();
     if (path.empty())
-        return dc.Finish();
+        return bytes;
     std::string why;
     if (!dc.SaveTo(path, why)) {
         error = "Error " + std::to_string(errno) + " creating enhanced metafile: " + why;
         return QByteArray();
     }
-    QFile f(QString::fromUtf8(path.c_str()));
-    if (!f.open(QIODevice::ReadOnly)) {
-        error = "Error " + std::to_string(errno) + " creating enhanced metafile";
-        return QByteArray();
-    }
-    return f.readAll();
+    return bytes;
 }
 
 DrawRect COutputView::PrintRect(DrawPoint offset, DrawSize size, int dpiX, int dpiY, const SettingsRect& margins)

@@ -56,10 +56,6 @@ public:
     // The picture painted last (tests).
     const QImage& Picture() const { return cache; }
 
-signals:
-    // After a floating box was dragged, or a command changed the document.
-    void modified();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
