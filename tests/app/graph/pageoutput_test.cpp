@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <set>
 
@@ -65,30 +66,16 @@ struct DecayPage {
     }
 };
 
-}
-
-TEST(PageOutputTest, DecayBitmapHasTheCurvesOverGreyAndGrid)
+// The decay model's curves in a decoded bitmap whose data rectangle is data: every row's y
+// pixel red, its x pixel black unless the red curve crosses it, the rest grey or grid.
+void CheckDecayPixels(const DecodedBitmap& bmp, const DrawRect& data, TestWindow& w)
 {
-    DecayPage d;
-    QTemporaryDir dir;
-    const QString path = dir.filePath("g.bmp");
-    std::string error;
-    ASSERT_TRUE(d.page.SaveGraphBitmap(path.toStdString(), error)) << error;
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    DecodedBitmap bmp;
-    ReadBitmapFile(f.readAll(), bmp);
-    ASSERT_EQ(bmp.width, 640);
-    ASSERT_EQ(bmp.height, 480);
-
-    const Plot& plot = d.page.GetPlot();
-    const DrawRect data = plot.DataRect();
     ASSERT_FALSE(data.IsEmpty());
     CurveDrawer map(nullptr, data);
     map.SetXScale(0, 10, false);
     map.SetYScale(0, 1, false);
-    GraphResult* xr = d.w.runs[0]->FindResult(SymID(d.w.Sym("x")));
-    GraphResult* yr = d.w.runs[0]->FindResult(SymID(d.w.Sym("y")));
+    GraphResult* xr = w.runs[0]->FindResult(SymID(w.Sym("x")));
+    GraphResult* yr = w.runs[0]->FindResult(SymID(w.Sym("y")));
     RCPtr<XYDataset> xs = xr->Dataset(nullptr, 0), ys = yr->Dataset(nullptr, 0);
     ASSERT_EQ(xs->count(), 501);
     std::set<std::pair<int, int>> yPixels;
@@ -97,7 +84,6 @@ TEST(PageOutputTest, DecayBitmapHasTheCurvesOverGreyAndGrid)
         yPixels.insert({p.x, p.y});
         EXPECT_EQ(bmp.at(p.x, p.y), 1) << "y at row " << i;
     }
-    // Where the red curve, drawn later, does not cross it, the x curve is black.
     int black = 0, checked = 0;
     for (int i = 0; i < xs->count(); ++i) {
         const DrawPoint p = map.Map(xs->x(i), xs->y(i));
@@ -117,6 +103,52 @@ TEST(PageOutputTest, DecayBitmapHasTheCurvesOverGreyAndGrid)
     for (int i = 0; i < 256; ++i)
         if (i != 0 && i != 1 && i != 9 && i != 10)
             EXPECT_EQ(counts[i], 0) << "colour index " << i;
+}
+
+}
+
+TEST(PageOutputTest, DecayBitmapHasTheCurvesOverGreyAndGrid)
+{
+    DecayPage d;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("g.bmp");
+    std::string error;
+    ASSERT_TRUE(d.page.SaveGraphBitmap(path.toStdString(), error)) << error;
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    DecodedBitmap bmp;
+    ReadBitmapFile(f.readAll(), bmp);
+    ASSERT_EQ(bmp.width, 640);
+    ASSERT_EQ(bmp.height, 480);
+    CheckDecayPixels(bmp, d.page.GetPlot().DataRect(), d.w);
+}
+
+TEST(PageOutputTest, VrunGraphWritesTheSameBitmap)
+{
+    QTemporaryDir dir;
+    const QString model = dir.filePath("decay.txt"), bmpPath = dir.filePath("g.bmp");
+    {
+        QFile m(model);
+        ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+        m.write(Decay);
+    }
+    QProcess vrun;
+    vrun.start(VELMORA_BIN_DIR "/vrun", {"graph", "--vars", "x,y", "--bmp", bmpPath, model});
+    ASSERT_TRUE(vrun.waitForFinished(60000));
+    ASSERT_EQ(vrun.exitCode(), 0) << vrun.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromUtf8(vrun.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith("axis 0 10 0 10\t0\t1\t"));
+    EXPECT_TRUE(lines[1].startsWith("axis 1 10 0 1\t0\t0.1\t0.2"));
+    const QStringList data = lines[2].split(' ');
+    ASSERT_EQ(data.size(), 5);
+    const DrawRect rect{data[1].toInt(), data[2].toInt(), data[3].toInt(), data[4].toInt()};
+    QFile f(bmpPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    DecodedBitmap bmp;
+    ReadBitmapFile(f.readAll(), bmp);
+    DecayPage d;
+    CheckDecayPixels(bmp, rect, d.w);
 }
 
 TEST(PageOutputTest, ALegendOutsideThePlotAreaIsInTheBitmap)
