@@ -2,6 +2,7 @@
 // the floating boxes, and carries the page's Copy, Save Window As and Print commands.
 #pragma once
 
+#include "platform/text.h"
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QImage>
@@ -95,5 +96,3 @@ private:
     COutputView* page;
 };
 
-// Text of a stored (Windows-1252) string for widgets and the clipboard.
-QString FromWindows1252(const std::string& text);
