@@ -4,6 +4,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "app/plot.h"
 #include "app/tagstream.h"
 
 // ---- DS1, DS2
@@ -21,11 +22,32 @@ DatasetManager::DS1::DS1(const matrix<float>& m, int xColumn, int yColumn)
 
 DatasetManager::DS1::~DS1() = default;
 
+const XYRange& DatasetManager::DS1::ranges()
+{
+    if (!range) {
+        std::unique_ptr<XYRange> r(new XYRange);
+        r->AddDataset(*this);
+        range = std::move(r);
+    }
+    return *range;
+}
+
 RCPtr<DSFFT> DatasetManager::DS1::fft()
 {
     if (!spectrum)
         spectrum = RCPtr<DSFFT>(new DSFFT(RCPtr<XYDataset>(this)));
     return spectrum;
+}
+
+const XYRange& DatasetManager::DS1::fftRanges()
+{
+    if (!spectrumRange) {
+        RCPtr<DSFFT> f = fft();
+        std::unique_ptr<XYRange> r(new XYRange);
+        r->AddDataset(*f);
+        spectrumRange = std::move(r);
+    }
+    return *spectrumRange;
 }
 
 DatasetManager::DS2::DS2(const matrix<float>& m) : data(m) {}
@@ -143,10 +165,7 @@ int DatasetManager::nameIndex(int id) const
 
 RCPtr<XYDataset> DatasetManager::get1D(int id) const
 {
-    DS1* d = dynamic_cast<DS1*>(entry(id).dataset);
-    if (!d)
-        throw std::runtime_error("dataset is not 1D");
-    return RCPtr<XYDataset>(d);
+    return RCPtr<XYDataset>(&vector1D(id));
 }
 
 RCPtr<XYZDataset> DatasetManager::get2D(int id) const
@@ -157,12 +176,23 @@ RCPtr<XYZDataset> DatasetManager::get2D(int id) const
     return RCPtr<XYZDataset>(d);
 }
 
-RCPtr<DSFFT> DatasetManager::fft(int id)
+DatasetManager::DS1& DatasetManager::vector1D(int id) const
 {
     DS1* d = dynamic_cast<DS1*>(entry(id).dataset);
     if (!d)
         throw std::runtime_error("dataset is not 1D");
-    return d->fft();
+    return *d;
+}
+
+const XYRange& DatasetManager::ranges(int id) { return vector1D(id).ranges(); }
+
+RCPtr<DSFFT> DatasetManager::fft(int id, XYRange* range)
+{
+    DS1& d = vector1D(id);
+    RCPtr<DSFFT> f = d.fft();
+    if (range)
+        *range = d.fftRanges();
+    return f;
 }
 
 void DatasetManager::save(TagWriter& parent, int itemId) const

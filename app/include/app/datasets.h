@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 
 class TagReader;
 class TagWriter;
+struct XYRange;
 
 // Names are unique without regard to case; an id is never given twice while the manager lives.
 // Every operation taking an id raises runtime_error "invalid dataset id" for one not valid.
@@ -27,12 +29,16 @@ public:
         double x(int32_t i) const override { return points[2 * i]; }
         double y(int32_t i) const override { return points[2 * i + 1]; }
 
-        // The spectrum, made on first use.
+        // The x and y value ranges, the spectrum and its ranges: each made on first use.
+        const XYRange& ranges();
         RCPtr<DSFFT> fft();
+        const XYRange& fftRanges();
 
     private:
         std::vector<float> points;   // x, y, x, y, ...
+        std::unique_ptr<XYRange> range;
         RCPtr<DSFFT> spectrum;
+        std::unique_ptr<XYRange> spectrumRange;
     };
 
     // A matrix dataset over a copy of a float matrix.
@@ -85,7 +91,10 @@ public:
     // "dataset is not 1D" / "dataset is not 2D" for the other kind or no dataset.
     RCPtr<XYDataset> get1D(int id) const;
     RCPtr<XYZDataset> get2D(int id) const;
-    RCPtr<DSFFT> fft(int id);
+    // Of a vector dataset; "dataset is not 1D" otherwise.
+    const XYRange& ranges(int id);
+    // The spectrum; its value ranges copied to range when given.
+    RCPtr<DSFFT> fft(int id, XYRange* range = nullptr);
 
     // The dataset record: one nested record per live dataset, numbered in id order.
     void save(TagWriter& parent, int itemId) const;
@@ -103,6 +112,7 @@ private:
     const Entry& entry(int id) const;
     Entry& entry(int id);
     void replace(int id, RCObj* dataset);
+    DS1& vector1D(int id) const;
 
     NameMap names;
     std::vector<Entry> entries;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/datasets.h"
+#include "app/plot.h"
 #include "app/tagstream.h"
 
 namespace {
@@ -86,6 +87,33 @@ TEST(DatasetManager, KindsAndEntriesWithoutData)
     dm.create1D(v, Table(1, 2), 0, 1);
     EXPECT_EQ(d->count(), 3);
     EXPECT_EQ(dm.get1D(v)->count(), 1);
+}
+
+TEST(DatasetManager, RangesAndSpectrumAreMadeOnce)
+{
+    DatasetManager dm;
+    const int v = dm.add("#v");
+    matrix<float> m = Table(4, 2);   // x 0 2 4 6, y 1 3 5 7
+    m.row(1)[1] = 0;
+    dm.create1D(v, m, 0, 1);
+    const XYRange& r = dm.ranges(v);
+    EXPECT_EQ(r.x.min, 0);
+    EXPECT_EQ(r.x.max, 6);
+    EXPECT_EQ(r.y.min, 0);
+    EXPECT_EQ(r.y.max, 7);
+    EXPECT_TRUE(r.y.zero);
+    EXPECT_EQ(r.y.minMagnitude, 1);
+    EXPECT_EQ(&dm.ranges(v), &r);
+    XYRange spectrum;
+    RCPtr<DSFFT> f = dm.fft(v, &spectrum);
+    EXPECT_EQ(f.get(), dm.fft(v).get());
+    ASSERT_EQ(f->count(), 3);
+    EXPECT_EQ(spectrum.x.min, 0);
+    EXPECT_DOUBLE_EQ(spectrum.x.max, f->x(2));
+    const int m2 = dm.add("#m");
+    dm.create2D(m2, Table(2, 2));
+    EXPECT_EQ(ErrorOf([&] { dm.ranges(m2); }), "dataset is not 1D");
+    EXPECT_EQ(ErrorOf([&] { dm.ranges(dm.add("#e")); }), "dataset is not 1D");
 }
 
 TEST(DatasetManager, IterationAndNameIndexFollowNameOrder)
