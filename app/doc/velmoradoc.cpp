@@ -149,7 +149,8 @@ void CVelmoraDoc::DeleteContents()
         host->StopRun(*this);
         running = false;
     }
-    AppQueue().PurgeMessages(this);
+    // Stops this document's job, leaves the running state and purges its messages.
+    StopAndPurge();
 }
 
 void CVelmoraDoc::SetIntegrationMethod(int index)

@@ -83,6 +83,14 @@ void GraphWindow::DropAllRuns()
     OnRunsChanged();
 }
 
+void GraphWindow::DropAllRuns(bool hasTrigger)
+{
+    DropAllRuns();
+    UpdateOscilloscope(hasTrigger);
+}
+
+int GraphWindow::LastRunNumber() const { return runs.empty() ? 0 : runs.back()->number; }
+
 bool GraphWindow::ShowsVariables() const
 {
     for (int p = 0; p < PageCount(); ++p)

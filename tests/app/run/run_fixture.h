@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <sstream>
@@ -42,6 +43,12 @@ public:
     void ShowRunProgress(Run* run, bool) override { shown.emplace_back(run); }
     void DropShownRuns() override { shown.clear(); }
     void EnableRunControls(bool enable, const ParamDefault*) override { runControls = enable; }
+    bool CanClose() override { return true; }
+    int CountShown(int, const std::vector<const VarID*>&) const override { return 0; }
+    void AddVariables(int, const std::vector<const VarID*>&) override {}
+    void ShowPage(int) override {}
+    void UpdateDataset(int) override {}
+    void Redraw() override {}
     // Numbers of the runs held.
     std::vector<int> Numbers() const;
 
@@ -63,8 +70,7 @@ public:
     ~TestDoc() override
     {
         StopAndPurge();
-        for (auto& w : windows)
-            RemoveOutputWindow(w.get());
+        list.clear();
     }
     void Compile(const std::string& text)
     {
@@ -78,13 +84,20 @@ public:
         }
     }
 
-    model* GetModel() const override { return m.get(); }
+    model* GetModel() override { return m.get(); }
     const std::string& GetTitle() const override { return title; }
     void SetModifiedFlag(bool on) override { modified = on; }
     bool EnsureCompiled(bool) override { return m != nullptr; }
     const std::vector<ParamDefault>& ParameterDefaults() const override { return defaults; }
     CVelmoraDoc* QueueTarget() override { return reinterpret_cast<CVelmoraDoc*>(this); }
     GraphWindow* CreateOutputWindow() override { return AddWindow(); }
+    const std::vector<CGraphWindow*>& GraphWindows() const override { return list; }
+    void ActivateOutputWindow(CGraphWindow* w) override
+    {
+        list.erase(std::remove(list.begin(), list.end(), w), list.end());
+        list.insert(list.begin(), w);
+    }
+    void SetRunning(bool on) override { runningFlag = on; }
     void EnableRunInput(bool enable) override { runInput = enable; }
     void RefreshParameter(symbol* s) override { refreshed.push_back(s); }
 
@@ -93,7 +106,7 @@ public:
         windows.emplace_back(new TestWindow(this));
         TestWindow* w = windows.back().get();
         w->store = &windows;
-        AddOutputWindow(w);
+        list.insert(list.begin(), w);
         return w;
     }
     TestWindow* Window(size_t i) const { return windows[i].get(); }
@@ -102,7 +115,7 @@ public:
         const int i = m->find(name);
         return i < 0 ? nullptr : &m->symbols[static_cast<size_t>(i)];
     }
-    const ParamDefault* Param(const std::string& name) const { return FindParameter(name); }
+    const ParamDefault* Param(const std::string& name) const { return FindParameterDefault(name); }
 
     NoData data;
     std::unique_ptr<model> m;
@@ -112,6 +125,8 @@ public:
     bool runInput = true;
     std::vector<symbol*> refreshed;
     std::vector<std::unique_ptr<TestWindow>> windows;
+    std::vector<CGraphWindow*> list;
+    bool runningFlag = false;
 };
 
 inline TestWindow::TestWindow(TestDoc* d) : GraphWindow(d), owner(d)

@@ -273,12 +273,12 @@ TEST_F(DocRuns, SystemSymbolsUsedByMethod)
 TEST_F(DocRuns, FindParameterByName)
 {
     TestDoc* d = Doc("k = 1\nx' = k\nINIT x = 0\n");
-    const ParamDefault* k = d->FindParameter("K");
+    const ParamDefault* k = d->FindParameterDefault("K");
     ASSERT_NE(k, nullptr);
     EXPECT_EQ(k->sym, d->Sym("k"));
     EXPECT_TRUE(d->IsParameter(d->Sym("k")));
-    EXPECT_EQ(d->FindParameter("x'"), nullptr);
-    EXPECT_EQ(d->FindParameter("nothing"), nullptr);
+    EXPECT_EQ(d->FindParameterDefault("x'"), nullptr);
+    EXPECT_EQ(d->FindParameterDefault("nothing"), nullptr);
 }
 
 // Retry.
