@@ -247,6 +247,7 @@ void RunAverage::done()
         }
         sumSq->seconds = plus->seconds = sum->seconds;
         sumSq->steps = plus->steps = sum->steps;
+        plus->ok = sum->ok;
         sum->label = "mean";
         sumSq->label = "mean-sd";
         plus->label = "mean+sd";
@@ -323,6 +324,7 @@ bool RunParametric::runOne()
         result->buildParametricResults(doc, param);
         result->seconds = current->seconds;
         result->steps = current->steps;
+        result->ok = true;
     } else {
         if (current->hasShapeChanged()) {
             AppQueue().QueueMessage(new QMErrorMsg(doc->QueueTarget(), LoadAppString(273)));
