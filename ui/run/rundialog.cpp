@@ -2,6 +2,7 @@
 #include "run/rundialog.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -51,7 +52,12 @@ RunDialog::RunDialog(QWidget* parent)
     connect(&timer, &QTimer::timeout, this, [this] { OnTimer(); });
 }
 
-RunDialog::~RunDialog() = default;
+RunDialog::~RunDialog()
+{
+    RunContext& ctx = AppRunContext();
+    if (ctx.dialog == this)
+        ctx.dialog = nullptr;
+}
 
 void RunDialog::show(RunDocument* doc, bool solverMode)
 {
@@ -114,7 +120,8 @@ void RunDialog::Stop()
 }
 
 namespace {
-RunDialog* theDialog = nullptr;
+// The parent frame may delete the dialog first.
+QPointer<RunDialog> theDialog;
 }
 
 void InstallRunContext(Thread* worker, QWidget* parent)
@@ -139,6 +146,5 @@ void RemoveRunContext()
     ctx.dialog = nullptr;
     ctx.running = nullptr;
     ctx.waitCursor = nullptr;
-    delete theDialog;
-    theDialog = nullptr;
+    delete theDialog.data();
 }
