@@ -222,6 +222,12 @@ bool CDocFrames::CanCloseFrame(CChildFrame* frame)
     return true;
 }
 
+void CDocFrames::EnableRunInput(bool enable)
+{
+    if (equations && equations->RunButton())
+        equations->RunButton()->setEnabled(enable);
+}
+
 bool CDocFrames::OnCommand(int id)
 {
     switch (id) {
@@ -235,6 +241,11 @@ bool CDocFrames::OnCommand(int id)
     }
     case ID_NOTES: OpenWindow(DW_NOTES); return true;
     case ID_COMPILE: doc.EnsureCompiled(true); return true;
+    case ID_RUN: doc.StartSingleRun(); return true;
+    case ID_CONTINUE:
+        if (doc.CanContinue())
+            doc.ContinueRun();
+        return true;
     default: return false;
     }
 }
@@ -243,6 +254,10 @@ bool CDocFrames::OnUpdateCommand(CCmdUI& ui)
 {
     if (ui.id == ID_COMPILE) {
         ui.Enable(doc.IsTextChanged());
+        return true;
+    }
+    if (ui.id == ID_RUN || ui.id == ID_CONTINUE) {
+        ui.Enable(ui.id == ID_RUN ? doc.CanRun() : doc.CanContinue());
         return true;
     }
     return ui.id == ID_EQUATIONS || ui.id == ID_NOTES || ui.id == ID_FILE_CLOSE;

@@ -36,6 +36,7 @@ RunDialog::RunDialog(QWidget* parent)
     setModal(false);
     bar->setRange(0, 1000);
     bar->setTextVisible(false);
+    bar->setMinimumWidth(200);
     counterText->setMinimumWidth(40);
     statusText->setMinimumWidth(160);
     valueText->setMinimumWidth(160);
