@@ -2,9 +2,9 @@
 #include "app/doc/velmoradoc.h"
 #include "app/run/graphwindow.h"
 
-GraphWindow* CVelmoraDoc::CreateOutputWindow()
+::GraphWindow* CVelmoraDoc::CreateOutputWindow()
 {
-    return windows ? dynamic_cast<GraphWindow*>(windows->CreateGraphWindow(TagRect{}, true)) : nullptr;
+    return windows ? dynamic_cast<::GraphWindow*>(windows->CreateGraphWindow(TagRect{}, true)) : nullptr;
 }
 
 void CVelmoraDoc::EnableRunInput(bool enable)

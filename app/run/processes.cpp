@@ -13,16 +13,16 @@
 
 std::function<void()> RunSingle::stopProbe;
 
-double SeriesSpec::value(int i) const
+double SeriesValue(const SeriesSpec& s, int i)
 {
-    const int m = n - 1;
+    const int m = s.runs - 1;
     if (m < 1)
-        return initial;
-    if (kind == GEOMETRIC) {
-        const double v = std::exp(((m - i) * std::log(std::fabs(initial)) + i * std::log(std::fabs(final))) / m);
-        return initial < 0 ? -v : v;
+        return s.initial;
+    if (s.kind == SERIES_GEOMETRIC) {
+        const double v = std::exp(((m - i) * std::log(std::fabs(s.initial)) + i * std::log(std::fabs(s.final))) / m);
+        return s.initial < 0 ? -v : v;
     }
-    return ((m - i) * initial + i * final) / m;
+    return ((m - i) * s.initial + i * s.final) / m;
 }
 
 namespace {
@@ -122,17 +122,18 @@ RunSeries::RunSeries(RunDocument* d, const ParamDefault* key, bool useKey)
 
 int RunSeries::count()
 {
-    if (!doc->GetSeries(batchParam, spec))
+    bool current = false;
+    if (!doc->GetSeries(batchParam ? batchParam->sym : nullptr, spec, current))
         return 0;
     if (batchParam)
         saved = batchParam->sym->param();
-    return spec.n;
+    return spec.runs;
 }
 
 bool RunSeries::next()
 {
     if (batchParam)
-        doc->SetParam(batchParam->sym, spec.value(i), true);
+        doc->SetParam(batchParam->sym, SeriesValue(spec, i), true);
     return runOne();
 }
 

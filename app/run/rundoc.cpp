@@ -176,10 +176,11 @@ bool RunDocument::StartBatchRuns()
     if (!PrepareRun(nullptr))
         return false;
     Process* p = nullptr;
-    if (batchMode == 0)
+    const int mode = GetBatchMode();
+    if (mode == 0)
         p = new RunSeparate(this);
-    else if (batchMode == 1 || batchMode == 2)
-        p = new RunAverage(this, batchMode == 2);
+    else if (mode == 1 || mode == 2)
+        p = new RunAverage(this, mode == 2);
     EnterRunningState(nullptr, false);
     if (!Submit(p)) {
         LeaveRunningState(true);
@@ -416,27 +417,13 @@ Run* RunDocument::LastRun() const
 
 // Series.
 
-bool RunDocument::GetSeries(const ParamDefault* key, SeriesSpec& out) const
+const ParamDefault* RunDocument::GetCurrentSeriesParameter() const
 {
-    auto it = series.find(key);
-    if (it == series.end())
-        return false;
-    out = it->second;
-    return true;
-}
-
-void RunDocument::SetSeries(const ParamDefault* key, const SeriesSpec& spec, bool makeCurrent)
-{
-    series[key] = spec;
-    if (makeCurrent) {
-        currentSeries = key;
-        hasCurrentSeries = true;
-    }
-}
-
-void RunDocument::ClearSeries()
-{
-    series.clear();
-    currentSeries = nullptr;
-    hasCurrentSeries = false;
+    const symbol* sym = HasCurrentSeries() ? CurrentSeriesParameter() : nullptr;
+    if (!sym)
+        return nullptr;
+    for (const ParamDefault& p : ParameterDefaults())
+        if (p.sym == sym)
+            return &p;
+    return nullptr;
 }

@@ -31,6 +31,7 @@
 #include "app/run/graphwindow.h"
 #include "app/run/processes.h"
 #include "app/run/runprogress.h"
+#include "app/run/series.h"
 #include "app/thread.h"
 #include "engine/builtin.h"
 #include "engine/model.h"
@@ -92,11 +93,11 @@ SeriesSpec ParseSeries(const std::string& s)
     if (p.size() != 4 || (p[0] != "a" && p[0] != "g"))
         throw usage_error{"--series takes KIND,N,FIRST,LAST with KIND a or g"};
     SeriesSpec spec;
-    spec.kind = p[0] == "g" ? SeriesSpec::GEOMETRIC : SeriesSpec::ARITHMETIC;
-    spec.n = ParseInt(p[1], "--series");
+    spec.kind = p[0] == "g" ? SERIES_GEOMETRIC : SERIES_ARITHMETIC;
+    spec.runs = ParseInt(p[1], "--series");
     spec.initial = ParseDouble(p[2]);
     spec.final = ParseDouble(p[3]);
-    if (spec.n < 2 || spec.n > 1000)
+    if (spec.runs < 2 || spec.runs > 1000)
         throw usage_error{"--series takes 2 to 1000 runs"};
     return spec;
 }
@@ -269,7 +270,16 @@ public:
         overlay = true;
         x.reset(new SymID(&d.GetModel()->symbols[model::SS_TIME]));
     }
-    int PageCount() const override { return 1; }
+    // The stored record's page operations: nothing to store.
+    TagRect GetPlacementRect() override { return TagRect{}; }
+    int PageCount() override { return 1; }
+    void SavePage(TagWriter&, int, int) override {}
+    bool GetOrAddPage(int page) override { return page == 0; }
+    void LoadPage(const TagReader&, int, int) override {}
+    int ShownPage() override { return 0; }
+    void SelectPage(int) override {}
+    bool IsVisible() override { return true; }
+    void ShowFirstTime() override {}
     const VarID* PageXVariable(int) const override { return x.get(); }
     const std::vector<YVarID>& PageYVariables(int) const override { return y; }
     void SetFirstPageYVariables(const std::vector<YVarID>& vars) override { y = vars; }
@@ -394,8 +404,8 @@ int doc_run(const std::vector<std::string>& args)
             bool any = false;
             if (o.batch >= 0) {
                 any = true;
-                doc.SetSeries(o.batchParam.empty() ? nullptr : FindParam(doc, o.batchParam), o.batchSeries, true);
-                doc.batchMode = o.batch;
+                doc.SetSeries(o.batchParam.empty() ? nullptr : FindParam(doc, o.batchParam)->sym, o.batchSeries, true);
+                doc.SetBatchMode(o.batch);
                 if (!doc.StartBatchRuns())
                     rc = 1;
                 Settle(worker);
@@ -411,7 +421,7 @@ int doc_run(const std::vector<std::string>& args)
                     for (int k = 0; k < MEASURE_COUNT; ++k)
                         if (m.second & (1u << k))
                             window.y.emplace_back(new SymID(FindSymbol(doc, m.first), k));
-                doc.SetSeries(key, p.series, false);
+                doc.SetSeries(key->sym, p.series, false);
                 if (!doc.StartParametricRuns(key))
                     rc = 1;
                 Settle(worker);

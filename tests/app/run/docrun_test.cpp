@@ -13,7 +13,16 @@ namespace {
 class DocWindow : public GraphWindow {
 public:
     explicit DocWindow(CVelmoraDoc& d) : GraphWindow(&d), doc(d) {}
-    int PageCount() const override { return 1; }
+    // The stored record's page operations: nothing to store.
+    TagRect GetPlacementRect() override { return TagRect{}; }
+    int PageCount() override { return 1; }
+    void SavePage(TagWriter&, int, int) override {}
+    bool GetOrAddPage(int page) override { return page == 0; }
+    void LoadPage(const TagReader&, int, int) override {}
+    int ShownPage() override { return 0; }
+    void SelectPage(int) override {}
+    bool IsVisible() override { return true; }
+    void ShowFirstTime() override {}
     const VarID* PageXVariable(int) const override { return nullptr; }
     const std::vector<YVarID>& PageYVariables(int) const override { return y; }
     void SetFirstPageYVariables(const std::vector<YVarID>& vars) override { y = vars; }

@@ -21,7 +21,7 @@ protected:
         TestDoc* d = Doc(text);
         TestWindow* w = d->AddWindow();
         w->y.emplace_back(new SymID(d->Sym("x")));
-        d->SetSeries(param ? d->Param(param) : nullptr, spec, true);
+        d->SetSeries(param ? d->Sym(param) : nullptr, spec, true);
         d->batchMode = mode;
         return d;
     }
@@ -40,7 +40,7 @@ protected:
     }
 };
 
-SeriesSpec Arith(int n, double a, double b) { return {SeriesSpec::ARITHMETIC, n, a, b}; }
+SeriesSpec Arith(int n, double a, double b) { return {SERIES_ARITHMETIC, n, a, b}; }
 
 }
 
@@ -50,15 +50,15 @@ TEST(SeriesSpecTest, ValuesOfBothKinds)
         SeriesSpec spec;
         std::vector<double> values;
     } cases[] = {
-        {{SeriesSpec::ARITHMETIC, 5, 0, 1}, {0, 0.25, 0.5, 0.75, 1}},
-        {{SeriesSpec::ARITHMETIC, 3, 0, 1}, {0, 0.5, 1}},
-        {{SeriesSpec::GEOMETRIC, 3, -1, -100}, {-1, -10, -100}},
-        {{SeriesSpec::GEOMETRIC, 3, 1, 100}, {1, 10, 100}},
-        {{SeriesSpec::ARITHMETIC, 2, 4, -4}, {4, -4}},
+        {{SERIES_ARITHMETIC, 5, 0, 1}, {0, 0.25, 0.5, 0.75, 1}},
+        {{SERIES_ARITHMETIC, 3, 0, 1}, {0, 0.5, 1}},
+        {{SERIES_GEOMETRIC, 3, -1, -100}, {-1, -10, -100}},
+        {{SERIES_GEOMETRIC, 3, 1, 100}, {1, 10, 100}},
+        {{SERIES_ARITHMETIC, 2, 4, -4}, {4, -4}},
     };
     for (const Case& c : cases)
-        for (int i = 0; i < c.spec.n; ++i)
-            EXPECT_NEAR(c.spec.value(i), c.values[static_cast<size_t>(i)], 1e-12) << i;
+        for (int i = 0; i < c.spec.runs; ++i)
+            EXPECT_NEAR(SeriesValue(c.spec, i), c.values[static_cast<size_t>(i)], 1e-12) << i;
 }
 
 TEST_F(Batch, SeparateRunsAreLabelledAndRestoreTheParameter)
@@ -159,7 +159,7 @@ TEST_F(Batch, ParameterPlotWithMeasures)
     w->x.reset(new PrmID(k->sym));
     w->y.emplace_back(new SymID(d->Sym("x"), MEASURE_FINAL));
     w->y.emplace_back(new SymID(d->Sym("x"), MEASURE_MAX));
-    d->SetSeries(k, Arith(3, 0, 1), false);
+    d->SetSeries(k->sym, Arith(3, 0, 1), false);
     ASSERT_TRUE(d->StartParametricRuns(k));
     Settle();
     ASSERT_EQ(w->Runs().size(), 1u);
@@ -184,7 +184,7 @@ TEST_F(Batch, FrequencyAndAmplitudeShareOneSpectrum)
     w->parameter = a;
     w->y.emplace_back(new SymID(d->Sym("y"), MEASURE_FREQ));
     w->y.emplace_back(new SymID(d->Sym("y"), MEASURE_AMPL));
-    d->SetSeries(a, Arith(2, 1, 2), false);
+    d->SetSeries(a->sym, Arith(2, 1, 2), false);
     ASSERT_TRUE(d->StartParametricRuns(a));
     Settle();
     ASSERT_EQ(w->Runs().size(), 1u);
@@ -205,7 +205,7 @@ TEST_F(Batch, SpectrumFailureDropsTheRowAndShowsItsText)
     w->parameter = k;
     w->y.emplace_back(new SymID(d->Sym("x"), MEASURE_FINAL));
     w->y.emplace_back(new SymID(d->Sym("x"), MEASURE_FREQ));
-    d->SetSeries(k, Arith(3, 0, 1), false);
+    d->SetSeries(k->sym, Arith(3, 0, 1), false);
     ASSERT_TRUE(d->StartParametricRuns(k));
     Settle();
     EXPECT_EQ(messages, (std::vector<std::string>{"Fast fourier transform requires two or more data points"}));

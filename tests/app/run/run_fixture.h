@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "app/run/graphwindow.h"
 #include "app/run/processes.h"
 #include "app/run/rundoc.h"
+#include "app/run/series.h"
 #include "app/run/runprogress.h"
 #include "app/thread.h"
 #include "engine/model.h"
@@ -34,7 +36,16 @@ class TestWindow : public GraphWindow {
 public:
     explicit TestWindow(TestDoc* doc);
     ~TestWindow() override;
-    int PageCount() const override { return 1; }
+    // The stored record's page operations: nothing to store.
+    TagRect GetPlacementRect() override { return TagRect{}; }
+    int PageCount() override { return 1; }
+    void SavePage(TagWriter&, int, int) override {}
+    bool GetOrAddPage(int page) override { return page == 0; }
+    void LoadPage(const TagReader&, int, int) override {}
+    int ShownPage() override { return 0; }
+    void SelectPage(int) override {}
+    bool IsVisible() override { return true; }
+    void ShowFirstTime() override {}
     const VarID* PageXVariable(int) const override { return x.get(); }
     const std::vector<YVarID>& PageYVariables(int) const override { return y; }
     void SetFirstPageYVariables(const std::vector<YVarID>& vars) override { y = vars; }
@@ -98,6 +109,32 @@ public:
         list.insert(list.begin(), w);
     }
     void SetRunning(bool on) override { runningFlag = on; }
+    bool GetSeries(symbol* p, SeriesSpec& spec, bool& current) override
+    {
+        auto it = series.find(p);
+        if (it == series.end())
+            return false;
+        spec = it->second;
+        current = hasCurrent && currentSeries == p;
+        return true;
+    }
+    void SetSeries(symbol* p, const SeriesSpec& spec, bool makeCurrent) override
+    {
+        series[p] = spec;
+        if (makeCurrent) {
+            hasCurrent = true;
+            currentSeries = p;
+        }
+    }
+    bool HasCurrentSeries() const override { return hasCurrent; }
+    symbol* CurrentSeriesParameter() const override { return hasCurrent ? currentSeries : nullptr; }
+    int GetBatchMode() override { return batchMode; }
+    void ClearSeries()
+    {
+        series.clear();
+        hasCurrent = false;
+        currentSeries = nullptr;
+    }
     void EnableRunInput(bool enable) override { runInput = enable; }
     void RefreshParameter(symbol* s) override { refreshed.push_back(s); }
 
@@ -127,6 +164,10 @@ public:
     std::vector<std::unique_ptr<TestWindow>> windows;
     std::vector<CGraphWindow*> list;
     bool runningFlag = false;
+    std::map<symbol*, SeriesSpec> series;
+    symbol* currentSeries = nullptr;
+    bool hasCurrent = false;
+    int batchMode = 0;
 };
 
 inline TestWindow::TestWindow(TestDoc* d) : GraphWindow(d), owner(d)

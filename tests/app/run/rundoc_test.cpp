@@ -160,7 +160,7 @@ TEST_F(DocRuns, ContinueExtendsTheLastSingleRun)
     EXPECT_TRUE(d->CanContinue());
 
     // After a batch Continue is off; another single run makes it apply to the new run.
-    d->SetSeries(nullptr, {SeriesSpec::ARITHMETIC, 2, 0, 0}, true);
+    d->SetSeries(nullptr, {SERIES_ARITHMETIC, 2, 0, 0}, true);
     ASSERT_TRUE(d->StartBatchRuns());
     Settle();
     EXPECT_FALSE(d->CanContinue());
@@ -340,7 +340,7 @@ TEST_F(DocRuns, BatchOverTheStepGetsNoOffer)
     TestDoc* d = Doc(kPole);
     TestWindow* w = d->AddWindow();
     w->y.emplace_back(new SymID(d->Sym("x")));
-    d->SetSeries(d->Param("DT"), {SeriesSpec::ARITHMETIC, 2, 0.25, 0.5}, true);
+    d->SetSeries(d->Sym("DT"), {SERIES_ARITHMETIC, 2, 0.25, 0.5}, true);
     ASSERT_TRUE(d->StartBatchRuns());
     Settle();
     ASSERT_EQ(messages, (std::vector<std::string>{"Floating-point exception(s): divide by zero"}));
@@ -355,7 +355,7 @@ TEST_F(DocRuns, RetryDeclinedAfterABatchCommitsTheRunsBeforeTheFailure)
     TestDoc* d = Doc("METHOD Euler\nSTOPTIME = 2\nDT = 0.5\nk = 0\nx' = 1/(1-k*TIME)\nINIT x = 0\n");
     TestWindow* w = d->AddWindow();
     w->y.emplace_back(new SymID(d->Sym("x")));
-    d->SetSeries(d->Param("k"), {SeriesSpec::ARITHMETIC, 2, 0, 1}, true);
+    d->SetSeries(d->Sym("k"), {SERIES_ARITHMETIC, 2, 0, 1}, true);
     ASSERT_TRUE(d->StartBatchRuns());
     Settle();
     ASSERT_EQ(messages.size(), 1u);

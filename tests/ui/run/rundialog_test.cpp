@@ -29,6 +29,11 @@ public:
     const std::vector<CGraphWindow*>& GraphWindows() const override { return windows; }
     void ActivateOutputWindow(CGraphWindow*) override {}
     void SetRunning(bool) override {}
+    bool GetSeries(symbol*, SeriesSpec&, bool&) override { return false; }
+    void SetSeries(symbol*, const SeriesSpec&, bool) override {}
+    bool HasCurrentSeries() const override { return false; }
+    symbol* CurrentSeriesParameter() const override { return nullptr; }
+    int GetBatchMode() override { return 0; }
 
     std::string title = "Model1";
     std::vector<ParamDefault> none;

@@ -35,8 +35,14 @@ public:
     // A recompile: all runs go; the Oscilloscope button follows the trigger.
     void DropAllRuns(bool hasTrigger) override;
     int LastRunNumber() const override;
-    bool IsParameterPlot() const override { return parameter != nullptr; }
-    bool IsLocked() const override { return locked; }
+    // The flags and the parameter as the window's stored record reads and sets them.
+    symbol* GetParameter() override { return parameter ? parameter->sym : nullptr; }
+    // The parameter-default record of that symbol, or none.
+    void SetParameter(symbol* param) override;
+    bool GetLock() override { return locked; }
+    bool GetOverlay() override { return overlay; }
+    void SetLock(bool on) override;
+    void SetOverlay(bool on) override;
     // Whether any page has a y variable that is a model symbol.
     bool ShowsVariables() const;
 
@@ -48,8 +54,7 @@ public:
     bool overlay = false;
     const ParamDefault* parameter = nullptr;   // set up for a parameter plot, else null
 
-    // Pages and window operations the window classes supply.
-    int PageCount() const override = 0;
+    // Pages (PageCount) and window operations the window classes supply.
     virtual const VarID* PageXVariable(int page) const = 0;
     virtual const std::vector<YVarID>& PageYVariables(int page) const = 0;
     // The first page's y variables become these; the page is refreshed.
@@ -68,6 +73,9 @@ public:
     virtual void OnRunsChanged() {}
     // The Oscilloscope button, shown only for a time plot of a model with a trigger.
     virtual void UpdateOscilloscope(bool hasTrigger) { (void)hasTrigger; }
+    // The Lock and Overlay buttons follow the flags; the x variables follow the parameter.
+    virtual void OnFlagsChanged() {}
+    virtual void OnParameterChanged() {}
 
 protected:
     RunDocument* doc;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/dsfft.h"
-#include "app/run/paramdefault.h"
+#include "app/modelstate.h"
 #include "app/varid.h"
 #include "engine/matrix.h"
 #include "engine/rcobj.h"

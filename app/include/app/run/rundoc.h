@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/msgqueue.h"
-#include "app/run/paramdefault.h"
+#include "app/modelstate.h"
 #include "app/run/run.h"
 #include "app/run/series.h"
 
@@ -124,13 +124,16 @@ public:
     // The elements (or, in a parameter plot, the measures) requested for a symbol.
     unsigned RequestedElements(const symbol* sym) const;
 
-    // Batch series, keyed by parameter (null: the series without a parameter).
-    bool GetSeries(const ParamDefault* key, SeriesSpec& out) const;
-    void SetSeries(const ParamDefault* key, const SeriesSpec& spec, bool makeCurrent);
-    bool HasCurrentSeries() const { return hasCurrentSeries; }
-    const ParamDefault* GetCurrentSeriesParameter() const { return hasCurrentSeries ? currentSeries : nullptr; }
-    // Forgets every series (a recompile: they name the old model's parameters).
-    void ClearSeries();
+    // The document's batch series, keyed by parameter symbol (null: the series without a
+    // parameter), its current series and its batch mode (0 separate, 1 mean, 2 mean and
+    // standard deviation).
+    virtual bool GetSeries(symbol* param, SeriesSpec& spec, bool& current) = 0;
+    virtual void SetSeries(symbol* param, const SeriesSpec& spec, bool makeCurrent) = 0;
+    virtual bool HasCurrentSeries() const = 0;
+    virtual symbol* CurrentSeriesParameter() const = 0;
+    virtual int GetBatchMode() = 0;
+    // The parameter-default record of the current series' parameter, or null.
+    const ParamDefault* GetCurrentSeriesParameter() const;
 
     // The graph windows that take runs, most recently activated first.
     std::vector<GraphWindow*> OutputWindows() const;
@@ -144,8 +147,6 @@ public:
     // job, set the queue-idle event and end the running document's running state.
     static void OnIdle();
 
-    int batchMode = 0;   // 0 separate, 1 mean, 2 mean and standard deviation
-
 private:
     bool Submit(class Process* p);
     void WaitAndEnter(const ParamDefault* key);
@@ -154,7 +155,4 @@ private:
     std::vector<RCPtr<Run>> pending;
     int continuable = 0;
     std::map<const symbol*, unsigned> requested;
-    std::map<const ParamDefault*, SeriesSpec> series;
-    const ParamDefault* currentSeries = nullptr;
-    bool hasCurrentSeries = false;
 };
