@@ -213,6 +213,20 @@ void CVelmoraDoc::OnModelSettings()
         SetModifiedFlag(true);
 }
 
+void CVelmoraDoc::SetStopOnException(bool on)
+{
+    stopOnException = on;
+    if (theModel)
+        theModel->stop_on_exception = on;
+}
+
+void CVelmoraDoc::SetFastExecution(bool on)
+{
+    fastExecution = on;
+    if (theModel)
+        theModel->fast_execution = on;
+}
+
 void CVelmoraDoc::SetIntegrationMethod(int index)
 {
     if (!theModel || theModel->method == index || !model::iml.get(index))

@@ -239,6 +239,10 @@ public:
     // The closing slider bar's rectangle becomes the saved one.
     void OnSliderBarClosed(const TagRect& rect) { savedRect[DW_SLIDERS] = rect; }
 
+    // The two run flags of Model Settings, copied into the model as they change.
+    void SetStopOnException(bool on);
+    void SetFastExecution(bool on);
+
     // Integration Method menu.
     void SetIntegrationMethod(int index);
     bool IsMethodEnabled(int index) const;
