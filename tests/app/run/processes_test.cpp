@@ -263,3 +263,21 @@ TEST_F(Batch, ProgressCountsRunsAndStartsAtTheCounter)
     EXPECT_EQ(AppRunContext().running, nullptr);
     EXPECT_TRUE(d->runInput);
 }
+
+TEST_F(Batch, AStoppedRunIsNotAveraged)
+{
+    // Each run of 10 steps asks stop before each step: stop inside the second run.
+    TestDoc* d = Setup("METHOD Euler\nSTOPTIME = 10\nDT = 1\nk = 1\nx' = k\nINIT x = 0\n", "k", Arith(3, 1, 3), 1);
+    int asked = 0;
+    Thread* t = worker.get();
+    RunSingle::stopProbe = [&asked, t] {
+        if (++asked == 15)
+            t->stop();
+    };
+    ASSERT_TRUE(d->StartBatchRuns());
+    Settle();
+    const TestWindow* w = d->Window(0);
+    ASSERT_EQ(Labels(w), (std::vector<std::string>{"mean"}));
+    EXPECT_EQ(X(d, *w->Runs()[0]).back(), 10);   // the first run alone (k = 1)
+    EXPECT_TRUE(messages.empty());
+}

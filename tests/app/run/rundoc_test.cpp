@@ -418,3 +418,24 @@ TEST(RetryStepTest, SmallStepsShowTheirDigits)
     for (const Case& c : cases)
         EXPECT_EQ(FormatRetryStep(c.v), c.text) << c.v;
 }
+
+TEST_F(DocRuns, ARefusedRetryIsReportedWithThePendingRunsDiscarded)
+{
+    TestDoc* d = Doc(kPole);
+    TestWindow* w = d->AddWindow();
+    w->y.emplace_back(new SymID(d->Sym("x")));
+    ::Run* r = new ::Run;
+    d->SaveRun(r, true);
+    ASSERT_EQ(w->shown.size(), 1u);
+    QMRetry retry(d, new RunSingle(d), 4, 1, true);
+    answers = {IDYES};
+    AppRunContext().worker = nullptr;   // nothing takes the copy
+    retry.execute();
+    AppRunContext().worker = worker.get();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1], "Error retrying process");
+    EXPECT_EQ(types[1], unsigned(MB_OK | MB_ICONERROR));
+    EXPECT_TRUE(d->PendingRuns().empty());
+    EXPECT_TRUE(w->shown.empty());
+    EXPECT_EQ(d->Sym("DT")->param(), 0.25);
+}
