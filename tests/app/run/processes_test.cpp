@@ -13,8 +13,14 @@ namespace {
 
 const char* const kModel = "METHOD Euler\nSTARTTIME = 0\nSTOPTIME = 1\nDT = 0.5\nk = 1\nx' = k\nINIT x = 0\n";
 
-class Batch : public RunFixture {
+// Every batch runs with the generated code and with the interpreter.
+class Batch : public RunFixture, public ::testing::WithParamInterface<bool> {
 protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        interpretedRuns = GetParam();
+    }
     // A document with one window showing x, and the series of k (or of no parameter).
     TestDoc* Setup(const char* text, const char* param, SeriesSpec spec, int mode)
     {
@@ -61,7 +67,7 @@ TEST(SeriesSpecTest, ValuesOfBothKinds)
             EXPECT_NEAR(SeriesValue(c.spec, i), c.values[static_cast<size_t>(i)], 1e-12) << i;
 }
 
-TEST_F(Batch, SeparateRunsAreLabelledAndRestoreTheParameter)
+TEST_P(Batch, SeparateRunsAreLabelledAndRestoreTheParameter)
 {
     TestDoc* d = Setup(kModel, "k", Arith(3, 0, 1), 0);
     ASSERT_TRUE(d->StartBatchRuns());
@@ -80,7 +86,7 @@ TEST_F(Batch, SeparateRunsAreLabelledAndRestoreTheParameter)
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(Batch, MeanAndStandardDeviation)
+TEST_P(Batch, MeanAndStandardDeviation)
 {
     TestDoc* d = Setup(kModel, "k", Arith(3, 0, 1), 1);
     ASSERT_TRUE(d->StartBatchRuns());
@@ -103,7 +109,7 @@ TEST_F(Batch, MeanAndStandardDeviation)
     EXPECT_EQ(d->Sym("k")->param(), 1);
 }
 
-TEST_F(Batch, StandardDeviationOfTwoRuns)
+TEST_P(Batch, StandardDeviationOfTwoRuns)
 {
     TestDoc* d = Setup(kModel, "k", Arith(2, 1, 4), 2);
     ASSERT_TRUE(d->StartBatchRuns());
@@ -116,7 +122,7 @@ TEST_F(Batch, StandardDeviationOfTwoRuns)
     EXPECT_NEAR(X(d, *w->Runs()[2]).back(), 2.5 + sd, 1e-6);
 }
 
-TEST_F(Batch, NoParameterRepeatsTheModelWithoutLabels)
+TEST_P(Batch, NoParameterRepeatsTheModelWithoutLabels)
 {
     TestDoc* d = Setup(kModel, nullptr, Arith(4, 0, 0), 0);
     ASSERT_TRUE(d->StartBatchRuns());
@@ -127,7 +133,7 @@ TEST_F(Batch, NoParameterRepeatsTheModelWithoutLabels)
         EXPECT_EQ(X(d, *r).back(), 1);
 }
 
-TEST_F(Batch, NoSeriesRunsNothing)
+TEST_P(Batch, NoSeriesRunsNothing)
 {
     TestDoc* d = Setup(kModel, "k", Arith(3, 0, 1), 0);
     d->ClearSeries();
@@ -137,7 +143,7 @@ TEST_F(Batch, NoSeriesRunsNothing)
     EXPECT_TRUE(d->PendingRuns().empty());
 }
 
-TEST_F(Batch, MeanRefusesRunsOfOtherRowCounts)
+TEST_P(Batch, MeanRefusesRunsOfOtherRowCounts)
 {
     TestDoc* d = Setup(kModel, "STOPTIME", Arith(3, 1, 2), 1);
     ASSERT_TRUE(d->StartBatchRuns());
@@ -150,7 +156,7 @@ TEST_F(Batch, MeanRefusesRunsOfOtherRowCounts)
     EXPECT_EQ(d->Sym("STOPTIME")->param(), 1);
 }
 
-TEST_F(Batch, ParameterPlotWithMeasures)
+TEST_P(Batch, ParameterPlotWithMeasures)
 {
     TestDoc* d = Doc(kModel);
     TestWindow* w = d->AddWindow();
@@ -176,7 +182,7 @@ TEST_F(Batch, ParameterPlotWithMeasures)
     EXPECT_EQ(d->Sym("k")->param(), 1);
 }
 
-TEST_F(Batch, FrequencyAndAmplitudeShareOneSpectrum)
+TEST_P(Batch, FrequencyAndAmplitudeShareOneSpectrum)
 {
     TestDoc* d = Doc("METHOD Euler\nSTOPTIME = 8\nDT = 0.125\na = 1\ny = a*sin(2*3.14159265358979*TIME)\n");
     TestWindow* w = d->AddWindow();
@@ -196,7 +202,7 @@ TEST_F(Batch, FrequencyAndAmplitudeShareOneSpectrum)
     EXPECT_NEAR(r.output.row(1)[2] / r.output.row(0)[2], 2.0, 1e-4);
 }
 
-TEST_F(Batch, SpectrumFailureDropsTheRowAndShowsItsText)
+TEST_P(Batch, SpectrumFailureDropsTheRowAndShowsItsText)
 {
     // One output row: no spectrum.
     TestDoc* d = Doc("METHOD Euler\nSTOPTIME = 0.25\nDT = 0.5\nk = 1\nx' = k\nINIT x = 0\n");
@@ -213,7 +219,7 @@ TEST_F(Batch, SpectrumFailureDropsTheRowAndShowsItsText)
     EXPECT_EQ(w->Runs()[0]->output.rows, 0);
 }
 
-TEST_F(Batch, StoppedBatchCommitsTheRunsSavedSoFarWithoutRetry)
+TEST_P(Batch, StoppedBatchCommitsTheRunsSavedSoFarWithoutRetry)
 {
     // Each run asks stop before each of its 10 steps: stop during the third run.
     TestDoc* d = Setup("METHOD Euler\nSTOPTIME = 10\nDT = 1\nk = 1\nx' = k\nINIT x = 0\n", "k", Arith(5, 0, 1), 0);
@@ -234,7 +240,7 @@ TEST_F(Batch, StoppedBatchCommitsTheRunsSavedSoFarWithoutRetry)
     EXPECT_EQ(d->Sym("k")->param(), 1);
 }
 
-TEST_F(Batch, StoppedSingleRunIsCommittedWithItsRows)
+TEST_P(Batch, StoppedSingleRunIsCommittedWithItsRows)
 {
     TestDoc* d = Setup("METHOD Euler\nSTOPTIME = 10\nDT = 1\nx' = 1\nINIT x = 0\n", nullptr, Arith(2, 0, 0), 0);
     int asked = 0;
@@ -252,7 +258,7 @@ TEST_F(Batch, StoppedSingleRunIsCommittedWithItsRows)
     EXPECT_TRUE(d->CanContinue());
 }
 
-TEST_F(Batch, ProgressCountsRunsAndStartsAtTheCounter)
+TEST_P(Batch, ProgressCountsRunsAndStartsAtTheCounter)
 {
     TestDoc* d = Setup(kModel, "k", Arith(3, 0, 1), 0);
     ASSERT_TRUE(d->StartBatchRuns());
@@ -264,7 +270,7 @@ TEST_F(Batch, ProgressCountsRunsAndStartsAtTheCounter)
     EXPECT_TRUE(d->runInput);
 }
 
-TEST_F(Batch, AStoppedRunIsNotAveraged)
+TEST_P(Batch, AStoppedRunIsNotAveraged)
 {
     // Each run of 10 steps asks stop before each step: stop inside the second run.
     TestDoc* d = Setup("METHOD Euler\nSTOPTIME = 10\nDT = 1\nk = 1\nx' = k\nINIT x = 0\n", "k", Arith(3, 1, 3), 1);
@@ -281,3 +287,6 @@ TEST_F(Batch, AStoppedRunIsNotAveraged)
     EXPECT_EQ(X(d, *w->Runs()[0]).back(), 10);   // the first run alone (k = 1)
     EXPECT_TRUE(messages.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Execution, Batch, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Interpreted" : "Fast"; });

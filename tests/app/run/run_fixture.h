@@ -249,6 +249,7 @@ protected:
     TestDoc* Doc(const std::string& text, const std::string& title = "Doc")
     {
         docs.emplace_back(new TestDoc(text, title));
+        docs.back()->m->fast_execution = !interpretedRuns;
         return docs.back().get();
     }
     // Idle passes until the worker has no job and the queue is empty.
@@ -264,6 +265,7 @@ protected:
         }
     }
 
+    bool interpretedRuns = false;   // evaluate the trees instead of the generated code
     TestProgress progress;
     std::unique_ptr<Thread> worker;
     std::vector<std::unique_ptr<TestDoc>> docs;
