@@ -87,7 +87,7 @@ bool RunMultiple::stop()
 int RunMultiple::progress()
 {
     const double part = inRun ? m->progress() : 0;
-    return static_cast<int>(std::lround((i + part) * share));
+    return static_cast<int>(std::lround((i + part) * share.load()));
 }
 
 void RunMultiple::run()
@@ -230,9 +230,19 @@ bool RunAverage::runOne()
 void RunAverage::done()
 {
     const int k = i;
+    // The third run's rows may not be had: the mean alone is saved then.
+    RCPtr<Run> plus;
     if (sumSq) {
-        RCPtr<Run> plus(new Run);
-        plus->copyShape(*sumSq, doc);
+        try {
+            plus = RCPtr<Run>(new Run);
+            plus->copyShape(*sumSq, doc);
+        } catch (const std::exception& e) {
+            doc->QueueErrorMessage(e.what());
+            plus.reset();
+            sumSq.reset();
+        }
+    }
+    if (sumSq) {
         for (int row = 0; row < rows; ++row) {
             float* s = sum->output.row(row);
             float* q = sumSq->output.row(row);
