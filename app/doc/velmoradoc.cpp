@@ -153,7 +153,8 @@ void CVelmoraDoc::DeleteContents()
         host->StopRun(*this);
         running = false;
     }
-    AppQueue().PurgeMessages(this);
+    // Stops this document's job, leaves the running state and purges its messages.
+    StopAndPurge();
 }
 
 void CVelmoraDoc::OnNewWindow()

@@ -28,6 +28,8 @@
 #include "app/commandline.h"
 #include "app/logfile.h"
 #include "app/msgqueue.h"
+#include "app/run/rundoc.h"
+#include "run/rundialog.h"
 #include "app/shell.h"
 #include "app/thread.h"
 #include "doc/apphost.h"
@@ -142,6 +144,7 @@ bool CVelmoraApp::InitInstance(const QStringList& args)
     CChildFrame::onDestroyed = [this](CChildFrame* frame) { OnFrameDestroyed(frame); };
 
     worker = std::make_unique<Thread>(&AppQueue());
+    InstallRunContext(worker.get(), mainFrame);
     idle = std::make_unique<IdleDriver>();
     idle->SetUpdateHandler([this] {
         if (mainFrame)
@@ -235,6 +238,7 @@ int CVelmoraApp::ExitInstance()
     for (const QString& f : recentFiles)
         files.push_back(f.toStdString());
     SaveRecentFileList(files, kRecentFiles);
+    RemoveRunContext();
     worker.reset();  // stops the job, waits until idle, ends the thread
     idle.reset();
     delete instanceServer;
@@ -344,7 +348,8 @@ void CVelmoraApp::CloseApplication()
 
 bool CVelmoraApp::OnIdle(long)
 {
-    AppQueue().OnIdle(worker.get());
+    // The queue, then the end of a finished run's running state.
+    RunDocument::OnIdle();
     if (!closeTick || !mainFrame)
         return false;
     // Frames that close asynchronously get five seconds to go.

@@ -238,6 +238,12 @@ bool CDocFrames::CanCloseFrame(CChildFrame* frame)
     return true;
 }
 
+void CDocFrames::EnableRunInput(bool enable)
+{
+    if (equations && equations->RunButton())
+        equations->RunButton()->setEnabled(enable);
+}
+
 bool CDocFrames::Save(bool askForPath)
 {
     CVelmoraApp* app = CVelmoraApp::Get();
@@ -275,6 +281,11 @@ bool CDocFrames::OnCommand(int id)
     case ID_FILE_SAVE: Save(false); return true;
     case ID_FILE_SAVE_AS: Save(true); return true;
     case ID_COMPILE: doc.EnsureCompiled(true); return true;
+    case ID_RUN: doc.StartSingleRun(); return true;
+    case ID_CONTINUE:
+        if (doc.CanContinue())
+            doc.ContinueRun();
+        return true;
     default:
         if (id >= ID_METHOD_FIRST && id <= ID_METHOD_LAST) {
             doc.SetIntegrationMethod(id - ID_METHOD_FIRST);
@@ -288,6 +299,10 @@ bool CDocFrames::OnUpdateCommand(CCmdUI& ui)
 {
     if (ui.id == ID_COMPILE) {
         ui.Enable(doc.IsTextChanged());
+        return true;
+    }
+    if (ui.id == ID_RUN || ui.id == ID_CONTINUE) {
+        ui.Enable(ui.id == ID_RUN ? doc.CanRun() : doc.CanContinue());
         return true;
     }
     if (ui.id >= ID_METHOD_FIRST && ui.id <= ID_METHOD_LAST) {

@@ -12,6 +12,7 @@
 #include "app/doc/docfile.h"
 #include "app/fontspec.h"
 #include "app/modelstate.h"
+#include "app/run/rundoc.h"
 #include "app/storedrecords.h"
 #include "app/tagstream.h"
 #include "app/twstorage.h"
@@ -75,6 +76,10 @@ public:
     virtual void PlaceSliderBar(bool restore) = 0;
     // Activates the document's most recent frame.
     virtual void Activate() {}
+    // The Equations frame's Run button, the parameter window's editing and the slider bar.
+    virtual void EnableRunInput(bool enable) { (void)enable; }
+    // The parameter window's entry and the slider of one parameter, those that exist.
+    virtual void RefreshParameter(symbol* sym) { (void)sym; }
 
     // Whether a single window is open; its normal rectangle when it is.
     virtual bool IsOpen(DocWindowKind kind) const = 0;
@@ -126,7 +131,7 @@ public:
 };
 CDocHost& DefaultDocHost();
 
-class CVelmoraDoc : public ModelClient, public ModelStateDocument {
+class CVelmoraDoc : public ModelClient, public ModelStateDocument, public RunDocument {
 public:
     // A parameter default's address is the parameter key.
     typedef ::ParamDefault ParamDefault;
@@ -216,6 +221,12 @@ public:
     // refused.
     bool IsRunning() const { return running; }
     void SetRunning(bool on) { running = on; }
+
+    // Runs (the rest of the running side is RunDocument's).
+    CVelmoraDoc* QueueTarget() override { return this; }
+    ::GraphWindow* CreateOutputWindow() override;
+    void EnableRunInput(bool enable) override;
+    void RefreshParameter(symbol* sym) override;
 
     // Window commands: New Window, Parameter Window, Datasets, Show/Hide Sliders, Define
     // Sliders, Settings.
