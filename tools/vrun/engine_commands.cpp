@@ -29,6 +29,7 @@
 #include "engine/xerr.h"
 #include "engine/xydataset.h"
 #include "platform/dynlib.h"
+#include "number_text.h"
 #include "vrun.h"
 
 namespace vrun {
@@ -108,6 +109,40 @@ void print_number(double v)
     else
         std::printf("%.17g", v);
 }
+
+// Text written through one buffer to stdout; numbers as printf's %.9g gives them ("nan" for
+// every NaN), at a fraction of printf's cost per value.
+class row_text {
+public:
+    ~row_text() { flush(); }
+    void put(char c)
+    {
+        if (used == sizeof buf)
+            flush();
+        buf[used++] = c;
+    }
+    void put(const std::string& text)
+    {
+        for (char c : text)
+            put(c);
+    }
+    void number(float v)
+    {
+        if (sizeof buf - used < 32)
+            flush();
+        used += format_g9(v, buf + used);
+    }
+    void flush()
+    {
+        if (used)
+            std::fwrite(buf, 1, used, stdout);
+        used = 0;
+    }
+
+private:
+    char buf[1 << 16];
+    size_t used = 0;
+};
 
 int cmd_tokens(const options& o)
 {
@@ -375,22 +410,23 @@ int cmd_run(const options& o)
     model::run_info info{0, 0};
     const bool ok = m.run(results, info, false);
     const std::vector<std::string> names = column_names(m);
-    for (size_t c = 0; c < names.size(); ++c)
-        std::printf(c ? "\t%s" : "%s", names[c].c_str());
-    std::printf("\n");
+    row_text out;
+    for (size_t c = 0; c < names.size(); ++c) {
+        if (c)
+            out.put('\t');
+        out.put(names[c]);
+    }
+    out.put('\n');
     for (int r = 0; r < results.rows; ++r) {
         const float* row = results.row(r);
         for (int c = 0; c < results.columns; ++c) {
-            const double v = row[c];
             if (c)
-                std::printf("\t");
-            if (std::isnan(v))
-                std::printf("nan");
-            else
-                std::printf("%.9g", v);
+                out.put('\t');
+            out.number(row[c]);
         }
-        std::printf("\n");
+        out.put('\n');
     }
+    out.flush();
     std::printf("steps %d flags %d result %d\n", info.steps, info.fp_flags, ok ? 1 : 0);
     return 0;
 }
