@@ -26,8 +26,3 @@ void interp_solve_group(model& m, root_group& g);
 
 // Re-evaluates the converters of the trial order from the committed values.
 void interp_converters(model& m);
-
-// The net flow of a reservoir over the current step: its derivative times h; 0 without a
-// derivative vector. For an array the element is selected by the index expressions (rounded
-// like any subscript); NaN outside the array.
-double netflow_value(const symbol& reservoir, const std::vector<eholder>* index);

@@ -1,6 +1,7 @@
 // Built-in integration methods: Euler, Runge-Kutta 2 and 4, Cash-Karp and Rosenbrock.
 #include "methods.h"
 
+#include "engine/imethods.h"
 #include "imc_internal.h"
 
 #include <cmath>
@@ -185,3 +186,18 @@ double rosenbrock_step(IntegrationRecord* r, double* next_h)
     *next_h = h;
     return taken;
 }
+
+// The engine's method list, built when the library loads, starts with the built-ins.
+// ORDER IMETH: positions fixed by the IMETH_ constants; the model's default method is rk4.
+extern const PLUGIN_IMETH builtin_imeth_list[] = {
+    {"euler", "Euler's Method", euler_step, nullptr, 0, 0, 0},
+    {"rk2", "Runge-Kutta 2", rk2_step, nullptr, 0, 0, 0},
+    {"rk4", "Runge-Kutta 4", rk4_step, nullptr, 3, 0, 0},
+    {"auto", "Auto-stepsize", nullptr, auto_step, 4, 0, IMETH_STATE_TABLE},
+    {"stiff", "Rosenbrock (stiff)", nullptr, rosenbrock_step, 4, 2, IMETH_STATE_TABLE},
+};
+static_assert(sizeof(builtin_imeth_list) / sizeof(builtin_imeth_list[0]) == IMETH_BUILTIN_COUNT,
+              "one record per built-in method");
+
+model_IMethList model_iml(builtin_imeth_list, IMETH_BUILTIN_COUNT);
+model_IMethList& model::iml = model_iml;

@@ -22,9 +22,14 @@ const double inf = std::numeric_limits<double>::infinity();
 // An interpreted run of the text with the named symbols as outputs; rows by symbol name.
 class rows_of {
 public:
-    rows_of(const std::string& text, const std::vector<std::string>& outputs) : rc(text, outputs)
+    // With stop_on_exception cleared the run goes on past invalid operations (flags says which).
+    rows_of(const std::string& text, const std::vector<std::string>& outputs, bool stop_on_exception = true,
+            int flags = 0)
+        : rc(text, outputs)
     {
+        rc.m->stop_on_exception = stop_on_exception;
         EXPECT_TRUE(rc.run()) << text;
+        EXPECT_EQ(rc.info.fp_flags, flags) << text;
     }
 
     // The column of a symbol's element (0 for a scalar), over all rows.
@@ -65,7 +70,7 @@ TEST(BuiltinRuns, StepsizeAndNetflow)
         rows_of r(std::string("METHOD ") + method + "\n" + dt_quarter +
                       "s = stepsize\nINIT x = 0\nx' = 2\nn = netflow(x)\nINIT a[1..2] = 0\na'[1..2] = i\n"
                       "na = netflow(a[2]) + netflow(a[0]) * 0\n",
-                  {"s", "n", "na"});
+                  {"s", "n", "na"}, false, 1);  // a[0] raises invalid operation
         SCOPED_TRACE(method);
         // 0 while the run initialises, no derivative vector then; DT during the steps.
         expect_rows(r("s"), {0, 0.25, 0.25, 0.25}, "stepsize");
@@ -95,15 +100,10 @@ TEST(BuiltinRuns, TimePatternsAtTheirEdges)
 
 TEST(BuiltinRuns, PulseWithoutAPeriodIsZero)
 {
-    // fmod by 0 raises invalid operation, which stops the run unless told otherwise.
-    run_case stopped(dt_quarter + "p = pulse(1, 0, 0)\n", {"p"});
-    EXPECT_FALSE(stopped.run());
-    EXPECT_EQ(stopped.rows.rows, 1);
-    EXPECT_EQ(stopped.at(0, 1), 0);
+    // A repeat interval of 0 gives 0 without raising invalid operation, so the run goes on.
     run_case rc(dt_quarter + "p = pulse(1, 0, 0)\n", {"p"});
-    rc.m->stop_on_exception = false;
     EXPECT_TRUE(rc.run());
-    EXPECT_EQ(rc.info.fp_flags, 1);
+    EXPECT_EQ(rc.info.fp_flags, 0);
     EXPECT_EQ(rc.column(1), std::vector<float>(13, 0));
 }
 
@@ -353,7 +353,7 @@ TEST(BuiltinRuns, QueriesOutsideTheElementsAreNaN)
 {
     rows_of r(dt1 +
                   "q[5..6] = QUEUE(1)\nq[1..2] = 0\na = qpop(q[1], 1, 1)\nb = qpop(q[6], 1, 1)\nc = qpop(q[7], 1, 1)\n",
-              {"a", "b", "c"});
+              {"a", "b", "c"}, false, 1);  // reads outside raise invalid operation
     expect_rows(r("a"), {NAN, NAN}, "an element of another part");
     expect_rows(r("b"), {1, 1}, "the queue's element");
     expect_rows(r("c"), {NAN, NAN}, "past the array");

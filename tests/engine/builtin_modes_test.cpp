@@ -119,9 +119,8 @@ TEST(ElementRows, StatefulElementsInBothModesAndBothMethods)
         }
 }
 
-// A query on an element outside the queue's part is NaN in both modes; the generated range
-// check gives the signalling NaN of an element read outside an array, so only there the read
-// raises invalid operation.
+// A query on an element outside the queue's part is NaN in both modes, and in both the read
+// raises invalid operation, as an element read outside an array does.
 TEST(ElementRows, QueriesOutsideTheElementsAreNaNInBothModes)
 {
     both_runs b(dt1 + "q[5..6] = QUEUE(1)\nq[1..2] = 0\na = qpop(q[1], 1, 1)\nb = qpop(q[7], 1, 1)\n"
@@ -130,7 +129,7 @@ TEST(ElementRows, QueriesOutsideTheElementsAreNaNInBothModes)
     for (auto& rc : b.runs) {
         SCOPED_TRACE(mode(*rc));
         EXPECT_TRUE(rc->ok);
-        EXPECT_EQ(rc->info.fp_flags, rc->m->fast_execution ? 1 : 0);
+        EXPECT_EQ(rc->info.fp_flags, 1);
         expect_rows(rows_of(*rc, "a"), std::vector<double>(9, nan_value), "an element of another part");
         expect_rows(rows_of(*rc, "b"), std::vector<double>(9, nan_value), "past the array");
         expect_rows(rows_of(*rc, "c"), std::vector<double>(9, 1), "the queue's element");
@@ -198,14 +197,15 @@ TEST(ElementRows, PulsesUnderRk4AddTheirVolumeInBothModes)
     }
 }
 
-TEST(ElementRows, PulseWithoutAPeriodIsZeroWithTheInvalidFlagInBothModes)
+TEST(ElementRows, PulseWithoutAPeriodIsZeroWithoutAFlagInBothModes)
 {
-    both_runs b(dt_quarter + "p = pulse(1, 0, 0)\n", {"p"}, [](run_case& rc) { rc.m->stop_on_exception = false; });
+    both_runs b(dt_quarter + "p = pulse(1, 0, 0)\nq = pulse(2, 1, -0)\n", {"p", "q"});
     for (auto& rc : b.runs) {
         SCOPED_TRACE(mode(*rc));
         EXPECT_TRUE(rc->ok);
-        EXPECT_EQ(rc->info.fp_flags, 1);
+        EXPECT_EQ(rc->info.fp_flags, 0);
         expect_rows(rows_of(*rc, "p"), std::vector<double>(13, 0), "p");
+        expect_rows(rows_of(*rc, "q"), std::vector<double>(13, 0), "q");
     }
 }
 

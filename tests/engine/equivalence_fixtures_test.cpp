@@ -221,10 +221,9 @@ TEST(FixtureEquivalence, InterpreterFixtures)
     }
 }
 
-// Net flow and queries of elements outside their arrays: generated code loads the signalling
-// NaN (invalid operation, which stops a run that stops on exceptions) where the interpreter's
-// NaN raises nothing; with exceptions not stopping the run the rows agree.
-TEST(FixtureEquivalence, ElementsOutsideTheArrayRaiseInvalidOnlyInGeneratedCode)
+// Net flow and queries of elements outside their arrays raise invalid operation in both modes,
+// which stops a run that stops on exceptions; with exceptions not stopping the run the rows agree.
+TEST(FixtureEquivalence, ElementsOutsideTheArrayRaiseInvalidInBothModes)
 {
     const std::string texts[] = {
         dt1 + "q[5..6] = QUEUE(1)\nq[1..2] = 0\na = qpop(q[1], 1, 1)\nc = qpops(q[7], 1, 1)\n",
@@ -237,11 +236,11 @@ TEST(FixtureEquivalence, ElementsOutsideTheArrayRaiseInvalidOnlyInGeneratedCode)
         const outcome interp = run_one(text, false, how());
         EXPECT_FALSE(fast.ok);
         EXPECT_EQ(fast.info.fp_flags, 1);
-        EXPECT_TRUE(interp.ok);
-        EXPECT_EQ(interp.info.fp_flags, 0);
+        EXPECT_FALSE(interp.ok);
+        EXPECT_EQ(interp.info.fp_flags, 1);
+        EXPECT_EQ(interp.info.steps, fast.info.steps);
         how goes_on;
         goes_on.stop_on_exception = false;
-        goes_on.same_flags = false;
         const outcome o = expect_same(text, goes_on);
         EXPECT_TRUE(std::isnan(o.rows.row(1)[o.rows.columns - 1]));
     }

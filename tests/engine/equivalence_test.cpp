@@ -403,19 +403,19 @@ TEST(Equivalence, ConstantsFoldAtGenerationSoTheirFlagsAreNotRaisedByTheRun)
     EXPECT_EQ(r.interp.info.fp_flags, 1);
 }
 
-TEST(Equivalence, ElementsOutsideTheArrayAreASignallingNaNInGeneratedCode)
+TEST(Equivalence, ElementsOutsideTheArrayStopBothModes)
 {
-    // The generated read of a missing element loads the signalling NaN, which raises invalid
-    // operation and so stops the run; the interpreter's NaN raises nothing.
+    // Generated code loads the signalling NaN and the interpreter raises invalid operation
+    // alike, so both runs stop before their first step.
     both r("a[1..3] = i\nb = a[TIME - 1]\nSTOPTIME = 3\n");
     EXPECT_FALSE(r.fast.ok);
     EXPECT_EQ(r.fast.info.fp_flags, 1);
     EXPECT_EQ(r.fast.info.steps, 0);
     ASSERT_EQ(r.fast.rows.rows, 1);
-    EXPECT_TRUE(r.interp.ok);
-    EXPECT_EQ(r.interp.info.fp_flags, 0);
-    EXPECT_EQ(r.interp.rows.rows, 151);
+    EXPECT_FALSE(r.interp.ok);
+    EXPECT_EQ(r.interp.info.fp_flags, 1);
+    EXPECT_EQ(r.interp.info.steps, 0);
+    ASSERT_EQ(r.interp.rows.rows, 1);
     EXPECT_TRUE(std::isnan(r.f(0, "b")));
     EXPECT_TRUE(std::isnan(r.i(0, "b")));
-    EXPECT_EQ(r.i(100, "b"), 1.0f);
 }
