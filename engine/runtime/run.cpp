@@ -240,15 +240,20 @@ bool runner::custom_dt_loop()
             dt = remaining;
         // A rejected step has set DT to the retry value; it is not clipped again.
         bool accepted = false;
+        bool retry = false;
         while (!accepted) {
             if (stop_requested())
                 return false;
             rec.h = dt;
-            // A step of zero, a negative or a NaN one would never reach STOPTIME.
+            // A step of zero, a negative or a NaN one would never reach STOPTIME. Retries
+            // that have come down to zero say so: DT was positive when the step began.
+            if (retry && rec.h == 0)
+                throw xerr("Custom DT rejected the step until DT reached zero");
             if (!(rec.h > 0))
                 throw xerr("DT must be greater than zero");
             method->fixed_step(&rec);
             accepted = model_step(m, rec.h, rec.slope, rec.k1);
+            retry = true;
         }
         remaining -= rec.h;
         ++info.steps;

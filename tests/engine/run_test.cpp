@@ -471,7 +471,6 @@ TEST(CustomDtRun, DtThatStopsBeingPositiveEndsTheRun)
         "NEXT DT = IF 1 THEN DT - 0.25 ELSE DT\nINIT DT = 0.5\n",    // becomes 0
         "NEXT DT = IF 1 THEN DT - 0.75 ELSE DT\nINIT DT = 0.5\n",    // becomes negative
         "NEXT DT = IF 1 THEN DT*(inf - inf) ELSE DT\nINIT DT = 0.5\n",  // becomes NaN
-        "NEXT DT = IF x < 0.6 THEN DT ELSE 0\nINIT DT = 0.5\n",      // a retry with 0
         "NEXT DT = IF 1 THEN DT ELSE DT\nINIT DT = 0\n",             // the first step
         "NEXT DT = IF 1 THEN DT ELSE DT\nINIT DT = -1\n",
     };
@@ -481,6 +480,23 @@ TEST(CustomDtRun, DtThatStopsBeingPositiveEndsTheRun)
         rc.m->stop_on_exception = false;
         expect_run_error(rc, "DT must be greater than zero");
         EXPECT_LT(rc.value("TIME"), 10);
+    }
+}
+
+TEST(CustomDtRun, RetriesDownToZeroSaySo)
+{
+    const char* const cases[] = {
+        "NEXT DT = IF x < 0.6 THEN DT ELSE 0\nINIT DT = 0.5\n",       // a retry with 0
+        "NEXT DT = IF x < 0.6 THEN DT ELSE DT / 2\nINIT DT = 0.5\n",  // halved to 0
+        "NEXT DT = IF 0 THEN DT ELSE DT / 2\nINIT DT = 0.1\n",        // no step ever passes
+    };
+    for (const char* dt : cases) {
+        SCOPED_TRACE(dt);
+        for (bool fast : {true, false}) {
+            run_case rc(std::string(dt) + "METHOD euler\nx' = 1\nINIT x = 0\nSTOPTIME = 10\n", {"x"}, fast);
+            expect_run_error(rc, "Custom DT rejected the step until DT reached zero");
+            EXPECT_LT(rc.value("TIME"), 10);
+        }
     }
 }
 
