@@ -231,9 +231,9 @@ void codegen::jump_back(int start, const instr& compare)
     emit(compare);
     int at = code_size();
     if (instr::fits8(start - at - 2))
-        emit(instr::op(0x75).imm8(0));
+        emit(x86::jcc_short(x86::jne));
     else
-        emit(instr::op(0x0F, 0x85).imm32(0));
+        emit(x86::jcc_near(x86::jne));
     jumps.push_back({at, start});
     patch(jumps.back());
 }
@@ -248,8 +248,8 @@ std::unique_ptr<machine_code> codegen::finish()
             internal_error();
     int release = displacement + 80;
     if (release)
-        emit(instr::alu_imm(0, x86::esp, release));
-    emit(instr::op(0xC3));
+        emit(x86::add_imm(x86::esp, release));
+    emit(x86::ret());
     return std::make_unique<machine_code>(code, pool, fixups);
 }
 
@@ -273,7 +273,7 @@ void codegen::flush_stack()
 {
     if (pending == 0)
         return;
-    emit(instr::alu_imm(0, x86::esp, pending));
+    emit(x86::add_imm(x86::esp, pending));
     displacement -= pending;
     pending = 0;
 }
@@ -281,27 +281,27 @@ void codegen::flush_stack()
 void codegen::push_imm(uint32_t v)
 {
     flush_stack();
-    emit(instr::op(0x68).imm32(v));
+    emit(x86::push_imm(v));
     displacement += 4;
 }
 
 void codegen::push_reg(int reg)
 {
     flush_stack();
-    emit(instr::op(static_cast<uint8_t>(0x50 + reg)));
+    emit(x86::push(reg));
     displacement += 4;
 }
 
 void codegen::pop_reg(int reg)
 {
     flush_stack();
-    emit(instr::op(static_cast<uint8_t>(0x58 + reg)));
+    emit(x86::pop(reg));
     displacement -= 4;
 }
 
 void codegen::load_arg(int reg, int a)
 {
-    emit(instr::mem(0x8B, reg, memref::at(x86::esp, displacement + 84 + a)));
+    emit(x86::mov(reg, memref::at(x86::esp, displacement + 84 + a)));
 }
 
 void codegen::reserve_args(int n)
@@ -312,12 +312,12 @@ void codegen::reserve_args(int n)
 void codegen::save_fpu_env()
 {
     pending -= 28;
-    emit(instr::mem(0xD9, 6, memref::at(x86::esp, pending)));
+    emit(x86::fnstenv(memref::at(x86::esp, pending)));
 }
 
 void codegen::restore_fpu_env()
 {
-    emit(instr::mem(0xD9, 4, memref::at(x86::esp, pending)));
+    emit(x86::fldenv(memref::at(x86::esp, pending)));
     pending += 28;
 }
 

@@ -71,6 +71,111 @@ struct instr {
     uint32_t imm = 0;
 };
 
+// Named emitters: each builds one instruction, so that the code generator never writes
+// opcode bytes itself. Memory forms take a memref; register numbers are those of namespace x86.
+namespace x86 {
+// ---- integer
+instr mov(int reg, const memref& m);       // MOV reg, [m]
+instr mov(const memref& m, int reg);       // MOV [m], reg
+instr mov(int dst, int src);               // MOV dst, src
+instr mov_imm(int reg, uint32_t value);    // MOV reg, imm32
+instr mov_imm(const memref& m, uint32_t value);  // MOV dword [m], imm32
+instr mov_al(uint8_t value);               // MOV AL, imm8
+instr mov8(int dst, int src);              // MOV r8, r8
+instr add(int reg, const memref& m);
+instr add(int dst, int src);
+instr add_imm(int reg, int32_t value);     // the short form for -128..127
+instr sub(int dst, int src);
+instr cmp(int reg, const memref& m);
+instr cmp(int a, int b);
+instr or_(int dst, int src);
+instr xor_(int dst, int src);
+instr or8(int dst, int src);
+instr and8(int reg, uint8_t value);
+instr cmp8(int reg, uint8_t value);
+instr and8(const memref& m, uint8_t value);
+instr or8(const memref& m, uint8_t value);
+instr test8(int reg, uint8_t value);
+instr test8(const memref& m, uint8_t value);
+instr shl(int reg, uint8_t count);
+instr shr(int reg, uint8_t count);
+instr lea(int reg, const memref& m);
+instr inc(const memref& m);
+instr inc(int reg);
+instr dec(int reg);
+instr neg(int reg);
+instr imul(int dst, const memref& m);
+instr imul(int dst, int src);
+instr imul(int dst, int src, int32_t value);
+instr imul(int dst, const memref& m, int32_t value);
+instr push(int reg);
+instr push_imm(uint32_t value);
+instr pop(int reg);
+instr call(int reg);                       // CALL reg
+instr ret();
+instr rep_stosd();
+// Jumps with a zero displacement, fixed later: short (2 bytes) or near.
+enum cond : uint8_t { jo = 0, jno = 1, jb = 2, jae = 3, je = 4, jne = 5, jbe = 6, ja = 7, jp = 10, jnp = 11 };
+instr jcc_short(cond c);
+instr jcc_near(cond c);
+instr jmp_short();
+instr jmp_near();
+// ---- x87; i names ST(i)
+instr fld(const memref& m);       // FLD qword
+instr fstp(const memref& m);      // FSTP qword
+instr fild(const memref& m);      // FILD dword
+instr fistp(const memref& m);     // FISTP dword
+instr fld_st(int i);
+instr fstp_st(int i);
+instr fxch(int i);
+instr fadd(const memref& m);      // ST0 op qword [m]
+instr fmul(const memref& m);
+instr fcom(const memref& m);
+instr fcomp(const memref& m);
+instr fsub(const memref& m);
+instr fsubr(const memref& m);
+instr fdiv(const memref& m);
+instr fdivr(const memref& m);
+// ST0 op ST(i) into ST0, ST(i) op ST0 into ST(i), and the popping forms into ST(i).
+instr fadd_st0(int i);
+instr fcom_st(int i);
+instr fsub_sti(int i);
+instr faddp(int i);
+instr fmulp(int i);
+instr fsubp(int i);
+instr fsubrp(int i);
+instr fdivp(int i);
+instr fdivrp(int i);
+instr fchs();
+instr fabs();
+instr fxam();
+instr ftst();
+instr fld1();
+instr fldz();
+instr fldpi();
+instr fldl2e();
+instr fldlg2();
+instr fldln2();
+instr f2xm1();
+instr fyl2x();
+instr fptan();
+instr fpatan();
+instr fprem1();
+instr fdecstp();
+instr fincstp();
+instr fsqrt();
+instr frndint();
+instr fscale();
+instr fsin();
+instr fcos();
+instr fnstsw_ax();
+instr fnstsw(const memref& m);
+instr fnstenv(const memref& m);
+instr fldenv(const memref& m);
+instr fnstcw(const memref& m);
+instr fldcw(const memref& m);
+}  // namespace x86
+
 // One generated function in one executable block: the code followed by its double constants.
 class machine_code {
 public:

@@ -206,8 +206,8 @@ void codegen::make_room()
         if (temps == 10)
             throw xerr("expression too complex");
         // The deepest register holds the oldest live entry: rotate it to ST0 and store it.
-        emit_x87(0xD9, 0xF6);
-        emit(instr::mem(0xDD, 3, resolve(memref::at(frame, 8 * temps))));
+        emit(x86::fdecstp());
+        emit(x86::fstp(resolve(memref::at(frame, 8 * temps))));
         ++temps;
         --live;
         if (temps > max_temps)
@@ -244,7 +244,7 @@ void codegen::spill_all()
     if (live + temps > 10)
         throw xerr("expression too complex");
     for (int k = live - 1; k >= 0; --k)
-        emit(instr::mem(0xDD, 3, resolve(memref::at(frame, 8 * (temps + k)))));
+        emit(x86::fstp(resolve(memref::at(frame, 8 * (temps + k)))));
     temps += live;
     live = 0;
     if (temps > max_temps)
@@ -276,7 +276,7 @@ void codegen::dup(int n)
     if (age >= temps)
         emit_x87(0xD9, static_cast<uint8_t>(0xC0 + above));
     else  // make_room has just spilled this very entry
-        emit(instr::mem(0xDD, 0, resolve(memref::at(frame, 8 * age))));
+        emit(x86::fld(resolve(memref::at(frame, 8 * age))));
     push_x87();
 }
 
@@ -288,7 +288,7 @@ void codegen::drop()
         if (live > 0) {
             if (in_flight)
                 internal_error();
-            emit_x87(0xDD, 0xD8);
+            emit(x86::fstp_st(0));
             --live;
         } else {
             if (temps == 0)
@@ -379,7 +379,7 @@ void codegen::push_int_mem(int reg, int32_t disp)
     if (in_flight)
         internal_error();
     make_room();
-    emit(instr::mem(0xDB, 0, resolve(memref::at(reg, disp))));
+    emit(x86::fild(resolve(memref::at(reg, disp))));
     push_x87();
 }
 
@@ -408,15 +408,15 @@ void codegen::copy_qword(const operand& src, const memref& dst_in)
         // Every scratch register addresses an operand: go through the x87 instead.
         make_room();
         emit_mem_op(0xDD, 0, src);
-        emit(instr::mem(0xDD, 3, dst));
+        emit(x86::fstp(dst));
         --in_flight;
         return;
     }
     guard(reg_bit(lo) | reg_bit(hi));
     emit_mem_op(0x8B, lo, src);
     emit_mem_op(0x8B, hi, src, 4);
-    emit(instr::mem(0x89, lo, dst));
-    emit(instr::mem(0x89, hi, dst.plus(4)));
+    emit(x86::mov(dst, lo));
+    emit(x86::mov(dst.plus(4), hi));
 }
 
 void codegen::store_to(const memref& dst)
@@ -429,7 +429,7 @@ void codegen::store_to(const memref& dst)
         flush_stack();
     operand o = pop();
     if (o.kind == operand::x87) {
-        emit(instr::mem(0xDD, 3, resolve(dst)));
+        emit(x86::fstp(resolve(dst)));
         --in_flight;
         return;
     }
@@ -462,7 +462,7 @@ void codegen::push_arg()
     operand o = pop();
     if (o.kind == operand::x87) {
         pending -= 8;
-        emit(instr::mem(0xDD, 3, memref::at(x86::esp, pending)));
+        emit(x86::fstp(memref::at(x86::esp, pending)));
         --in_flight;
         return;
     }
@@ -493,8 +493,8 @@ void codegen::emit_call(const void* function, int arg_bytes)
     spill_all();
     guard(reg_bit(x86::eax) | reg_bit(x86::ecx) | reg_bit(x86::edx));
     flush_stack();
-    emit(instr::op(0xB8).imm32(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(function))));
-    emit(instr::reg(0xFF, 2, x86::eax));
+    emit(x86::mov_imm(x86::eax, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(function))));
+    emit(x86::call(x86::eax));
     pending = arg_bytes;
 }
 
@@ -611,12 +611,12 @@ void codegen::emit_int()
     // Round down for one FRNDINT through a copy of the control word in the argument area.
     memref cw = memref::at(x86::esp, pending - 2);
     memref cw_high = memref::at(x86::esp, pending - 1);
-    emit(instr::mem(0xD9, 7, cw));
-    emit(instr::mem(0x80, 1, cw_high).imm8(4));
-    emit(instr::mem(0xD9, 5, cw));
-    emit_x87(0xD9, 0xFC);
-    emit(instr::mem(0x80, 4, cw_high).imm8(0xF3));
-    emit(instr::mem(0xD9, 5, cw));
+    emit(x86::fnstcw(cw));
+    emit(x86::or8(cw_high, 4));
+    emit(x86::fldcw(cw));
+    emit(x86::frndint());
+    emit(x86::and8(cw_high, 0xF3));
+    emit(x86::fldcw(cw));
     push_x87();
 }
 
@@ -631,41 +631,41 @@ void codegen::emit_exp()
         internal_error();
     operand x = pop();
     make_room();
-    emit_x87(0xD9, 0xEA);  // FLDL2E
+    emit(x86::fldl2e());  // FLDL2E
     if (x.in_memory()) {
         emit_mem_op(0xDC, 1, x);
     } else {
-        emit_x87(0xDE, 0xC9);
+        emit(x86::fmulp(1));
         --in_flight;
     }
     make_room();
-    emit_x87(0xD9, 0xC0);  // FLD ST0
+    emit(x86::fld_st(0));  // FLD ST0
     make_room();           // for the FLD1 below
     guard(reg_bit(x86::eax));
-    emit_x87(0xD9, 0xE5);                           // FXAM
-    emit_x87(0xDF, 0xE0);                           // FNSTSW AX
-    emit(instr::reg(0x88, x86::ah, x86::al));       // MOV AL, AH: C1, the sign
-    emit(instr::reg(0x80, 4, x86::ah).imm8(0x45));  // AND AH, 45h: C3, C2, C0
-    emit(instr::reg(0x80, 7, x86::ah).imm8(0x05));  // CMP AH, 05h: infinity
+    emit(x86::fxam());                           // FXAM
+    emit(x86::fnstsw_ax());                           // FNSTSW AX
+    emit(x86::mov8(x86::al, x86::ah));       // MOV AL, AH: C1, the sign
+    emit(x86::and8(x86::ah, 0x45));  // AND AH, 45h: C3, C2, C0
+    emit(x86::cmp8(x86::ah, 0x05));  // CMP AH, 05h: infinity
     const int infinite = code_size();
-    emit(instr::op(0x74).imm8(0));
-    emit_x87(0xD9, 0xFC);  // FRNDINT
-    emit_x87(0xDC, 0xE9);  // FSUB ST1, ST0
-    emit_x87(0xD9, 0xC9);  // FXCH ST1
-    emit_x87(0xD9, 0xF0);  // F2XM1
-    emit_x87(0xD9, 0xE8);  // FLD1
-    emit_x87(0xDE, 0xC1);  // FADDP ST1, ST0
-    emit_x87(0xD9, 0xFD);  // FSCALE
-    emit_x87(0xDD, 0xD9);  // FSTP ST1
+    emit(x86::jcc_short(x86::je));
+    emit(x86::frndint());  // FRNDINT
+    emit(x86::fsub_sti(1));  // FSUB ST1, ST0
+    emit(x86::fxch(1));  // FXCH ST1
+    emit(x86::f2xm1());  // F2XM1
+    emit(x86::fld1());  // FLD1
+    emit(x86::faddp(1));  // FADDP ST1, ST0
+    emit(x86::fscale());  // FSCALE
+    emit(x86::fstp_st(1));  // FSTP ST1
     const int finite_done = code_size();
-    emit(instr::op(0xEB).imm8(0));
+    emit(x86::jmp_short());
     fix_jump(infinite);
-    emit_x87(0xDD, 0xD9);                           // FSTP ST1
-    emit(instr::reg(0xF6, 0, x86::al).imm8(0x02));  // TEST AL, 2
+    emit(x86::fstp_st(1));                           // FSTP ST1
+    emit(x86::test8(x86::al, 0x02));  // TEST AL, 2
     const int positive = code_size();
-    emit(instr::op(0x74).imm8(0));
-    emit_x87(0xDD, 0xD8);  // FSTP ST0
-    emit_x87(0xD9, 0xEE);  // FLDZ
+    emit(x86::jcc_short(x86::je));
+    emit(x86::fstp_st(0));  // FSTP ST0
+    emit(x86::fldz());  // FLDZ
     fix_jump(positive);
     fix_jump(finite_done);
     in_flight -= 2;
@@ -685,9 +685,9 @@ void codegen::x87_log(double (*fold)(double), uint8_t load_constant)
         make_room();
         emit_mem_op(0xDD, 0, x);
     } else {
-        emit_x87(0xD9, 0xC9);  // FXCH ST1
+        emit(x86::fxch(1));  // FXCH ST1
     }
-    emit_x87(0xD9, 0xF1);  // FYL2X
+    emit(x86::fyl2x());  // FYL2X
     --in_flight;
     push_x87();
 }
@@ -708,23 +708,23 @@ void codegen::x87_trig(double (*fold)(double), uint8_t opcode2)
     make_room();
     guard(reg_bit(x86::eax));
     emit_x87(0xD9, opcode2);
-    emit_x87(0xDF, 0xE0);                           // FNSTSW AX
-    emit(instr::reg(0xF6, 0, x86::ah).imm8(0x04));  // TEST AH, 4: C2, out of range
+    emit(x86::fnstsw_ax());                           // FNSTSW AX
+    emit(x86::test8(x86::ah, 0x04));  // TEST AH, 4: C2, out of range
     const int done = code_size();
-    emit(instr::op(0x74).imm8(0));
-    emit_x87(0xD9, 0xEB);  // FLDPI
-    emit_x87(0xD8, 0xC0);  // FADD ST0, ST0
-    emit_x87(0xD9, 0xC9);  // FXCH ST1
+    emit(x86::jcc_short(x86::je));
+    emit(x86::fldpi());  // FLDPI
+    emit(x86::fadd_st0(0));  // FADD ST0, ST0
+    emit(x86::fxch(1));  // FXCH ST1
     const int again = code_size();
-    emit_x87(0xD9, 0xF5);  // FPREM1: partial while C2 is set
-    emit_x87(0xDF, 0xE0);
-    emit(instr::reg(0xF6, 0, x86::ah).imm8(0x04));
+    emit(x86::fprem1());  // FPREM1: partial while C2 is set
+    emit(x86::fnstsw_ax());
+    emit(x86::test8(x86::ah, 0x04));
     emit(instr::op(0x75).imm8(static_cast<uint8_t>(again - (code_size() + 2))));
-    emit_x87(0xDD, 0xD9);  // FSTP ST1
+    emit(x86::fstp_st(1));  // FSTP ST1
     emit_x87(0xD9, opcode2);
     fix_jump(done);
     if (opcode2 == 0xF2)
-        emit_x87(0xDD, 0xD8);  // FSTP ST0: the 1 of FPTAN
+        emit(x86::fstp_st(0));  // FSTP ST0: the 1 of FPTAN
     --in_flight;
     push_x87();
 }
@@ -735,8 +735,8 @@ void codegen::emit_arctan()
         return;
     load_top();
     make_room();
-    emit_x87(0xD9, 0xE8);  // FLD1
-    emit_x87(0xD9, 0xF3);  // FPATAN: atan(x / 1)
+    emit(x86::fld1());  // FLD1
+    emit(x86::fpatan());  // FPATAN: atan(x / 1)
     --in_flight;
     push_x87();
 }
@@ -768,23 +768,23 @@ void codegen::x87_minmax(bool is_max)
             emit_mem_op(0xDC, 2, other);
         } else {
             both_regs = true;
-            emit_x87(0xD8, 0xD1);  // FCOM ST1
+            emit(x86::fcom_st(1));  // FCOM ST1
         }
     }
     guard(reg_bit(x86::eax));
-    emit_x87(0xDF, 0xE0);                                  // FNSTSW AX
-    emit(instr::reg(0xF6, 0, x86::ah).imm8(0x41));         // TEST AH, 41h: below, equal or unordered
+    emit(x86::fnstsw_ax());                                  // FNSTSW AX
+    emit(x86::test8(x86::ah, 0x41));         // TEST AH, 41h: below, equal or unordered
     int skip = code_size();
     emit(instr::op(is_max ? 0x74 : 0x75).imm8(0));
     if (both_regs) {
-        emit_x87(0xD9, 0xC9);  // FXCH ST1
+        emit(x86::fxch(1));  // FXCH ST1
     } else {
-        emit_x87(0xDD, 0xD8);  // FSTP ST0
+        emit(x86::fstp_st(0));  // FSTP ST0
         emit_mem_op(0xDD, 0, other);
     }
     fix_jump(skip);
     if (both_regs) {
-        emit_x87(0xDD, 0xD9);  // FSTP ST1
+        emit(x86::fstp_st(1));  // FSTP ST1
         --in_flight;
     }
     push_x87();
@@ -802,19 +802,19 @@ void codegen::to_int(int reg)
     guard(reg_bit(reg));
     memref value = memref::at(x86::esp, pending - 4);
     memref status = memref::at(x86::esp, pending - 8);
-    emit_x87(0xD9, 0xE4);                     // FTST
-    emit(instr::mem(0xDD, 7, status));        // FNSTSW word [status]
-    emit(instr::mem(0xDB, 3, value));         // FISTP dword [value]
+    emit(x86::ftst());                     // FTST
+    emit(x86::fnstsw(status));        // FNSTSW word [status]
+    emit(x86::fistp(value));         // FISTP dword [value]
     --in_flight;
-    emit(instr::mem(0x8B, reg, value));
-    emit(instr::op(static_cast<uint8_t>(0x48 + reg)));  // DEC: overflows only from 80000000h
+    emit(x86::mov(reg, value));
+    emit(x86::dec(reg));  // DEC: overflows only from 80000000h
     int no_overflow = code_size();
-    emit(instr::op(0x71).imm8(0));                      // JNO A
-    emit(instr::mem(0xF6, 0, status.plus(1)).imm8(1));  // TEST C0 (below zero or unordered)
+    emit(x86::jcc_short(x86::jno));                      // JNO A
+    emit(x86::test8(status.plus(1), 1));  // TEST C0 (below zero or unordered)
     int positive = code_size();
-    emit(instr::op(0x74).imm8(0));                      // JE B: keep 7FFFFFFFh
+    emit(x86::jcc_short(x86::je));                      // JE B: keep 7FFFFFFFh
     fix_jump(no_overflow);
-    emit(instr::op(static_cast<uint8_t>(0x40 + reg)));  // A: INC
+    emit(x86::inc(reg));  // A: INC
     fix_jump(positive);                                 // B:
 }
 
@@ -828,9 +828,9 @@ int codegen::test_jump()
     emit_mem_op(0xDC, 3, zero);     // FCOMP qword [0.0]
     --in_flight;
     guard(reg_bit(x86::eax));
-    emit_x87(0xDF, 0xE0);  // FNSTSW AX
+    emit(x86::fnstsw_ax());  // FNSTSW AX
     // Equal or unordered selects the false branch.
-    return emit_test_and_jump(instr::reg(0xF6, 0, x86::ah).imm8(0x40), instr::op(0x0F, 0x85).imm32(0));
+    return emit_test_and_jump(x86::test8(x86::ah, 0x40), x86::jcc_near(x86::jne));
 }
 
 int codegen::emit_test_and_jump(const instr& test, const instr& jump)
@@ -871,9 +871,9 @@ int codegen::close_arm(int pending_jump)
         internal_error();
     bool short_form = is_short_jump(code[pending_jump]);
     if (short_form)
-        emit(instr::op(0xEB).imm8(0));
+        emit(x86::jmp_short());
     else
-        emit(instr::op(0xE9).imm32(0));
+        emit(x86::jmp_near());
     int size = short_form ? 2 : 5;
     fix_jump(pending_jump);
     int q = code_size() - size;  // the pending jump may have grown
