@@ -81,18 +81,6 @@ void codegen::truncate(int size)
             internal_error();
 }
 
-static void put32(std::vector<uint8_t>& code, int at, int32_t v)
-{
-    uint32_t u = static_cast<uint32_t>(v);
-    for (int k = 0; k < 4; ++k)
-        code[at + k] = static_cast<uint8_t>(u >> 8 * k);
-}
-
-bool codegen::is_short_jump(uint8_t b)
-{
-    return b == 0xEB || (b >= 0x70 && b <= 0x7F);
-}
-
 void codegen::open_jump(int p)
 {
     open_jumps.push_back({p, displacement, temps});
@@ -113,24 +101,7 @@ codegen::jump_mark codegen::close_jump(int p)
 // Writes a jump's displacement; false when a short form cannot reach its target.
 bool codegen::patch(const jump_rec& j)
 {
-    int end = code_size();
-    uint8_t b = code[j.at];
-    if (is_short_jump(b) && j.at + 2 <= end) {
-        int d = j.target - j.at - 2;
-        if (!instr::fits8(d))
-            return false;
-        code[j.at + 1] = static_cast<uint8_t>(d);
-        return true;
-    }
-    if (b == 0x0F && j.at + 6 <= end && code[j.at + 1] >= 0x80 && code[j.at + 1] <= 0x8F) {
-        put32(code, j.at + 2, j.target - j.at - 6);
-        return true;
-    }
-    if (b == 0xE9 && j.at + 5 <= end) {
-        put32(code, j.at + 1, j.target - j.at - 5);
-        return true;
-    }
-    internal_error();
+    return x86::set_jump_target(code, j.at, j.target);
 }
 
 // Turns the short jump j into its near form. Code behind it moves: offsets, targets and fix-ups
@@ -145,16 +116,8 @@ void codegen::widen(size_t index)
     for (const loop_mark& l : open_loops)
         if (l.start > at)
             internal_error();
-    uint8_t b = code[at];
-    int grow = b == 0xEB ? 3 : 4;
-    int moved = at + 2;
-    code.insert(code.begin() + moved, grow, 0);
-    if (b == 0xEB) {
-        code[at] = 0xE9;
-    } else {
-        code[at] = 0x0F;
-        code[at + 1] = static_cast<uint8_t>(0x80 | (b & 0x0F));
-    }
+    const int moved = at + 2;
+    const int grow = x86::widen_jump(code, at);
     for (jump_rec& j : jumps) {
         if (j.at >= moved)
             j.at += grow;
@@ -187,10 +150,7 @@ void codegen::fix_jump(int p)
     int end = code_size();
     if (p < 0 || p + 2 > end)
         internal_error();
-    uint8_t b = code[p];
-    bool known = is_short_jump(b) || b == 0xE9 ||
-                 (b == 0x0F && code[p + 1] >= 0x80 && code[p + 1] <= 0x8F);
-    if (!known)
+    if (x86::jump_at(code, p) == x86::not_a_jump)
         internal_error();
     close_jump(p);
     // Jumps are fixed innermost first, so the one sought is near the end.

@@ -86,6 +86,7 @@ instr add(int reg, const memref& m);
 instr add(int dst, int src);
 instr add_imm(int reg, int32_t value);     // the short form for -128..127
 instr sub(int dst, int src);
+instr sub(int reg, const memref& m);
 instr cmp(int reg, const memref& m);
 instr cmp(int a, int b);
 instr or_(int dst, int src);
@@ -117,9 +118,20 @@ instr rep_stosd();
 // Jumps with a zero displacement, fixed later: short (2 bytes) or near.
 enum cond : uint8_t { jo = 0, jno = 1, jb = 2, jae = 3, je = 4, jne = 5, jbe = 6, ja = 7, jp = 10, jnp = 11 };
 instr jcc_short(cond c);
+instr jcc_short(cond c, int8_t displacement);  // a known target, such as a loop back
 instr jcc_near(cond c);
 instr jmp_short();
 instr jmp_near();
+// Jumps read back from emitted code, for fixing their targets and widening them.
+enum jump_form { not_a_jump, short_cond, short_jmp, near_cond, near_jmp };
+jump_form jump_form_of(const instr& i);
+jump_form jump_at(const std::vector<uint8_t>& code, int at);
+inline bool is_short(jump_form f) { return f == short_cond || f == short_jmp; }
+// Writes the displacement of the jump at `at` so that it lands on target; false when a short
+// jump cannot reach it.
+bool set_jump_target(std::vector<uint8_t>& code, int at, int target);
+// Rewrites the short jump at `at` in its near form; returns the bytes inserted after at + 2.
+int widen_jump(std::vector<uint8_t>& code, int at);
 // ---- x87; i names ST(i)
 instr fld(const memref& m);       // FLD qword
 instr fstp(const memref& m);      // FSTP qword
@@ -391,17 +403,18 @@ private:
         int start, displacement, temps, depth;
     };
 
-    void emit_mem_op(uint8_t opcode, int ext, const operand& o, int offset = 0);
+    // form with its memory operand replaced by o (a constant goes into the pool).
+    void emit_mem_op(instr form, const operand& o, int offset = 0);
     memref resolve(const memref& m) const;
     void push(const operand& o);
-    void emit_x87(uint8_t opcode, uint8_t opcode2);
     void store_to(const memref& dst);
     void copy_qword(const operand& src, const memref& dst);
-    void x87_binary(int mem_ext, int mem_rev_ext, uint8_t popping, double (*fold)(double, double));
+    using mem_form = instr (*)(const memref&);
+    void x87_binary(mem_form op, mem_form reversed, instr (*popping)(int), double (*fold)(double, double));
     bool fold_unary(double (*fold)(double));
-    void x87_simple(double (*fold)(double), uint8_t opcode2);
-    void x87_log(double (*fold)(double), uint8_t load_constant);
-    void x87_trig(double (*fold)(double), uint8_t opcode2);
+    void x87_simple(double (*fold)(double), const instr& op);
+    void x87_log(double (*fold)(double), const instr& load_constant);
+    void x87_trig(double (*fold)(double), const instr& op, bool pushes_one);
     void x87_minmax(bool is_max);
     void guard(unsigned regs) const;
     void open_jump(int p);
@@ -411,7 +424,6 @@ private:
     bool patch(const jump_rec& j);
     void widen(size_t index);
     void relax();
-    static bool is_short_jump(uint8_t first_byte);
     [[noreturn]] static void internal_error();
 
     std::vector<uint8_t> code;

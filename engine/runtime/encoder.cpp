@@ -232,6 +232,7 @@ instr add(int reg, const memref& m) { return instr::mem(0x03, reg, m); }
 instr add(int dst, int src) { return instr::reg(0x03, dst, src); }
 instr add_imm(int reg, int32_t value) { return instr::alu_imm(0, reg, value); }
 instr sub(int dst, int src) { return instr::reg(0x2B, dst, src); }
+instr sub(int reg, const memref& m) { return instr::mem(0x2B, reg, m); }
 instr cmp(int reg, const memref& m) { return instr::mem(0x3B, reg, m); }
 instr cmp(int a, int b) { return instr::reg(0x3B, a, b); }
 instr or_(int dst, int src) { return instr::reg(0x0B, dst, src); }
@@ -261,9 +262,88 @@ instr call(int reg) { return instr::reg(0xFF, 2, reg); }
 instr ret() { return instr::op(0xC3); }
 instr rep_stosd() { return instr::op(0xF3, 0xAB); }
 instr jcc_short(cond c) { return instr::op(static_cast<uint8_t>(0x70 + c)).imm8(0); }
+instr jcc_short(cond c, int8_t displacement) { return instr::op(static_cast<uint8_t>(0x70 + c)).imm8(displacement); }
 instr jcc_near(cond c) { return instr::op(0x0F, static_cast<uint8_t>(0x80 + c)).imm32(0); }
 instr jmp_short() { return instr::op(0xEB).imm8(0); }
 instr jmp_near() { return instr::op(0xE9).imm32(0); }
+
+jump_form jump_form_of(const instr& i)
+{
+    if (i.flags == instr::has_imm8 && i.opcode >= 0x70 && i.opcode <= 0x7F)
+        return short_cond;
+    if (i.flags == instr::has_imm8 && i.opcode == 0xEB)
+        return short_jmp;
+    if (i.flags == (instr::has_opcode2 | instr::has_imm32) && i.opcode == 0x0F && i.opcode2 >= 0x80 && i.opcode2 <= 0x8F)
+        return near_cond;
+    if (i.flags == instr::has_imm32 && i.opcode == 0xE9)
+        return near_jmp;
+    return not_a_jump;
+}
+
+jump_form jump_at(const std::vector<uint8_t>& code, int at)
+{
+    const int end = static_cast<int>(code.size());
+    if (at < 0 || at + 2 > end)
+        return not_a_jump;
+    const uint8_t b = code[at];
+    if (b >= 0x70 && b <= 0x7F)
+        return short_cond;
+    if (b == 0xEB)
+        return short_jmp;
+    if (b == 0x0F && at + 6 <= end && code[at + 1] >= 0x80 && code[at + 1] <= 0x8F)
+        return near_cond;
+    if (b == 0xE9 && at + 5 <= end)
+        return near_jmp;
+    return not_a_jump;
+}
+
+namespace {
+void put32(std::vector<uint8_t>& code, int at, int32_t v)
+{
+    const uint32_t u = static_cast<uint32_t>(v);
+    for (int k = 0; k < 4; ++k)
+        code[at + k] = static_cast<uint8_t>(u >> 8 * k);
+}
+}  // namespace
+
+bool set_jump_target(std::vector<uint8_t>& code, int at, int target)
+{
+    switch (jump_at(code, at)) {
+    case short_cond:
+    case short_jmp: {
+        const int d = target - at - 2;
+        if (!instr::fits8(d))
+            return false;
+        code[at + 1] = static_cast<uint8_t>(d);
+        return true;
+    }
+    case near_cond:
+        put32(code, at + 2, target - at - 6);
+        return true;
+    case near_jmp:
+        put32(code, at + 1, target - at - 5);
+        return true;
+    default:
+        throw xerr("internal code generator error");
+    }
+}
+
+int widen_jump(std::vector<uint8_t>& code, int at)
+{
+    const jump_form f = jump_at(code, at);
+    if (!is_short(f))
+        throw xerr("internal code generator error");
+    const uint8_t b = code[at];
+    const int grow = f == short_jmp ? 3 : 4;
+    code.insert(code.begin() + at + 2, grow, 0);
+    if (f == short_jmp) {
+        code[at] = 0xE9;
+    } else {
+        code[at] = 0x0F;
+        code[at + 1] = static_cast<uint8_t>(0x80 | (b & 0x0F));
+    }
+    return grow;
+}
 
 instr fld(const memref& m) { return instr::mem(0xDD, 0, m); }
 instr fstp(const memref& m) { return instr::mem(0xDD, 3, m); }

@@ -61,14 +61,17 @@ bool gen_index_binary(codegen& cg, enode* left, enode* right, int_op op, index_d
         const int32_t v = op == int_op::sub && !exchange ? wrap(-static_cast<int64_t>(second.value)) : second.value;
         cg.emit(add ? x86::add_imm(reg, v) : x86::imul(reg, reg, v));
     } else if (!second.in_reg()) {
-        const uint8_t opcode = op == int_op::sub && !exchange ? 0x2B : 0x03;
-        cg.emit(add ? instr::mem(opcode, reg, ebp_word(second)) : x86::imul(reg, ebp_word(second)));
+        const bool subtract = op == int_op::sub && !exchange;
+        if (!add)
+            cg.emit(x86::imul(reg, ebp_word(second)));
+        else
+            cg.emit(subtract ? x86::sub(reg, ebp_word(second)) : x86::add(reg, ebp_word(second)));
     } else {
         // Both in registers: the second is the last one allocated.
         if (exchange)
             internal_error();
         if (add)
-            cg.emit(instr::reg(op == int_op::sub ? 0x2B : 0x03, reg, second.reg()));
+            cg.emit(op == int_op::sub ? x86::sub(reg, second.reg()) : x86::add(reg, second.reg()));
         else
             cg.emit(x86::imul(reg, second.reg()));
         cg.free_int_reg();

@@ -134,25 +134,21 @@ memref codegen::resolve(const memref& m) const
     return m;
 }
 
-void codegen::emit_mem_op(uint8_t opcode, int ext, const operand& o, int offset)
+void codegen::emit_mem_op(instr form, const operand& o, int offset)
 {
     switch (o.kind) {
     case operand::constant:
-        emit_const_bits(instr::mem(opcode, ext, memref::abs(0u)), o.bits, offset);
+        emit_const_bits(form, o.bits, offset);
         return;
     case operand::absolute:
     case operand::based:
     case operand::indexed:
-        emit(instr::mem(opcode, ext, resolve(o.mem).plus(offset)));
+        form.set_mem(resolve(o.mem).plus(offset));
+        emit(form);
         return;
     default:
         internal_error();
     }
-}
-
-void codegen::emit_x87(uint8_t opcode, uint8_t opcode2)
-{
-    emit(instr::op(opcode, opcode2));
 }
 
 // Operands that name a register that is about to be overwritten would silently read garbage.
@@ -234,7 +230,7 @@ void codegen::load_top()
     if (o.kind == operand::x87)
         return;
     make_room();
-    emit_mem_op(0xDD, 0, o);
+    emit_mem_op(x86::fld(memref()), o);
 }
 
 void codegen::spill_all()
@@ -274,7 +270,7 @@ void codegen::dup(int n)
     }
     make_room();
     if (age >= temps)
-        emit_x87(0xD9, static_cast<uint8_t>(0xC0 + above));
+        emit(x86::fld_st(above));
     else  // make_room has just spilled this very entry
         emit(x86::fld(resolve(memref::at(frame, 8 * age))));
     push_x87();
@@ -407,14 +403,14 @@ void codegen::copy_qword(const operand& src, const memref& dst_in)
     if (lo < 0 || hi < 0) {
         // Every scratch register addresses an operand: go through the x87 instead.
         make_room();
-        emit_mem_op(0xDD, 0, src);
+        emit_mem_op(x86::fld(memref()), src);
         emit(x86::fstp(dst));
         --in_flight;
         return;
     }
     guard(reg_bit(lo) | reg_bit(hi));
-    emit_mem_op(0x8B, lo, src);
-    emit_mem_op(0x8B, hi, src, 4);
+    emit_mem_op(x86::mov(lo, memref()), src);
+    emit_mem_op(x86::mov(hi, memref()), src, 4);
     emit(x86::mov(dst, lo));
     emit(x86::mov(dst.plus(4), hi));
 }
@@ -480,8 +476,8 @@ void codegen::push_arg()
             break;
         }
     guard(reg_bit(hi) | reg_bit(lo));
-    emit_mem_op(0x8B, hi, o, 4);
-    emit_mem_op(0x8B, lo, o);
+    emit_mem_op(x86::mov(hi, memref()), o, 4);
+    emit_mem_op(x86::mov(lo, memref()), o);
     push_reg(hi);
     push_reg(lo);
 }
@@ -530,7 +526,7 @@ void codegen::call_func2(func2 f)
 
 // --- arithmetic
 
-void codegen::x87_binary(int mem_ext, int mem_rev_ext, uint8_t popping, double (*fold)(double, double))
+void codegen::x87_binary(mem_form op, mem_form reversed, instr (*popping)(int), double (*fold)(double, double))
 {
     if (are_constants(2)) {
         double r = pop_const();
@@ -543,38 +539,38 @@ void codegen::x87_binary(int mem_ext, int mem_rev_ext, uint8_t popping, double (
     operand r = pop();
     if (r.in_memory()) {
         load_top();
-        emit_mem_op(0xDC, mem_ext, r);
+        emit_mem_op(op(memref()), r);
         push_x87();
         return;
     }
     operand l = pop();
     if (l.kind == operand::x87) {
-        emit_x87(0xDE, popping);
+        emit(popping(1));
         --in_flight;
     } else {
-        emit_mem_op(0xDC, mem_rev_ext, l);
+        emit_mem_op(reversed(memref()), l);
     }
     push_x87();
 }
 
 void codegen::emit_add()
 {
-    x87_binary(0, 0, 0xC1, [](double l, double r) { return l + r; });
+    x87_binary(x86::fadd, x86::fadd, x86::faddp, [](double l, double r) { return l + r; });
 }
 
 void codegen::emit_sub()
 {
-    x87_binary(4, 5, 0xE9, [](double l, double r) { return l - r; });
+    x87_binary(x86::fsub, x86::fsubr, x86::fsubp, [](double l, double r) { return l - r; });
 }
 
 void codegen::emit_mul()
 {
-    x87_binary(1, 1, 0xC9, [](double l, double r) { return l * r; });
+    x87_binary(x86::fmul, x86::fmul, x86::fmulp, [](double l, double r) { return l * r; });
 }
 
 void codegen::emit_div()
 {
-    x87_binary(6, 7, 0xF9, [](double l, double r) { return l / r; });
+    x87_binary(x86::fdiv, x86::fdivr, x86::fdivp, [](double l, double r) { return l / r; });
 }
 
 // --- inline functions
@@ -587,21 +583,21 @@ bool codegen::fold_unary(double (*fold)(double))
     return true;
 }
 
-void codegen::x87_simple(double (*fold)(double), uint8_t opcode2)
+void codegen::x87_simple(double (*fold)(double), const instr& op)
 {
     if (fold_unary(fold))
         return;
     load_top();
-    emit_x87(0xD9, opcode2);
+    emit(op);
     push_x87();
 }
 
-void codegen::emit_neg() { x87_simple(fold_neg, 0xE0); }
-void codegen::emit_abs() { x87_simple(fold_abs, 0xE1); }
-void codegen::emit_round() { x87_simple(fold_round, 0xFC); }
-void codegen::emit_sqrt() { x87_simple(fold_sqrt, 0xFA); }
-void codegen::emit_sin() { x87_trig(fold_sin, 0xFE); }
-void codegen::emit_cos() { x87_trig(fold_cos, 0xFF); }
+void codegen::emit_neg() { x87_simple(fold_neg, x86::fchs()); }
+void codegen::emit_abs() { x87_simple(fold_abs, x86::fabs()); }
+void codegen::emit_round() { x87_simple(fold_round, x86::frndint()); }
+void codegen::emit_sqrt() { x87_simple(fold_sqrt, x86::fsqrt()); }
+void codegen::emit_sin() { x87_trig(fold_sin, x86::fsin(), false); }
+void codegen::emit_cos() { x87_trig(fold_cos, x86::fcos(), false); }
 
 void codegen::emit_int()
 {
@@ -633,7 +629,7 @@ void codegen::emit_exp()
     make_room();
     emit(x86::fldl2e());  // FLDL2E
     if (x.in_memory()) {
-        emit_mem_op(0xDC, 1, x);
+        emit_mem_op(x86::fmul(memref()), x);
     } else {
         emit(x86::fmulp(1));
         --in_flight;
@@ -672,7 +668,7 @@ void codegen::emit_exp()
     push_x87();
 }
 
-void codegen::x87_log(double (*fold)(double), uint8_t load_constant)
+void codegen::x87_log(double (*fold)(double), const instr& load_constant)
 {
     if (fold_unary(fold))
         return;
@@ -680,10 +676,10 @@ void codegen::x87_log(double (*fold)(double), uint8_t load_constant)
         internal_error();
     operand x = pop();
     make_room();
-    emit_x87(0xD9, load_constant);
+    emit(load_constant);
     if (x.in_memory()) {
         make_room();
-        emit_mem_op(0xDD, 0, x);
+        emit_mem_op(x86::fld(memref()), x);
     } else {
         emit(x86::fxch(1));  // FXCH ST1
     }
@@ -692,22 +688,22 @@ void codegen::x87_log(double (*fold)(double), uint8_t load_constant)
     push_x87();
 }
 
-void codegen::emit_logn() { x87_log(fold_logn, 0xED); }
-void codegen::emit_log10() { x87_log(fold_log10, 0xEC); }
+void codegen::emit_logn() { x87_log(fold_logn, x86::fldln2()); }
+void codegen::emit_log10() { x87_log(fold_log10, x86::fldlg2()); }
 
-void codegen::emit_tan() { x87_trig(fold_tan, 0xF2); }
+void codegen::emit_tan() { x87_trig(fold_tan, x86::fptan(), true); }
 
 // FSIN, FCOS and FPTAN leave an argument of 2^63 or more unchanged and set C2: then the
 // argument is reduced by 2 pi with FPREM1 and the instruction repeated. FPTAN also pushes 1
 // when it succeeds, which is dropped.
-void codegen::x87_trig(double (*fold)(double), uint8_t opcode2)
+void codegen::x87_trig(double (*fold)(double), const instr& op, bool pushes_one)
 {
     if (fold_unary(fold))
         return;
     load_top();
     make_room();
     guard(reg_bit(x86::eax));
-    emit_x87(0xD9, opcode2);
+    emit(op);
     emit(x86::fnstsw_ax());                           // FNSTSW AX
     emit(x86::test8(x86::ah, 0x04));  // TEST AH, 4: C2, out of range
     const int done = code_size();
@@ -719,11 +715,11 @@ void codegen::x87_trig(double (*fold)(double), uint8_t opcode2)
     emit(x86::fprem1());  // FPREM1: partial while C2 is set
     emit(x86::fnstsw_ax());
     emit(x86::test8(x86::ah, 0x04));
-    emit(instr::op(0x75).imm8(static_cast<uint8_t>(again - (code_size() + 2))));
+    emit(x86::jcc_short(x86::jne, static_cast<int8_t>(again - (code_size() + 2))));
     emit(x86::fstp_st(1));  // FSTP ST1
-    emit_x87(0xD9, opcode2);
+    emit(op);
     fix_jump(done);
-    if (opcode2 == 0xF2)
+    if (pushes_one)
         emit(x86::fstp_st(0));  // FSTP ST0: the 1 of FPTAN
     --in_flight;
     push_x87();
@@ -760,12 +756,12 @@ void codegen::x87_minmax(bool is_max)
     if (r.in_memory()) {
         load_top();
         other = r;
-        emit_mem_op(0xDC, 2, other);
+        emit_mem_op(x86::fcom(memref()), other);
     } else {
         operand l = pop();
         if (l.in_memory()) {
             other = l;
-            emit_mem_op(0xDC, 2, other);
+            emit_mem_op(x86::fcom(memref()), other);
         } else {
             both_regs = true;
             emit(x86::fcom_st(1));  // FCOM ST1
@@ -775,12 +771,12 @@ void codegen::x87_minmax(bool is_max)
     emit(x86::fnstsw_ax());                                  // FNSTSW AX
     emit(x86::test8(x86::ah, 0x41));         // TEST AH, 41h: below, equal or unordered
     int skip = code_size();
-    emit(instr::op(is_max ? 0x74 : 0x75).imm8(0));
+    emit(x86::jcc_short(is_max ? x86::je : x86::jne));
     if (both_regs) {
         emit(x86::fxch(1));  // FXCH ST1
     } else {
         emit(x86::fstp_st(0));  // FSTP ST0
-        emit_mem_op(0xDD, 0, other);
+        emit_mem_op(x86::fld(memref()), other);
     }
     fix_jump(skip);
     if (both_regs) {
@@ -825,7 +821,7 @@ int codegen::test_jump()
     load_top();
     operand zero;
     zero.kind = operand::constant;  // 0.0
-    emit_mem_op(0xDC, 3, zero);     // FCOMP qword [0.0]
+    emit_mem_op(x86::fcomp(memref()), zero);
     --in_flight;
     guard(reg_bit(x86::eax));
     emit(x86::fnstsw_ax());  // FNSTSW AX
@@ -835,10 +831,8 @@ int codegen::test_jump()
 
 int codegen::emit_test_and_jump(const instr& test, const instr& jump)
 {
-    bool short_form = jump.flags == instr::has_imm8 && jump.opcode >= 0x70 && jump.opcode <= 0x7F;
-    bool near_form = jump.flags == (instr::has_opcode2 | instr::has_imm32) && jump.opcode == 0x0F &&
-                     jump.opcode2 >= 0x80 && jump.opcode2 <= 0x8F;
-    if (!short_form && !near_form)
+    const x86::jump_form form = x86::jump_form_of(jump);
+    if (form != x86::short_cond && form != x86::near_cond)
         internal_error();
     spill_all();
     flush_stack();
@@ -869,7 +863,7 @@ int codegen::close_arm(int pending_jump)
     jump_mark j = close_jump(pending_jump);
     if (j.offset >= 0 && (j.displacement != displacement || j.temps != temps))
         internal_error();
-    bool short_form = is_short_jump(code[pending_jump]);
+    bool short_form = x86::is_short(x86::jump_at(code, pending_jump));
     if (short_form)
         emit(x86::jmp_short());
     else
