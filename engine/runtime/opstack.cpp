@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "codegen.h"
+#include "engine/fpmath.h"
 #include "engine/xerr.h"
 
 namespace {
@@ -20,39 +21,9 @@ double fold_round(double x) { return std::rint(x); }
 double fold_int(double x) { return std::floor(x); }
 double fold_sqrt(double x) { return std::sqrt(x); }
 
-double fold_exp(double x)
-{
-    if (std::isinf(x))
-        return x > 0 ? x : 0.0;  // as the generated code
-    double r;
-    __asm__("fldl2e\n\t"
-            "fmulp\n\t"
-            "fld %%st(0)\n\t"
-            "frndint\n\t"
-            ".byte 0xDC, 0xE9\n\t"  // fsub st(1), st(0)
-            "fxch %%st(1)\n\t"
-            "f2xm1\n\t"
-            "fld1\n\t"
-            "faddp\n\t"
-            "fscale\n\t"
-            "fstp %%st(1)"
-            : "=t"(r)
-            : "0"(x)
-            : "st(1)", "st(2)");
-    return r;
-}
-
-double fold_logn(double x)
-{
-    double r;
-    __asm__("fldln2\n\t"
-            "fxch %%st(1)\n\t"
-            "fyl2x"
-            : "=t"(r)
-            : "0"(x)
-            : "st(1)");
-    return r;
-}
+// exp and ln fold with the engine's own x87 sequences, which the generated code repeats.
+double fold_exp(double x) { return fpmath::x87_exp(x); }
+double fold_logn(double x) { return fpmath::x87_ln(x); }
 
 double fold_log10(double x)
 {
