@@ -6,7 +6,7 @@
 // The built-in function table: the first of the engine's static objects.
 BFTable bftable;
 
-// ORDER KIND: sorted by name in the order of cstring::cmp, for the binary search of tokenizer::iskeyword.
+// Sorted by name in the order of cstring::cmp, for the binary search of tokenizer::iskeyword.
 extern const tokenizer::kwe keyword_table[] = {
     {"and", TK_AND},       {"display", TK_DISPLAY}, {"else", TK_ELSE},   {"flow", TK_FLOW},
     {"graph", TK_GRAPH},   {"guess", TK_GUESS},     {"if", TK_IF},       {"inf", TK_INF},

@@ -8,7 +8,7 @@
 #include "engine/parser.h"
 #include "symref.h"
 
-// ORDER SS: the system symbols made by the constructor.
+// ORDER SS: the SS_ indices of model.h.
 const char* const model::ss_name[9] = {
     "STARTTIME", "STOPTIME", "DT", "DTMIN", "DTMAX", "DTOUT", "TOLERANCE", "ROOTTOL", "TIME",
 };

@@ -35,7 +35,7 @@ const char* element_word(int element)
 }
 
 // The kind bit of statement kinds 1 to 7 and the bits each may coexist with.
-// ORDER STMT: indexed by statement kind.
+// ORDER STMT: indexed by the statement kinds of engine/parser.h.
 const struct {
     uint32_t bit;
     uint32_t allowed;

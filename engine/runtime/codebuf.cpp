@@ -30,7 +30,6 @@ void codegen::reset()
     temps = 0;
     displacement = -80;
     pending = -80;
-    max_depth = 0;
     max_temps = 0;
 }
 

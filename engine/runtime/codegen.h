@@ -385,8 +385,7 @@ public:
 
     bool trial = false;  // generating the trial-step function
 
-    // Statistics; nothing reads them.
-    int max_depth = 0;
+    // The most temporaries in use at once, which the generator tests read.
     int max_temps = 0;
 
 private:

@@ -188,7 +188,8 @@ double rosenbrock_step(IntegrationRecord* r, double* next_h)
 }
 
 // The engine's method list, built when the library loads, starts with the built-ins.
-// ORDER IMETH: positions fixed by the IMETH_ constants; the model's default method is rk4.
+// ORDER IMETH: positions fixed by the IMETH_ constants of engine/imethods.h; the model's default
+// method is rk4.
 extern const PLUGIN_IMETH builtin_imeth_list[] = {
     {"euler", "Euler's Method", euler_step, nullptr, 0, 0, 0},
     {"rk2", "Runge-Kutta 2", rk2_step, nullptr, 0, 0, 0},

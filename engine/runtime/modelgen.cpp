@@ -677,7 +677,7 @@ void install(code_ref& slot, std::unique_ptr<machine_code> code)
 
 void generate_model_functions(model& m)
 {
-    // ORDER FUNCTIONS: initialisation, derivatives, trial step, step.
+    // Initialisation, derivatives, trial step, step, in this order.
     {
         codegen cg;
         body_gen(m, cg).init_function();

@@ -133,8 +133,6 @@ void codegen::guard(unsigned regs) const
 void codegen::push(const operand& o)
 {
     stack.push_back(o);
-    if (depth() > max_depth)
-        max_depth = depth();
 }
 
 const operand& codegen::top(int n) const

@@ -652,6 +652,9 @@ TEST(ModelFuzz, TokenSoup)
         check(g.token_soup(), &t);
     RecordProperty("compiled", t.compiled);
     RecordProperty("completed", t.completed);
+    // Few soups compile (19 of these), but some must, or the test checks nothing past the parser.
+    EXPECT_GE(t.compiled, 10);
+    EXPECT_GE(t.completed, 10);
 }
 
 TEST(ModelFuzz, MutatedModels)
@@ -663,4 +666,7 @@ TEST(ModelFuzz, MutatedModels)
         check(g.mutate(g.model_text()), &t);
     RecordProperty("compiled", t.compiled);
     RecordProperty("completed", t.completed);
+    // 67 of these compile and 53 run; fewer would leave the runs of broken models untested.
+    EXPECT_GE(t.compiled, 40);
+    EXPECT_GE(t.completed, 30);
 }

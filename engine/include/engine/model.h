@@ -22,7 +22,7 @@ class XYZDataset;
 class machine_code;
 
 // The host, asked for datasets by name while a run is prepared.
-// ORDER CLIENT: the program implements both operations in this order.
+// The program implements both operations, in this order.
 class ModelClient {
 public:
     virtual RCPtr<XYDataset> getXYDataset(const std::string& name) = 0;
@@ -156,7 +156,7 @@ public:
     typedef model_IMethList IMethList;
     static IMethList& iml;
 
-    // The system symbols, in index order. ORDER SS: the system symbols made by the constructor.
+    // The system symbols, in index order. ORDER SS: the names in model::ss_name (compiler/model.cpp).
     static const char* const ss_name[9];
     enum {
         SS_STARTTIME, SS_STOPTIME, SS_DT, SS_DTMIN, SS_DTMAX, SS_DTOUT, SS_TOLERANCE, SS_ROOTTOL, SS_TIME,

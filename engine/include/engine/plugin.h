@@ -11,7 +11,8 @@ class model;
 struct IntegrationRecord;
 
 // Plug-ins are built separately and read these records at fixed byte offsets
-// (4-byte pointers, i386). ORDER PLUGIN: the word order is the interface.
+// (4-byte pointers, i386). ORDER PLUGIN: the word order is the interface, checked by the
+// static_asserts below.
 
 // One function added to the equation language.
 struct PLUGIN_FUNC {
