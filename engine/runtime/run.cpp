@@ -1,6 +1,7 @@
 // Model run: setting checks, output rows, the fixed-step, variable-step and custom-DT loops; flows.
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/fpmath.h"
@@ -335,6 +336,33 @@ bool model::run(matrix<float>& results, run_info& info, bool resume)
 double model::progress() const
 {
     return *symbols[SS_TIME].values() * progress_scale + progress_offset;
+}
+
+std::vector<std::string> model::output_column_names() const
+{
+    std::vector<std::string> names;
+    for (const symbol& s : symbols) {
+        if (!s.has(SK_OUTPUT))
+            continue;
+        if (!s.is_array()) {
+            names.push_back(s.name);
+            continue;
+        }
+        const int n = s.element_count();
+        for (int e = 0; e < n; ++e) {
+            std::vector<int> idx(static_cast<size_t>(s.dimensions));
+            int rest = e;
+            for (int d = s.dimensions - 1; d >= 0; --d) {
+                idx[static_cast<size_t>(d)] = s.get_idx(d) + rest % s.get_nel(d);
+                rest /= s.get_nel(d);
+            }
+            std::string name = s.name + "[";
+            for (size_t d = 0; d < idx.size(); ++d)
+                name += (d ? "," : "") + std::to_string(idx[d]);
+            names.push_back(name + "]");
+        }
+    }
+    return names;
 }
 
 void model::clear_results()

@@ -326,6 +326,17 @@ TEST(RunResults, ColumnsFollowTheTableOrderWithArrayElements)
         EXPECT_EQ(rc.at(0, c), want[c]) << c;
 }
 
+TEST(RunResults, ColumnNamesNameEveryElementWithItsIndices)
+{
+    run_case rc("b = 2\ny[1..3] = i*b\nm[0..1, 2..3] = i + j\nd[3..1] = i\nSTOPTIME = 0\n", {"y", "b", "m", "d"});
+    EXPECT_TRUE(rc.run());
+    const std::vector<std::string> want = {"TIME", "b", "y[1]", "y[2]", "y[3]", "m[0,2]", "m[0,3]", "m[1,2]", "m[1,3]",
+                                           "d[1]", "d[2]", "d[3]"};
+    const std::vector<std::string> names = rc.m->output_column_names();
+    EXPECT_EQ(names, want);
+    EXPECT_EQ(static_cast<int>(names.size()), rc.rows.columns);
+}
+
 TEST(RunResults, ClearResultsTakesOnlyTheOutputFlags)
 {
     run_case rc("x' = 1\nINIT x = 0\ny = x\n", {"x", "y"});

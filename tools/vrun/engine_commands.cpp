@@ -339,34 +339,6 @@ int cmd_compile(const options& o)
     return 0;
 }
 
-// Column names of the output: a scalar's name, or one name per element with its indices.
-std::vector<std::string> column_names(const model& m)
-{
-    std::vector<std::string> names;
-    for (const symbol& s : m.symbols) {
-        if (!s.has(SK_OUTPUT))
-            continue;
-        if (!s.is_array()) {
-            names.push_back(s.name);
-            continue;
-        }
-        const int n = s.element_count();
-        for (int e = 0; e < n; ++e) {
-            std::vector<int> idx(static_cast<size_t>(s.dimensions));
-            int rest = e;
-            for (int d = s.dimensions - 1; d >= 0; --d) {
-                idx[static_cast<size_t>(d)] = s.get_idx(d) + rest % s.get_nel(d);
-                rest /= s.get_nel(d);
-            }
-            std::string name = s.name + "[";
-            for (size_t d = 0; d < idx.size(); ++d)
-                name += (d ? "," : "") + std::to_string(idx[d]);
-            names.push_back(name + "]");
-        }
-    }
-    return names;
-}
-
 // Loads a plug-in library for good and registers it as program start-up does.
 void load_plugin(const std::string& path)
 {
@@ -409,7 +381,7 @@ int cmd_run(const options& o)
     matrix<float> results;
     model::run_info info{0, 0};
     const bool ok = m.run(results, info, false);
-    const std::vector<std::string> names = column_names(m);
+    const std::vector<std::string> names = m.output_column_names();
     row_text out;
     for (size_t c = 0; c < names.size(); ++c) {
         if (c)

@@ -180,6 +180,9 @@ public:
     double progress() const;
     // Clears every symbol's output flag.
     void clear_results();
+    // The names of the output columns, in the order of a run's rows: a scalar's name, or per
+    // element of an array its name and indices ("r[1,2]"). TIME first when it is flagged.
+    std::vector<std::string> output_column_names() const;
     // For each of m points, the n scalar reservoirs take the point's values from v (v[j][p])
     // and v receives their derivatives (interpreted). False on a floating-point exception.
     bool calc_flows(int n, symbol** reservoirs, int m, double** v);
