@@ -10,6 +10,7 @@
 
 #include "bstate.h"
 #include "run_support.h"
+#include "test_host.h"
 #include "engine/xydataset.h"
 
 namespace {
@@ -361,39 +362,17 @@ TEST(BuiltinRuns, QueriesOutsideTheElementsAreNaN)
 
 // ---- Datasets
 
-class counting_host : public ModelClient {
-public:
+// #line, y = 2x on [0, 10]; requests that fail throw missing.
+struct counting_host : test_host::host {
     class missing : public std::runtime_error {
     public:
         using std::runtime_error::runtime_error;
     };
-
-    RCPtr<XYDataset> getXYDataset(const std::string& name) override
+    counting_host()
     {
-        ++vector_calls;
-        names.push_back(name);
-        if (cstring::cmp(name, "#line") != 0)
-            throw missing("Dataset \"" + name + "\" not found");
-        return RCPtr<XYDataset>(new line);
+        vector("#line", {{0, 0}, {10, 20}});
+        fail_vector = fail_matrix = [](const std::string& name) { throw missing("Dataset \"" + name + "\" not found"); };
     }
-    RCPtr<XYZDataset> getXYZDataset(const std::string& name) override
-    {
-        ++matrix_calls;
-        names.push_back(name);
-        throw missing("Dataset \"" + name + "\" not found");
-    }
-
-    // y = 2x on [0, 10].
-    class line : public XYDataset {
-    public:
-        int32_t count() const override { return 2; }
-        double x(int32_t i) const override { return 10.0 * i; }
-        double y(int32_t i) const override { return 20.0 * i; }
-    };
-
-    int vector_calls = 0;
-    int matrix_calls = 0;
-    std::vector<std::string> names;
 };
 
 std::unique_ptr<model> compile_with(ModelClient& host, const std::string& text)

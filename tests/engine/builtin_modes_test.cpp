@@ -13,6 +13,7 @@
 #include "node_probe.h"
 #include "pnode.h"
 #include "run_support.h"
+#include "test_host.h"
 #include "engine/xydataset.h"
 
 namespace {
@@ -355,37 +356,17 @@ TEST(BuiltinContexts, TooManyStatefulArgumentsAreAnInternalError)
 
 // ---- Datasets, and runs that fail between preparing and initialising element records
 
-class toggled_host : public ModelClient {
-public:
+// #line, y = 2x on [0, 10], while present; requests that fail throw missing.
+struct toggled_host : test_host::host {
     class missing : public std::runtime_error {
     public:
         using std::runtime_error::runtime_error;
     };
-
-    // y = 2x on [0, 10].
-    class line : public XYDataset {
-    public:
-        int32_t count() const override { return 2; }
-        double x(int32_t i) const override { return 10.0 * i; }
-        double y(int32_t i) const override { return 20.0 * i; }
-    };
-
-    RCPtr<XYDataset> getXYDataset(const std::string& name) override
+    toggled_host()
     {
-        ++vector_calls;
-        if (!present)
-            throw missing("Dataset \"" + name + "\" not found");
-        return RCPtr<XYDataset>(new line);
+        vector("#line", {{0, 0}, {10, 20}});
+        fail_vector = fail_matrix = [](const std::string& name) { throw missing("Dataset \"" + name + "\" not found"); };
     }
-    RCPtr<XYZDataset> getXYZDataset(const std::string& name) override
-    {
-        ++matrix_calls;
-        throw missing("Dataset \"" + name + "\" not found");
-    }
-
-    bool present = true;
-    int vector_calls = 0;
-    int matrix_calls = 0;
 };
 
 std::unique_ptr<model> compile_with(ModelClient& host, const std::string& text, bool fast)

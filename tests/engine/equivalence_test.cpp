@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compile_support.h"
+#include "test_host.h"
 #include "engine/imethods.h"
 #include "engine/model.h"
 #include "engine/xydataset.h"
@@ -19,20 +20,9 @@
 namespace {
 
 // Datasets for the fixtures that name them: #series (x 0..4, y = x^2) and #grid (3 x 3).
-class fixture_host : public ModelClient {
-public:
-    struct series : XYDataset {
-        int32_t count() const override { return 5; }
-        double x(int32_t i) const override { return i; }
-        double y(int32_t i) const override { return i * i; }
-    };
-    RCPtr<XYDataset> getXYDataset(const std::string& name) override
-    {
-        if (cstring::cmp(name, "#series") != 0)
-            throw xerr(name + ": no dataset");
-        return RCPtr<XYDataset>(new series);
-    }
-    RCPtr<XYZDataset> getXYZDataset(const std::string& name) override { throw xerr(name + ": no dataset"); }
+// #series: y = x^2 at x = 0 to 4.
+struct fixture_host : test_host::host {
+    fixture_host() { vector("#series", {{0, 0}, {1, 1}, {2, 4}, {3, 9}, {4, 16}}); }
 };
 
 fixture_host host;
