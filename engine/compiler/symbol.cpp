@@ -1,5 +1,6 @@
 // Symbols: the symbol table's entries and how statements attach their equations.
 #include "engine/symbol.h"
+#include "groups.h"
 
 #include "engine/builtin.h"
 #include "compile.h"

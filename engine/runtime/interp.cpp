@@ -10,6 +10,7 @@
 #include "pnode.h"
 #include "roots.h"
 #include "engine/xerr.h"
+#include "groups.h"
 
 namespace {
 

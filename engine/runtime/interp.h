@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/model.h"
+#include "groups.h"
 
 // Initialises every symbol in evaluation order, solves the root-finder groups, prepares the
 // rate equations' stateful nodes and gives the reservoirs their derivative offsets. Stores

@@ -9,6 +9,7 @@
 #include "nodegen.h"
 #include "pnode.h"
 #include "engine/xerr.h"
+#include "groups.h"
 
 namespace {
 

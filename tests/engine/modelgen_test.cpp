@@ -18,6 +18,7 @@
 #include "modelgen.h"
 #include "run_support.h"
 #include "engine/xydataset.h"
+#include "groups.h"
 
 // The generated code addresses these by number.
 static_assert(offsetof(data_header, h) == 0, "h");
