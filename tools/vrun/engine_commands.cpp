@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/builtin.h"
 #include "engine/enode.h"
 #include "engine/model.h"
 #include "engine/parser.h"
