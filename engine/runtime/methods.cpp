@@ -60,16 +60,7 @@ void rk2_step(IntegrationRecord* r)
 
 void rk4_step(IntegrationRecord* r)
 {
-    const double h = r->h;
-    const double* k1 = r->k1;
-    double* w0 = r->work[0];
-    double* w1 = r->work[1];
-    double* w2 = r->work[2];
-    trial(r, h / 2, k1, w0);
-    trial(r, h / 2, w0, w1);
-    trial(r, h, w1, w2);
-    for (int i = 0; i < r->n; ++i)
-        r->slope[i] = (2 * (w1[i] + w0[i]) + k1[i] + w2[i]) * 0.16666666666666666;
+    rk4_slope(r);
 }
 
 // Each stage builds a direction v and takes its trial at a fraction a of h, so that

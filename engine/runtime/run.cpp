@@ -6,6 +6,7 @@
 
 #include "engine/fpmath.h"
 #include "interp.h"
+#include "methods.h"
 #include "engine/model.h"
 #include "modelfn.h"
 #include "engine/plugin.h"
@@ -33,6 +34,7 @@ private:
     void append_row();
     bool stop_requested();
     bool fixed_loop();
+    template <class Method> bool fixed_steps(IntegrationRecord& rec, Method fixed_step);
     bool variable_loop();
     bool custom_dt_loop();
     bool row_after(double remaining, double& remaining_at_row);
@@ -168,22 +170,30 @@ inline bool runner::stop_requested()
     return m.notifier && m.notifier->stop();
 }
 
-bool runner::fixed_loop()
+template <class Method> bool runner::fixed_steps(IntegrationRecord& rec, Method fixed_step)
 {
-    IntegrationRecord rec(&m, method);
-    rec.h = param_of(m, model::SS_DT);
     for (int i = 0; i < intervals; ++i) {
         const int steps = i == 0 ? first_steps : per_row;
         for (int s = 0; s < steps; ++s) {
             if (stop_requested())
                 return false;
-            method->fixed_step(&rec);
+            fixed_step(&rec);
             model_step(m, rec.h, rec.slope, rec.k1);
             ++info.steps;
         }
         append_row();
     }
     return true;
+}
+
+bool runner::fixed_loop()
+{
+    IntegrationRecord rec(&m, method);
+    rec.h = param_of(m, model::SS_DT);
+    // The default method runs in place rather than through its record's pointer.
+    if (method->fixed_step == rk4_step)
+        return fixed_steps(rec, [](IntegrationRecord* r) { rk4_slope(r); });
+    return fixed_steps(rec, method->fixed_step);
 }
 
 // After a step of the variable-step or custom-DT loop: a row when the run is done (then
