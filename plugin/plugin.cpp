@@ -26,19 +26,7 @@ static_assert(offsetof(IntegrationRecord, h) == 0 && offsetof(IntegrationRecord,
 
 namespace {
 
-// An array argument's slot: the address of its first element, then its element count.
-struct array_slot {
-    const double* values;
-    std::int32_t count;
-};
-static_assert(sizeof(array_slot) == 8, "an argument slot is 8 bytes");
-
-array_slot array_arg(const double* slots, int i)
-{
-    array_slot a;
-    std::memcpy(&a, slots + i, sizeof a);
-    return a;
-}
+using plugin::array_arg;
 
 // x (floored) times every integer from x - 1 down to 2; below 3 just the floored x.
 double factorial(const double* slots)
@@ -57,8 +45,8 @@ double factorial(const double* slots)
 // Sum of a[i] * b[i] in ascending i; NaN with the invalid-operation flag when the counts differ.
 double arraydotprod(const double* slots)
 {
-    array_slot a = array_arg(slots, 0);
-    array_slot b = array_arg(slots, 1);
+    plugin::array a = array_arg(slots, 0);
+    plugin::array b = array_arg(slots, 1);
     if (a.count != b.count) {
         volatile double minus_one = -1.0;  // computed at run time, so that the flag is raised
         return std::sqrt(minus_one);

@@ -158,3 +158,11 @@ const array_dim& dimension_of(const symbol& s, int d)
 int symbol::get_nel(int d) const { return dimension_of(*this, d).extent; }
 
 int symbol::get_idx(int d) const { return dimension_of(*this, d).low; }
+
+double outside_array()
+{
+    static const uint64_t signalling = 0x7FF0000000000001ull;
+    double r;
+    __asm__ volatile("fldl %1" : "=t"(r) : "m"(signalling));
+    return r;
+}

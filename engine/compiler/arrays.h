@@ -17,3 +17,8 @@ void layout_array(symbol& s);
 // The row-major element position of rounded indices, plus the base; taken unsigned, it is
 // inside the array when below the element count.
 uint32_t element_position(const array_header* h, int dims, const int32_t* index);
+
+// What an element read outside its array gives in the interpreter: the signalling NaN that
+// generated code reads there, loaded, so that it raises invalid operation as in generated code
+// and gives the same quiet NaN.
+double outside_array();

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "bnode.h"
+#include "engine/plugin.h"
 #include "bstate.h"
 #include "engine/fpmath.h"
 #include "engine/model.h"
@@ -102,9 +103,7 @@ double fnode_plugin::eval()
         // The trial values while a trial step is evaluated, as every reference reads them.
         const auto* h = reinterpret_cast<const array_header*>(s->slot());
         const bool trial = s->owner->trial_mode && !s->has(SK_CONSTANT | SK_CUSTOM_DT);
-        const uint32_t words[2] = {static_cast<uint32_t>(reinterpret_cast<uintptr_t>(trial ? h->trial : h->values)),
-                                   static_cast<uint32_t>(h->size / 8)};
-        std::memcpy(&slots[i], words, sizeof words);
+        slots[i] = plugin::array_slot(trial ? h->trial : h->values, h->size / 8);
     }
     return fn(slots.data());
 }

@@ -5,27 +5,19 @@
 #include <cstring>
 
 #include "engine/fpmath.h"
+#include "engine/plugin.h"
 
 namespace {
 
-// An array argument slot: the element pointer in the low word, the count in the high word.
-struct array_arg {
-    const double* x;
-    int32_t n;
-};
+using array_arg = plugin::array;
 
-array_arg array_of(const double* slot)
-{
-    uint32_t words[2];
-    std::memcpy(words, slot, sizeof words);
-    return {reinterpret_cast<const double*>(static_cast<uintptr_t>(words[0])), static_cast<int32_t>(words[1])};
-}
+array_arg array_of(const double* slot) { return plugin::array_arg(slot, 0); }
 
 double sum(array_arg a)
 {
     double s = 0.0;
-    for (int32_t i = 0; i < a.n; ++i)
-        s += a.x[i];
+    for (int32_t i = 0; i < a.count; ++i)
+        s += a.values[i];
     return s;
 }
 
@@ -36,19 +28,19 @@ double arraysum(const double* slots) { return sum(array_of(slots)); }
 double arraymean(const double* slots)
 {
     array_arg a = array_of(slots);
-    return sum(a) / a.n;
+    return sum(a) / a.count;
 }
 
 double arraystddev(const double* slots)
 {
     array_arg a = array_of(slots);
     double s = 0.0, q = 0.0;
-    for (int32_t i = 0; i < a.n; ++i) {
-        s += a.x[i];
-        q += a.x[i] * a.x[i];
+    for (int32_t i = 0; i < a.count; ++i) {
+        s += a.values[i];
+        q += a.values[i] * a.values[i];
     }
     // One element gives 0/0.
-    return std::sqrt(std::fabs((q - s * s / a.n) / (a.n - 1)));
+    return std::sqrt(std::fabs((q - s * s / a.count) / (a.count - 1)));
 }
 
 double fold_min(double running, double x) { return x >= running ? running : x; }

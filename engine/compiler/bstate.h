@@ -36,7 +36,7 @@ VELMORA_GENERATED_CALLEE void init_store(void* state, double x) noexcept;   // i
 
 constexpr int rng_words = 250;
 
-// ORDER RNG: the common beginning of every generator record.
+// The common beginning of every generator record (its first member).
 struct rng_state {
     double value;
     int32_t i;                   // word to replace next

@@ -10,9 +10,12 @@ double tp_squarepulse(double T, double t, double d) { return t <= T && T < t + d
 namespace {
 
 // The triangle of width 2h around f + k*r + h; fmod keeps the sign of tf + r/2, so times before
-// the first pulse fall on the same pattern. A period of 0 gives a NaN, so no pulse.
+// the first pulse fall on the same pattern. A period of 0 gives no pulse, without the invalid
+// operation that fmod would raise.
 double width(double r, double tf, double h)
 {
+    if (r == 0)
+        return 0;
     return h - std::fabs(std::fmod(tf + r / 2, r) - r / 2 - h);
 }
 

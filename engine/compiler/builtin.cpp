@@ -13,7 +13,7 @@ builtin::~builtin() = default;
 
 BFTable::BFTable() : sorted(false)
 {
-    // ORDER BUILTIN: the table's construction order, as documented for the language.
+    // Construction order as documented for the language; builtin_table_test lists it.
     entries.reserve(51);
     append(new builtin_1arg("erf", fpmath::erf));
     append(new builtin_1arg("erfc", fpmath::erfc));

@@ -1,9 +1,16 @@
 // Stages of the model compiler that the driver (model.cpp) calls.
 #pragma once
 
+#include <istream>
 #include <vector>
 
 #include "engine/model.h"
+
+// The model's construction: compile_model reads and compiles the text, resolves it and builds
+// the root-finder groups; once the code is generated, allocate_data_block makes the data block
+// and fills in the parameters. Both throw xerr_parse or xerr.
+void compile_model(model& m, std::istream& in, const tokenizer::locale* loc);
+void allocate_data_block(model& m);
 
 // Index of the symbol named by the left side, adding a new symbol when the name is new.
 int find_or_add(model& m, const lhs_name& name);

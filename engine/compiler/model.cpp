@@ -4,13 +4,11 @@
 #include <cstdlib>
 
 #include "engine/builtin.h"
-#include "codegen.h"
 #include "compile.h"
-#include "modelgen.h"
 #include "engine/parser.h"
 #include "symref.h"
 
-// ORDER SS: the system symbols made by the constructor.
+// ORDER SS: the SS_ indices of model.h.
 const char* const model::ss_name[9] = {
     "STARTTIME", "STOPTIME", "DT", "DTMIN", "DTMAX", "DTOUT", "TOLERANCE", "ROOTTOL", "TIME",
 };
@@ -60,6 +58,7 @@ class compiler {
 public:
     explicit compiler(model& m) : m(m) {}
     void run(std::istream& in, const tokenizer::locale* loc);
+    void allocate();
 
 private:
     void system_symbols();
@@ -67,7 +66,6 @@ private:
     void rename(statement& st);
     void check_dt();
     void check_system_parameters();
-    void allocate();
 
     model& m;
     bool display_seen = false;
@@ -90,8 +88,6 @@ void compiler::run(std::istream& in, const tokenizer::locale* loc)
     m.data_size = resolve_model(m, !display_seen);
     check_system_parameters();
     build_groups(m);
-    generate_model_functions(m);
-    allocate();
 }
 
 void compiler::system_symbols()
@@ -233,57 +229,12 @@ void compiler::allocate()
 
 }
 
-model::model(std::istream& in, ModelClient& client, const tokenizer::locale* loc)
-    : client(&client),
-      notifier(nullptr),
-      fast_execution(true),
-      stop_on_exception(true),
-      custom_dt(false),
-      group_count(0),
-      data(nullptr),
-      data_size(0),
-      out_columns(nullptr),
-      out_symbols(0),
-      out_column_count(0),
-      state_size(0),
-      last_row_time(0),
-      progress_scale(0),
-      progress_offset(0),
-      trial_mode(0),
-      method(IMETH_RK4),
-      ops(nullptr)
+void compile_model(model& m, std::istream& in, const tokenizer::locale* loc)
 {
-    try {
-        compiler(*this).run(in, loc);
-    } catch (...) {
-        release();
-        throw;
-    }
+    compiler(m).run(in, loc);
 }
 
-model::~model() { release(); }
-
-void release_code(code_ref& c)
+void allocate_data_block(model& m)
 {
-    if (c.owned)
-        delete c.code;
-    c.code = nullptr;
-    c.owned = false;
-}
-
-void model::release()
-{
-    release_code(init_fn);
-    release_code(deriv_fn);
-    release_code(trial_fn);
-    release_code(step_fn);
-    if (data) {
-        for (symbol& s : symbols)
-            if (s.is_array())
-                std::free(reinterpret_cast<array_header*>(s.slot())->values);
-        std::free(data);
-        data = nullptr;
-    }
-    delete[] out_columns;
-    out_columns = nullptr;
+    compiler(m).allocate();
 }

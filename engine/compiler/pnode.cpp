@@ -326,7 +326,7 @@ void fpbnode::step()
     }
     double value;
     if (ordinal < 0 || ordinal >= target->element_count) {
-        value = std::numeric_limits<double>::quiet_NaN();
+        value = outside_array();
     } else {
         const size_t further = step_args.size() - 1;
         if (further < 1 || further > 2)

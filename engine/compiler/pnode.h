@@ -16,7 +16,7 @@ struct array_header;
 
 // Second base of every node with per-run state; nodes register it in the persistent-node
 // list that resolve hands them, and the run-time prepares it at the start of every run.
-// ORDER FPNODE: prepare, gen_init_code.
+// Virtual operations: prepare, gen_init_code.
 class fpnode {
 public:
     // Makes the per-run state ready for n elements.
@@ -70,7 +70,7 @@ public:
     // Initialises the current element's state: the init callback with the init arguments,
     // then a step.
     void init_element();
-    // ORDER FPANODE: step, gen_step_code, after the operations of enode.
+    // Virtual operations step and gen_step_code, after those of enode.
     virtual void step();
     virtual void gen_step_code(codegen& cg);
 
@@ -113,7 +113,7 @@ public:
     void resolve(model* m, std::vector<symbol*>* deps, std::vector<fpnode*>* pers, symbol* defining) override;
     void step() override;
     void gen_step_code(codegen& cg) override;
-    // ORDER FPBNODE: after the operations of fpanode. Checks the kind of element and returns
+    // After the operations of fpanode. Checks the kind of element and returns
     // the evaluation function for it.
     virtual fp_query check_arg(fpanode* target, enode* arg) = 0;
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "compile.h"
+#include "groups.h"
 
 namespace {
 

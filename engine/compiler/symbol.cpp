@@ -1,5 +1,6 @@
 // Symbols: the symbol table's entries and how statements attach their equations.
 #include "engine/symbol.h"
+#include "groups.h"
 
 #include "engine/builtin.h"
 #include "compile.h"
@@ -35,7 +36,7 @@ const char* element_word(int element)
 }
 
 // The kind bit of statement kinds 1 to 7 and the bits each may coexist with.
-// ORDER STMT: indexed by statement kind.
+// ORDER STMT: indexed by the statement kinds of engine/parser.h.
 const struct {
     uint32_t bit;
     uint32_t allowed;

@@ -221,7 +221,7 @@ double element_of(const symbol* s, std::vector<eholder>& index)
     const auto* h = reinterpret_cast<const array_header*>(s->slot());
     const uint32_t pos = element_position(h, static_cast<int>(n), rounded);
     if (pos >= static_cast<uint32_t>(h->size) / 8u)
-        return std::numeric_limits<double>::quiet_NaN();
+        return outside_array();
     return (reads_trial(s) ? h->trial : h->values)[pos];
 }
 

@@ -30,7 +30,6 @@ void codegen::reset()
     temps = 0;
     displacement = -80;
     pending = -80;
-    max_depth = 0;
     max_temps = 0;
 }
 
@@ -81,18 +80,6 @@ void codegen::truncate(int size)
             internal_error();
 }
 
-static void put32(std::vector<uint8_t>& code, int at, int32_t v)
-{
-    uint32_t u = static_cast<uint32_t>(v);
-    for (int k = 0; k < 4; ++k)
-        code[at + k] = static_cast<uint8_t>(u >> 8 * k);
-}
-
-bool codegen::is_short_jump(uint8_t b)
-{
-    return b == 0xEB || (b >= 0x70 && b <= 0x7F);
-}
-
 void codegen::open_jump(int p)
 {
     open_jumps.push_back({p, displacement, temps});
@@ -113,24 +100,7 @@ codegen::jump_mark codegen::close_jump(int p)
 // Writes a jump's displacement; false when a short form cannot reach its target.
 bool codegen::patch(const jump_rec& j)
 {
-    int end = code_size();
-    uint8_t b = code[j.at];
-    if (is_short_jump(b) && j.at + 2 <= end) {
-        int d = j.target - j.at - 2;
-        if (!instr::fits8(d))
-            return false;
-        code[j.at + 1] = static_cast<uint8_t>(d);
-        return true;
-    }
-    if (b == 0x0F && j.at + 6 <= end && code[j.at + 1] >= 0x80 && code[j.at + 1] <= 0x8F) {
-        put32(code, j.at + 2, j.target - j.at - 6);
-        return true;
-    }
-    if (b == 0xE9 && j.at + 5 <= end) {
-        put32(code, j.at + 1, j.target - j.at - 5);
-        return true;
-    }
-    internal_error();
+    return x86::set_jump_target(code, j.at, j.target);
 }
 
 // Turns the short jump j into its near form. Code behind it moves: offsets, targets and fix-ups
@@ -145,16 +115,8 @@ void codegen::widen(size_t index)
     for (const loop_mark& l : open_loops)
         if (l.start > at)
             internal_error();
-    uint8_t b = code[at];
-    int grow = b == 0xEB ? 3 : 4;
-    int moved = at + 2;
-    code.insert(code.begin() + moved, grow, 0);
-    if (b == 0xEB) {
-        code[at] = 0xE9;
-    } else {
-        code[at] = 0x0F;
-        code[at + 1] = static_cast<uint8_t>(0x80 | (b & 0x0F));
-    }
+    const int moved = at + 2;
+    const int grow = x86::widen_jump(code, at);
     for (jump_rec& j : jumps) {
         if (j.at >= moved)
             j.at += grow;
@@ -187,10 +149,7 @@ void codegen::fix_jump(int p)
     int end = code_size();
     if (p < 0 || p + 2 > end)
         internal_error();
-    uint8_t b = code[p];
-    bool known = is_short_jump(b) || b == 0xE9 ||
-                 (b == 0x0F && code[p + 1] >= 0x80 && code[p + 1] <= 0x8F);
-    if (!known)
+    if (x86::jump_at(code, p) == x86::not_a_jump)
         internal_error();
     close_jump(p);
     // Jumps are fixed innermost first, so the one sought is near the end.
@@ -231,9 +190,9 @@ void codegen::jump_back(int start, const instr& compare)
     emit(compare);
     int at = code_size();
     if (instr::fits8(start - at - 2))
-        emit(instr::op(0x75).imm8(0));
+        emit(x86::jcc_short(x86::jne));
     else
-        emit(instr::op(0x0F, 0x85).imm32(0));
+        emit(x86::jcc_near(x86::jne));
     jumps.push_back({at, start});
     patch(jumps.back());
 }
@@ -248,8 +207,8 @@ std::unique_ptr<machine_code> codegen::finish()
             internal_error();
     int release = displacement + 80;
     if (release)
-        emit(instr::alu_imm(0, x86::esp, release));
-    emit(instr::op(0xC3));
+        emit(x86::add_imm(x86::esp, release));
+    emit(x86::ret());
     return std::make_unique<machine_code>(code, pool, fixups);
 }
 
@@ -273,7 +232,7 @@ void codegen::flush_stack()
 {
     if (pending == 0)
         return;
-    emit(instr::alu_imm(0, x86::esp, pending));
+    emit(x86::add_imm(x86::esp, pending));
     displacement -= pending;
     pending = 0;
 }
@@ -281,27 +240,27 @@ void codegen::flush_stack()
 void codegen::push_imm(uint32_t v)
 {
     flush_stack();
-    emit(instr::op(0x68).imm32(v));
+    emit(x86::push_imm(v));
     displacement += 4;
 }
 
 void codegen::push_reg(int reg)
 {
     flush_stack();
-    emit(instr::op(static_cast<uint8_t>(0x50 + reg)));
+    emit(x86::push(reg));
     displacement += 4;
 }
 
 void codegen::pop_reg(int reg)
 {
     flush_stack();
-    emit(instr::op(static_cast<uint8_t>(0x58 + reg)));
+    emit(x86::pop(reg));
     displacement -= 4;
 }
 
 void codegen::load_arg(int reg, int a)
 {
-    emit(instr::mem(0x8B, reg, memref::at(x86::esp, displacement + 84 + a)));
+    emit(x86::mov(reg, memref::at(x86::esp, displacement + 84 + a)));
 }
 
 void codegen::reserve_args(int n)
@@ -312,12 +271,12 @@ void codegen::reserve_args(int n)
 void codegen::save_fpu_env()
 {
     pending -= 28;
-    emit(instr::mem(0xD9, 6, memref::at(x86::esp, pending)));
+    emit(x86::fnstenv(memref::at(x86::esp, pending)));
 }
 
 void codegen::restore_fpu_env()
 {
-    emit(instr::mem(0xD9, 4, memref::at(x86::esp, pending)));
+    emit(x86::fldenv(memref::at(x86::esp, pending)));
     pending += 28;
 }
 

@@ -71,6 +71,123 @@ struct instr {
     uint32_t imm = 0;
 };
 
+// Named emitters: each builds one instruction, so that the code generator never writes
+// opcode bytes itself. Memory forms take a memref; register numbers are those of namespace x86.
+namespace x86 {
+// ---- integer
+instr mov(int reg, const memref& m);       // MOV reg, [m]
+instr mov(const memref& m, int reg);       // MOV [m], reg
+instr mov(int dst, int src);               // MOV dst, src
+instr mov_imm(int reg, uint32_t value);    // MOV reg, imm32
+instr mov_imm(const memref& m, uint32_t value);  // MOV dword [m], imm32
+instr mov_al(uint8_t value);               // MOV AL, imm8
+instr mov8(int dst, int src);              // MOV r8, r8
+instr add(int reg, const memref& m);
+instr add(int dst, int src);
+instr add_imm(int reg, int32_t value);     // the short form for -128..127
+instr sub(int dst, int src);
+instr sub(int reg, const memref& m);
+instr cmp(int reg, const memref& m);
+instr cmp(int a, int b);
+instr or_(int dst, int src);
+instr xor_(int dst, int src);
+instr or8(int dst, int src);
+instr and8(int reg, uint8_t value);
+instr cmp8(int reg, uint8_t value);
+instr and8(const memref& m, uint8_t value);
+instr or8(const memref& m, uint8_t value);
+instr test8(int reg, uint8_t value);
+instr test8(const memref& m, uint8_t value);
+instr shl(int reg, uint8_t count);
+instr shr(int reg, uint8_t count);
+instr lea(int reg, const memref& m);
+instr inc(const memref& m);
+instr inc(int reg);
+instr dec(int reg);
+instr neg(int reg);
+instr imul(int dst, const memref& m);
+instr imul(int dst, int src);
+instr imul(int dst, int src, int32_t value);
+instr imul(int dst, const memref& m, int32_t value);
+instr push(int reg);
+instr push_imm(uint32_t value);
+instr pop(int reg);
+instr call(int reg);                       // CALL reg
+instr ret();
+instr rep_stosd();
+// Jumps with a zero displacement, fixed later: short (2 bytes) or near.
+enum cond : uint8_t { jo = 0, jno = 1, jb = 2, jae = 3, je = 4, jne = 5, jbe = 6, ja = 7, jp = 10, jnp = 11 };
+instr jcc_short(cond c);
+instr jcc_short(cond c, int8_t displacement);  // a known target, such as a loop back
+instr jcc_near(cond c);
+instr jmp_short();
+instr jmp_near();
+// Jumps read back from emitted code, for fixing their targets and widening them.
+enum jump_form { not_a_jump, short_cond, short_jmp, near_cond, near_jmp };
+jump_form jump_form_of(const instr& i);
+jump_form jump_at(const std::vector<uint8_t>& code, int at);
+inline bool is_short(jump_form f) { return f == short_cond || f == short_jmp; }
+// Writes the displacement of the jump at `at` so that it lands on target; false when a short
+// jump cannot reach it.
+bool set_jump_target(std::vector<uint8_t>& code, int at, int target);
+// Rewrites the short jump at `at` in its near form; returns the bytes inserted after at + 2.
+int widen_jump(std::vector<uint8_t>& code, int at);
+// ---- x87; i names ST(i)
+instr fld(const memref& m);       // FLD qword
+instr fstp(const memref& m);      // FSTP qword
+instr fild(const memref& m);      // FILD dword
+instr fistp(const memref& m);     // FISTP dword
+instr fld_st(int i);
+instr fstp_st(int i);
+instr fxch(int i);
+instr fadd(const memref& m);      // ST0 op qword [m]
+instr fmul(const memref& m);
+instr fcom(const memref& m);
+instr fcomp(const memref& m);
+instr fsub(const memref& m);
+instr fsubr(const memref& m);
+instr fdiv(const memref& m);
+instr fdivr(const memref& m);
+// ST0 op ST(i) into ST0, ST(i) op ST0 into ST(i), and the popping forms into ST(i).
+instr fadd_st0(int i);
+instr fcom_st(int i);
+instr fsub_sti(int i);
+instr faddp(int i);
+instr fmulp(int i);
+instr fsubp(int i);
+instr fsubrp(int i);
+instr fdivp(int i);
+instr fdivrp(int i);
+instr fchs();
+instr fabs();
+instr fxam();
+instr ftst();
+instr fld1();
+instr fldz();
+instr fldpi();
+instr fldl2e();
+instr fldlg2();
+instr fldln2();
+instr f2xm1();
+instr fyl2x();
+instr fptan();
+instr fpatan();
+instr fprem1();
+instr fdecstp();
+instr fincstp();
+instr fsqrt();
+instr frndint();
+instr fscale();
+instr fsin();
+instr fcos();
+instr fnstsw_ax();
+instr fnstsw(const memref& m);
+instr fnstenv(const memref& m);
+instr fldenv(const memref& m);
+instr fnstcw(const memref& m);
+instr fldcw(const memref& m);
+}  // namespace x86
+
 // One generated function in one executable block: the code followed by its double constants.
 class machine_code {
 public:
@@ -268,8 +385,7 @@ public:
 
     bool trial = false;  // generating the trial-step function
 
-    // Statistics; nothing reads them.
-    int max_depth = 0;
+    // The most temporaries in use at once, which the generator tests read.
     int max_temps = 0;
 
 private:
@@ -286,17 +402,18 @@ private:
         int start, displacement, temps, depth;
     };
 
-    void emit_mem_op(uint8_t opcode, int ext, const operand& o, int offset = 0);
+    // form with its memory operand replaced by o (a constant goes into the pool).
+    void emit_mem_op(instr form, const operand& o, int offset = 0);
     memref resolve(const memref& m) const;
     void push(const operand& o);
-    void emit_x87(uint8_t opcode, uint8_t opcode2);
     void store_to(const memref& dst);
     void copy_qword(const operand& src, const memref& dst);
-    void x87_binary(int mem_ext, int mem_rev_ext, uint8_t popping, double (*fold)(double, double));
+    using mem_form = instr (*)(const memref&);
+    void x87_binary(mem_form op, mem_form reversed, instr (*popping)(int), double (*fold)(double, double));
     bool fold_unary(double (*fold)(double));
-    void x87_simple(double (*fold)(double), uint8_t opcode2);
-    void x87_log(double (*fold)(double), uint8_t load_constant);
-    void x87_trig(double (*fold)(double), uint8_t opcode2);
+    void x87_simple(double (*fold)(double), const instr& op);
+    void x87_log(double (*fold)(double), const instr& load_constant);
+    void x87_trig(double (*fold)(double), const instr& op, bool pushes_one);
     void x87_minmax(bool is_max);
     void guard(unsigned regs) const;
     void open_jump(int p);
@@ -306,7 +423,6 @@ private:
     bool patch(const jump_rec& j);
     void widen(size_t index);
     void relax();
-    static bool is_short_jump(uint8_t first_byte);
     [[noreturn]] static void internal_error();
 
     std::vector<uint8_t> code;

@@ -9,6 +9,7 @@
 #include "engine/model.h"
 #include "pnode.h"
 #include "roots.h"
+#include "groups.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "bstate.h"
 #include "engine/gencall.h"
 #include "engine/model.h"
+#include "groups.h"
 
 struct array_header;
 class fpnode;

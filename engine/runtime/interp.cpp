@@ -10,6 +10,7 @@
 #include "pnode.h"
 #include "roots.h"
 #include "engine/xerr.h"
+#include "groups.h"
 
 namespace {
 
@@ -477,22 +478,3 @@ void interp_converters(model& m)
     }
 }
 
-double netflow_value(const symbol& r, const std::vector<eholder>* index)
-{
-    const data_header* d = r.owner->data;
-    if (!d->deriv)
-        return 0.0;
-    if (!r.is_array())
-        return d->deriv[sslot(r)->deriv_offset / 8] * d->h;
-    int32_t rounded[3] = {0, 0, 0};
-    const size_t n = index->size() < 3 ? index->size() : 3;
-    for (size_t k = 0; k < n; ++k)
-        rounded[k] = round_int((*index)[k]->eval());
-    const array_header* h = aslot(r);
-    // The position against the element count: comparing it times 8 with the size in bytes
-    // would wrap for positions from 2^29 on.
-    const uint32_t pos = element_position(h, static_cast<int>(n), rounded);
-    if (pos >= static_cast<uint32_t>(h->size) / 8u)
-        return std::numeric_limits<double>::quiet_NaN();
-    return d->deriv[h->deriv_offset / 8 + static_cast<int32_t>(pos)] * d->h;
-}

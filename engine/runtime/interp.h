@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/model.h"
+#include "groups.h"
 
 // Initialises every symbol in evaluation order, solves the root-finder groups, prepares the
 // rate equations' stateful nodes and gives the reservoirs their derivative offsets. Stores
@@ -26,8 +27,3 @@ void interp_solve_group(model& m, root_group& g);
 
 // Re-evaluates the converters of the trial order from the committed values.
 void interp_converters(model& m);
-
-// The net flow of a reservoir over the current step: its derivative times h; 0 without a
-// derivative vector. For an array the element is selected by the index expressions (rounded
-// like any subscript); NaN outside the array.
-double netflow_value(const symbol& reservoir, const std::vector<eholder>* index);

@@ -1,6 +1,7 @@
 // Built-in integration methods: Euler, Runge-Kutta 2 and 4, Cash-Karp and Rosenbrock.
 #include "methods.h"
 
+#include "engine/imethods.h"
 #include "imc_internal.h"
 
 #include <cmath>
@@ -59,16 +60,7 @@ void rk2_step(IntegrationRecord* r)
 
 void rk4_step(IntegrationRecord* r)
 {
-    const double h = r->h;
-    const double* k1 = r->k1;
-    double* w0 = r->work[0];
-    double* w1 = r->work[1];
-    double* w2 = r->work[2];
-    trial(r, h / 2, k1, w0);
-    trial(r, h / 2, w0, w1);
-    trial(r, h, w1, w2);
-    for (int i = 0; i < r->n; ++i)
-        r->slope[i] = (2 * (w1[i] + w0[i]) + k1[i] + w2[i]) * 0.16666666666666666;
+    rk4_slope(r);
 }
 
 // Each stage builds a direction v and takes its trial at a fraction a of h, so that
@@ -185,3 +177,19 @@ double rosenbrock_step(IntegrationRecord* r, double* next_h)
     *next_h = h;
     return taken;
 }
+
+// The engine's method list, built when the library loads, starts with the built-ins.
+// ORDER IMETH: positions fixed by the IMETH_ constants of engine/imethods.h; the model's default
+// method is rk4.
+extern const PLUGIN_IMETH builtin_imeth_list[] = {
+    {"euler", "Euler's Method", euler_step, nullptr, 0, 0, 0},
+    {"rk2", "Runge-Kutta 2", rk2_step, nullptr, 0, 0, 0},
+    {"rk4", "Runge-Kutta 4", rk4_step, nullptr, 3, 0, 0},
+    {"auto", "Auto-stepsize", nullptr, auto_step, 4, 0, IMETH_STATE_TABLE},
+    {"stiff", "Rosenbrock (stiff)", nullptr, rosenbrock_step, 4, 2, IMETH_STATE_TABLE},
+};
+static_assert(sizeof(builtin_imeth_list) / sizeof(builtin_imeth_list[0]) == IMETH_BUILTIN_COUNT,
+              "one record per built-in method");
+
+model_IMethList model_iml(builtin_imeth_list, IMETH_BUILTIN_COUNT);
+model_IMethList& model::iml = model_iml;

@@ -4,7 +4,6 @@
 #include "engine/model.h"
 #include "modelgen.h"
 
-// ORDER FUNCTIONS: initialisation, derivatives, trial step, step (as the generator makes them).
 struct model_ops {
     // Initialisation; returns the state size, which the model keeps.
     int (*init)(model* m);

@@ -9,6 +9,7 @@
 #include "nodegen.h"
 #include "pnode.h"
 #include "engine/xerr.h"
+#include "groups.h"
 
 namespace {
 
@@ -89,8 +90,8 @@ public:
     body_gen(model& m, codegen& cg) : m(m), cg(cg) {}
 
     void emit(const instr& i) { cg.emit(i); }
-    void mov_load(int r, int32_t d) { emit(instr::mem(0x8B, r, ebp_at(d))); }
-    void mov_store(int32_t d, int r) { emit(instr::mem(0x89, r, ebp_at(d))); }
+    void mov_load(int r, int32_t d) { emit(x86::mov(r, ebp_at(d))); }
+    void mov_store(int32_t d, int r) { emit(x86::mov(ebp_at(d), r)); }
     void prologue(std::initializer_list<int> regs)
     {
         for (int r : regs)
@@ -153,10 +154,10 @@ void body_gen::element_loop(symbol& s, destination dest, std::vector<equation>& 
             continue;
         if (eval) {
             if (dest.in_reg)
-                emit(instr::reg(0x8B, edi, dest.where));
+                emit(x86::mov(edi, dest.where));
             else
                 mov_load(edi, dest.where);
-            emit(instr::mem(0x03, edi, ebp_at(part_offset(s, p))));
+            emit(x86::add(edi, ebp_at(part_offset(s, p))));
         }
         for (int d = 0; d < s.dimensions; ++d) {
             if (e.ranges[static_cast<size_t>(d)].upper)
@@ -165,7 +166,7 @@ void body_gen::element_loop(symbol& s, destination dest, std::vector<equation>& 
             mov_store(24 + 4 * d, eax);
         }
         element_dims(s, p, e, 0, what, lim);
-        emit(instr::mem(0xC7, 0, ebp_at(20)).imm32(0));
+        emit(x86::mov_imm(ebp_at(20), 0));
     }
 }
 
@@ -183,10 +184,10 @@ void body_gen::element_dims(symbol& s, int p, equation& e, int d, unsigned what,
     mov_store(24 + 4 * d, eax);
     element_dims(s, p, e, d + 1, what, lim);
     mov_load(eax, 24 + 4 * d);
-    emit(instr::mem(0x03, eax, ebp_at(rec + 8)));
+    emit(x86::add(eax, ebp_at(rec + 8)));
     if (what & EL_EVAL)
-        emit(instr::mem(0x03, edi, ebp_at(rec + 12)));
-    cg.jump_back(start, instr::mem(0x3B, eax, ebp_at(rec + 4)));
+        emit(x86::add(edi, ebp_at(rec + 12)));
+    cg.jump_back(start, x86::cmp(eax, ebp_at(rec + 4)));
 }
 
 void body_gen::element_body(equation& e, unsigned what, limits* lim)
@@ -208,7 +209,7 @@ void body_gen::element_body(equation& e, unsigned what, limits* lim)
             lim->clamp();
         cg.store(edi, 0);
     }
-    emit(instr::mem(0xFF, 0, ebp_at(20)));
+    emit(x86::inc(ebp_at(20)));
 }
 
 void body_gen::node_steps(equation& e)
@@ -243,7 +244,7 @@ void body_gen::init_array(symbol& s)
                 gen_subscript(cg, r.upper.get());
                 mov_store(rec + 4, eax);
             }
-            emit(instr::mem(0xC7, 0, ebp_at(rec + 8)).imm32(r.upper ? 1 : 0));
+            emit(x86::mov_imm(ebp_at(rec + 8), r.upper ? 1 : 0));
         }
         ++p;
     };
@@ -254,7 +255,7 @@ void body_gen::init_array(symbol& s)
             ranges(e);
     cg.push_imm(static_cast<uint32_t>(s.dimensions));
     cg.push_imm(static_cast<uint32_t>(p));
-    emit(instr::mem(0x8D, ecx, ebp_at(s.offset)));
+    emit(x86::lea(ecx, ebp_at(s.offset)));
     cg.push_reg(ecx);
     cg.emit_call(code_address(glue_init_array_header), 12);
 
@@ -303,7 +304,7 @@ void body_gen::init_function()
 {
     prologue({ebp, esi, edi});
     cg.load_arg(ebp, 0);
-    emit(instr::reg(0x33, eax, eax));
+    emit(x86::xor_(eax, eax));
     mov_store(16, eax);
     mov_store(20, eax);
     cg.push_const(0.0);
@@ -327,19 +328,19 @@ void body_gen::init_function()
             prepare_rate_nodes(s);
 
     // The derivative vector: every reservoir in table order.
-    emit(instr::reg(0x33, eax, eax));
+    emit(x86::xor_(eax, eax));
     for (symbol& s : m.symbols) {
         if (!s.has(SK_RESERVOIR))
             continue;
         if (s.is_array()) {
             mov_store(s.offset + 16, eax);
-            emit(instr::mem(0x03, eax, ebp_at(s.offset + 8)));
+            emit(x86::add(eax, ebp_at(s.offset + 8)));
         } else {
             mov_store(s.offset + 24, eax);
-            emit(instr::alu_imm(0, eax, 8));
+            emit(x86::add_imm(eax, 8));
         }
     }
-    emit(instr::reg(0xC1, 5, eax).imm8(3));
+    emit(x86::shr(eax, 3));
     epilogue();
 }
 
@@ -353,17 +354,17 @@ void body_gen::derivative_code()
         if (!s.is_array()) {
             s.rate()->gen_code(cg);
             cg.store(ebx, 0);
-            emit(instr::alu_imm(0, ebx, 8));
+            emit(x86::add_imm(ebx, 8));
             continue;
         }
         // Elements that no rate part names do not change: clear the array's derivatives first.
-        emit(instr::reg(0x8B, edi, ebx));
+        emit(x86::mov(edi, ebx));
         mov_load(ecx, s.offset + 8);
-        emit(instr::reg(0xC1, 5, ecx).imm8(2));
-        emit(instr::reg(0x33, eax, eax));
-        emit(instr::op(0xF3, 0xAB));  // REP STOSD
+        emit(x86::shr(ecx, 2));
+        emit(x86::xor_(eax, eax));
+        emit(x86::rep_stosd());  // REP STOSD
         element_loop(s, destination::reg(ebx), s.rates, static_cast<int>(s.definitions.size()), EL_EVAL, nullptr);
-        emit(instr::mem(0x03, ebx, ebp_at(s.offset + 8)));
+        emit(x86::add(ebx, ebp_at(s.offset + 8)));
     }
 }
 
@@ -399,11 +400,11 @@ void body_gen::reservoir_advance(symbol& s, bool trial_dest)
     const int src = trial_dest ? esi : edi;
     if (trial_dest)
         mov_load(esi, s.offset);
-    emit(instr::reg(0x8B, edx, ebx));
-    emit(instr::mem(0x03, edx, ebp_at(s.offset + 16)));
+    emit(x86::mov(edx, ebx));
+    emit(x86::add(edx, ebp_at(s.offset + 16)));
     mov_load(ecx, s.offset + 8);
     const int start = cg.loop_start();
-    emit(instr::alu_imm(0, ecx, -8));
+    emit(x86::add_imm(ecx, -8));
     cg.push_indexed(edx, ecx);
     cg.push_mem(ebp, 0);
     cg.emit_mul();
@@ -411,7 +412,7 @@ void body_gen::reservoir_advance(symbol& s, bool trial_dest)
     cg.emit_add();
     lim.clamp();
     cg.store_indexed(edi, ecx);
-    cg.jump_back(start, instr::reg(0x0B, ecx, ecx));
+    cg.jump_back(start, x86::or_(ecx, ecx));
     lim.drop();
 }
 
@@ -518,11 +519,11 @@ void body_gen::step_function()
                 mov_load(esi, s->offset + 4);
                 mov_load(ecx, s->offset + 8);
                 const int start = cg.loop_start();
-                emit(instr::alu_imm(0, ecx, -8));
+                emit(x86::add_imm(ecx, -8));
                 cg.push_indexed(esi, ecx);
                 lim.clamp();
                 cg.store_indexed(edi, ecx);
-                cg.jump_back(start, instr::reg(0x0B, ecx, ecx));
+                cg.jump_back(start, x86::or_(ecx, ecx));
             } else {
                 cg.push_mem(ebp, s->offset + 8);
                 lim.clamp();
@@ -559,14 +560,14 @@ void body_gen::step_function()
             cg.load_top();
             cg.push_x87();
         }
-        emit(instr::op(0xB0).imm8(1));
+        emit(x86::mov_al(1));
         const int accepted = cg.jump_over(rejected, true);
         cond->c->gen_code(cg);
         if (cg.top().in_memory() && cg.top().kind != operand::constant && cg.top().mem.uses(eax)) {
             cg.load_top();
             cg.push_x87();
         }
-        emit(instr::op(0xB0).imm8(0));
+        emit(x86::mov_al(0));
         cg.label(accepted, true);
         cg.store(ebp, dt.offset);
     }
@@ -631,7 +632,7 @@ void body_gen::group_code(root_group& g)
     cg.emit_call(code_address(glue_solve_roots), 28);
     cg.restore_fpu_env();
 
-    const int solved = cg.emit_test_and_jump(instr::reg(0x0A, al, al), instr::op(0x0F, 0x85).imm32(0));
+    const int solved = cg.emit_test_and_jump(x86::or8(al, al), x86::jcc_near(x86::jne));
     for (int32_t i = 0; i < g.count; ++i) {
         cg.push_nan();
         cg.store_abs(&g.x[i]);
@@ -677,7 +678,7 @@ void install(code_ref& slot, std::unique_ptr<machine_code> code)
 
 void generate_model_functions(model& m)
 {
-    // ORDER FUNCTIONS: initialisation, derivatives, trial step, step.
+    // Initialisation, derivatives, trial step, step, in this order.
     {
         codegen cg;
         body_gen(m, cg).init_function();

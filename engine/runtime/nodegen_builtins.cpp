@@ -52,9 +52,9 @@ void fnode_plugin::gen_code(codegen& cg)
         if (!s)
             args[i]->error("symbol not resolved");
         const bool trial = cg.trial && !s->has(SK_CONSTANT | SK_CUSTOM_DT);
-        cg.emit(instr::mem(0x8B, eax, memref::at(ebp, s->offset + (trial ? 4 : 0))));  // MOV EAX, elements
-        cg.emit(instr::mem(0x8B, ecx, memref::at(ebp, s->offset + 8)));                // MOV ECX, size
-        cg.emit(instr::reg(0xC1, 5, ecx).imm8(3));                                      // SHR ECX, 3
+        cg.emit(x86::mov(eax, memref::at(ebp, s->offset + (trial ? 4 : 0))));  // MOV EAX, elements
+        cg.emit(x86::mov(ecx, memref::at(ebp, s->offset + 8)));                // MOV ECX, size
+        cg.emit(x86::shr(ecx, 3));                                      // SHR ECX, 3
         cg.push_reg(ecx);
         cg.push_reg(eax);
     }

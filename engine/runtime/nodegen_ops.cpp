@@ -27,7 +27,7 @@ bool to_register(codegen& cg, index_desc& d)
     const int r = cg.alloc_int_reg();
     if (r < 0)
         return false;
-    cg.emit(instr::mem(0x8B, r, ebp_word(d)));
+    cg.emit(x86::mov(r, ebp_word(d)));
     d = index_desc::make_reg(r);
     return true;
 }
@@ -55,22 +55,25 @@ bool gen_index_binary(codegen& cg, enode* left, enode* right, int_op op, index_d
         return false;
     const int reg = first.reg();
     if (op == int_op::sub && exchange)
-        cg.emit(instr::reg(0xF7, 3, reg));  // NEG: left - right as -right + left
+        cg.emit(x86::neg(reg));  // NEG: left - right as -right + left
     const bool add = op == int_op::add || op == int_op::sub;
     if (second.constant) {
         const int32_t v = op == int_op::sub && !exchange ? wrap(-static_cast<int64_t>(second.value)) : second.value;
-        cg.emit(add ? instr::alu_imm(0, reg, v) : instr::imul_imm(reg, reg, v));
+        cg.emit(add ? x86::add_imm(reg, v) : x86::imul(reg, reg, v));
     } else if (!second.in_reg()) {
-        const uint8_t opcode = op == int_op::sub && !exchange ? 0x2B : 0x03;
-        cg.emit(add ? instr::mem(opcode, reg, ebp_word(second)) : instr::mem2(0x0F, 0xAF, reg, ebp_word(second)));
+        const bool subtract = op == int_op::sub && !exchange;
+        if (!add)
+            cg.emit(x86::imul(reg, ebp_word(second)));
+        else
+            cg.emit(subtract ? x86::sub(reg, ebp_word(second)) : x86::add(reg, ebp_word(second)));
     } else {
         // Both in registers: the second is the last one allocated.
         if (exchange)
             internal_error();
         if (add)
-            cg.emit(instr::reg(op == int_op::sub ? 0x2B : 0x03, reg, second.reg()));
+            cg.emit(op == int_op::sub ? x86::sub(reg, second.reg()) : x86::add(reg, second.reg()));
         else
-            cg.emit(instr::reg2(0x0F, 0xAF, reg, second.reg()));
+            cg.emit(x86::imul(reg, second.reg()));
         cg.free_int_reg();
     }
     out = first;
@@ -169,7 +172,7 @@ bool fnode_neg::gen_index_code(codegen& cg, index_desc& out)
     }
     if (!to_register(cg, d))
         return false;
-    cg.emit(instr::reg(0xF7, 3, d.reg()));
+    cg.emit(x86::neg(d.reg()));
     out = d;
     return true;
 }

@@ -39,9 +39,9 @@ void gen_subscript(codegen& cg, enode* e)
     index_desc d;
     if (e->gen_index_code(cg, d)) {
         if (d.constant)
-            cg.emit(instr::op(0xB8).imm32(static_cast<uint32_t>(d.value)));
+            cg.emit(x86::mov_imm(x86::eax, static_cast<uint32_t>(d.value)));
         else if (!d.in_reg())
-            cg.emit(instr::mem(0x8B, eax, memref::at(ebp, d.value)));
+            cg.emit(x86::mov(eax, memref::at(ebp, d.value)));
         else if (d.reg() != eax || cg.int_regs_in_use() != 1)
             internal_error();
         cg.reset_int_regs();
@@ -70,17 +70,17 @@ void gen_element_position(codegen& cg, const symbol* s, const std::vector<enode*
     if (index.size() > 1) {
         require_free(cg, {esi});
         cg.push_loop_reg();
-        cg.emit(instr::reg(0x8B, esi, eax));  // MOV ESI, EAX
+        cg.emit(x86::mov(esi, eax));  // MOV ESI, EAX
         for (size_t d = 1; d < index.size(); ++d) {
             gen_subscript(cg, index[d]);
             // IMUL ESI, extent of d; ADD ESI, EAX
-            cg.emit(instr::mem2(0x0F, 0xAF, esi, memref::at(ebp, o + 20 + 8 * static_cast<int32_t>(d))));
-            cg.emit(instr::reg(0x03, esi, eax));
+            cg.emit(x86::imul(esi, memref::at(ebp, o + 20 + 8 * static_cast<int32_t>(d))));
+            cg.emit(x86::add(esi, eax));
         }
-        cg.emit(instr::reg(0x8B, eax, esi));  // MOV EAX, ESI
+        cg.emit(x86::mov(eax, esi));  // MOV EAX, ESI
         cg.pop_loop_reg();
     }
-    cg.emit(instr::mem(0x03, eax, memref::at(ebp, o + 12)));  // ADD EAX, base
+    cg.emit(x86::add(eax, memref::at(ebp, o + 12)));  // ADD EAX, base
 }
 
 void gen_checked_element(codegen& cg, const symbol* s, std::initializer_list<int32_t> addends)
@@ -89,14 +89,14 @@ void gen_checked_element(codegen& cg, const symbol* s, std::initializer_list<int
     const int32_t o = s->offset;
     // The element count (size / 8) is compared with the unscaled position: scaling first would
     // let positions of 2^29 and more wrap into range.
-    cg.emit(instr::mem(0x8B, ecx, memref::at(ebp, o + 8)));       // MOV ECX, size
-    cg.emit(instr::reg(0xC1, 5, ecx).imm8(3));                     // SHR ECX, 3
-    const int in_range = cg.select_jump(instr::reg(0x3B, eax, ecx), instr::op(0x72).imm8(0));  // CMP; JB
+    cg.emit(x86::mov(ecx, memref::at(ebp, o + 8)));       // MOV ECX, size
+    cg.emit(x86::shr(ecx, 3));                     // SHR ECX, 3
+    const int in_range = cg.select_jump(x86::cmp(eax, ecx), x86::jcc_short(x86::jb));  // CMP; JB
     cg.push_nan();
     const int to_end = cg.select_else(in_range);
-    cg.emit(instr::reg(0xC1, 4, eax).imm8(3));                     // SHL EAX, 3
+    cg.emit(x86::shl(eax, 3));                     // SHL EAX, 3
     for (int32_t a : addends)
-        cg.emit(instr::mem(0x03, eax, memref::at(ebp, a)));        // ADD EAX, [EBP + a]
+        cg.emit(x86::add(eax, memref::at(ebp, a)));        // ADD EAX, [EBP + a]
     cg.push_mem(eax, 0);
     cg.select_end(to_end);
 }
@@ -136,10 +136,10 @@ void fnode_netflow::gen_code(codegen& cg)
         throw xerr("argument not resolved");
     }
     const int32_t o = sym->offset;
-    cg.emit(instr::mem(0x8B, eax, memref::at(ebp, 16)));  // MOV EAX, derivative vector
-    const int none = cg.emit_test_and_jump(instr::reg(0x0B, eax, eax), instr::op(0x74).imm8(0));  // OR; JE
+    cg.emit(x86::mov(eax, memref::at(ebp, 16)));  // MOV EAX, derivative vector
+    const int none = cg.emit_test_and_jump(x86::or_(eax, eax), x86::jcc_short(x86::je));  // OR; JE
     if (!sym->is_array()) {
-        cg.emit(instr::mem(0x03, eax, memref::at(ebp, o + 24)));  // ADD EAX, derivative offset
+        cg.emit(x86::add(eax, memref::at(ebp, o + 24)));  // ADD EAX, derivative offset
         cg.push_mem(eax, 0);
     } else {
         if (!index)

@@ -28,8 +28,8 @@ int32_t arg_bytes(size_t n) { return static_cast<int32_t>(8 * n); }
 
 void gen_state_address(codegen& cg, fpanode* node)
 {
-    cg.emit(instr::imul_imm(eax, memref::at(ebp, 20), node->state_size));  // IMUL EAX, element counter, size
-    cg.emit(instr::mem(0x03, eax, memref::abs(node->state_cell())));      // ADD EAX, [state base]
+    cg.emit(x86::imul(eax, memref::at(ebp, 20), node->state_size));  // IMUL EAX, element counter, size
+    cg.emit(x86::add(eax, memref::abs(node->state_cell())));      // ADD EAX, [state base]
 }
 
 void gen_initial_step(codegen& cg, fpanode* node)
@@ -59,9 +59,9 @@ void fpanode::gen_init_code(codegen& cg, int count_offset)
 {
     cg.push_imm(static_cast<uint32_t>(count_offset));
     if (count_offset < 0)
-        cg.emit(instr::op(0xB8).imm32(1));                                  // MOV EAX, 1
+        cg.emit(x86::mov_imm(x86::eax, 1));                                  // MOV EAX, 1
     else
-        cg.emit(instr::mem(0x8B, eax, memref::at(ebp, count_offset)));      // MOV EAX, count
+        cg.emit(x86::mov(eax, memref::at(ebp, count_offset)));      // MOV EAX, count
     cg.push_reg(eax);
     cg.push_imm(static_cast<fpanode*>(this));
     cg.emit_call(code_address(glue_prepare), 12);
@@ -100,7 +100,7 @@ void fpbnode::gen_step_code(codegen& cg)
             step_args[i]->gen_code(cg);
             cg.push_arg();
         }
-        cg.emit(instr::mem(0x8B, eax, memref::abs(target->state_cell())));  // MOV EAX, [target state base]
+        cg.emit(x86::mov(eax, memref::abs(target->state_cell())));  // MOV EAX, [target state base]
         cg.push_reg(eax);
         cg.call_double(code_address(eval_fn), bytes);
     } else {
@@ -110,15 +110,15 @@ void fpbnode::gen_step_code(codegen& cg)
         cg.push_reg(eax);
         cg.push_imm(0u);
         cg.push_imm(static_cast<uint32_t>(target_sym->dimensions));
-        cg.emit(instr::mem(0x8D, ecx, memref::at(ebp, target_sym->offset)));  // LEA ECX, slot
+        cg.emit(x86::lea(ecx, memref::at(ebp, target_sym->offset)));  // LEA ECX, slot
         cg.push_reg(ecx);
         cg.emit_call(code_address(part_ordinal), 16);
-        const int in_range = cg.emit_test_and_jump(instr::mem(0x3B, eax, memref::abs(&target->element_count)),
-                                                   instr::op(0x72).imm8(0));  // CMP EAX, count; JB
+        const int in_range = cg.emit_test_and_jump(x86::cmp(eax, memref::abs(&target->element_count)),
+                                                   x86::jcc_short(x86::jb));  // CMP EAX, count; JB
         cg.push_nan();
         const int to_end = cg.jump_over(in_range, true);
-        cg.emit(instr::imul_imm(eax, eax, target->state_size));
-        cg.emit(instr::mem(0x03, eax, memref::abs(target->state_cell())));
+        cg.emit(x86::imul(eax, eax, target->state_size));
+        cg.emit(x86::add(eax, memref::abs(target->state_cell())));
         cg.reserve_args(static_cast<int>(8 * further));
         cg.push_reg(eax);
         for (size_t i = 0; i < further; ++i) {

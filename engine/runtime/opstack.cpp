@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "codegen.h"
+#include "engine/fpmath.h"
 #include "engine/xerr.h"
 
 namespace {
@@ -20,39 +21,9 @@ double fold_round(double x) { return std::rint(x); }
 double fold_int(double x) { return std::floor(x); }
 double fold_sqrt(double x) { return std::sqrt(x); }
 
-double fold_exp(double x)
-{
-    if (std::isinf(x))
-        return x > 0 ? x : 0.0;  // as the generated code
-    double r;
-    __asm__("fldl2e\n\t"
-            "fmulp\n\t"
-            "fld %%st(0)\n\t"
-            "frndint\n\t"
-            ".byte 0xDC, 0xE9\n\t"  // fsub st(1), st(0)
-            "fxch %%st(1)\n\t"
-            "f2xm1\n\t"
-            "fld1\n\t"
-            "faddp\n\t"
-            "fscale\n\t"
-            "fstp %%st(1)"
-            : "=t"(r)
-            : "0"(x)
-            : "st(1)", "st(2)");
-    return r;
-}
-
-double fold_logn(double x)
-{
-    double r;
-    __asm__("fldln2\n\t"
-            "fxch %%st(1)\n\t"
-            "fyl2x"
-            : "=t"(r)
-            : "0"(x)
-            : "st(1)");
-    return r;
-}
+// exp and ln fold with the engine's own x87 sequences, which the generated code repeats.
+double fold_exp(double x) { return fpmath::x87_exp(x); }
+double fold_logn(double x) { return fpmath::x87_ln(x); }
 
 double fold_log10(double x)
 {
@@ -134,25 +105,21 @@ memref codegen::resolve(const memref& m) const
     return m;
 }
 
-void codegen::emit_mem_op(uint8_t opcode, int ext, const operand& o, int offset)
+void codegen::emit_mem_op(instr form, const operand& o, int offset)
 {
     switch (o.kind) {
     case operand::constant:
-        emit_const_bits(instr::mem(opcode, ext, memref::abs(0u)), o.bits, offset);
+        emit_const_bits(form, o.bits, offset);
         return;
     case operand::absolute:
     case operand::based:
     case operand::indexed:
-        emit(instr::mem(opcode, ext, resolve(o.mem).plus(offset)));
+        form.set_mem(resolve(o.mem).plus(offset));
+        emit(form);
         return;
     default:
         internal_error();
     }
-}
-
-void codegen::emit_x87(uint8_t opcode, uint8_t opcode2)
-{
-    emit(instr::op(opcode, opcode2));
 }
 
 // Operands that name a register that is about to be overwritten would silently read garbage.
@@ -166,8 +133,6 @@ void codegen::guard(unsigned regs) const
 void codegen::push(const operand& o)
 {
     stack.push_back(o);
-    if (depth() > max_depth)
-        max_depth = depth();
 }
 
 const operand& codegen::top(int n) const
@@ -206,8 +171,8 @@ void codegen::make_room()
         if (temps == 10)
             throw xerr("expression too complex");
         // The deepest register holds the oldest live entry: rotate it to ST0 and store it.
-        emit_x87(0xD9, 0xF6);
-        emit(instr::mem(0xDD, 3, resolve(memref::at(frame, 8 * temps))));
+        emit(x86::fdecstp());
+        emit(x86::fstp(resolve(memref::at(frame, 8 * temps))));
         ++temps;
         --live;
         if (temps > max_temps)
@@ -234,7 +199,7 @@ void codegen::load_top()
     if (o.kind == operand::x87)
         return;
     make_room();
-    emit_mem_op(0xDD, 0, o);
+    emit_mem_op(x86::fld(memref()), o);
 }
 
 void codegen::spill_all()
@@ -244,7 +209,7 @@ void codegen::spill_all()
     if (live + temps > 10)
         throw xerr("expression too complex");
     for (int k = live - 1; k >= 0; --k)
-        emit(instr::mem(0xDD, 3, resolve(memref::at(frame, 8 * (temps + k)))));
+        emit(x86::fstp(resolve(memref::at(frame, 8 * (temps + k)))));
     temps += live;
     live = 0;
     if (temps > max_temps)
@@ -274,9 +239,9 @@ void codegen::dup(int n)
     }
     make_room();
     if (age >= temps)
-        emit_x87(0xD9, static_cast<uint8_t>(0xC0 + above));
+        emit(x86::fld_st(above));
     else  // make_room has just spilled this very entry
-        emit(instr::mem(0xDD, 0, resolve(memref::at(frame, 8 * age))));
+        emit(x86::fld(resolve(memref::at(frame, 8 * age))));
     push_x87();
 }
 
@@ -288,7 +253,7 @@ void codegen::drop()
         if (live > 0) {
             if (in_flight)
                 internal_error();
-            emit_x87(0xDD, 0xD8);
+            emit(x86::fstp_st(0));
             --live;
         } else {
             if (temps == 0)
@@ -379,7 +344,7 @@ void codegen::push_int_mem(int reg, int32_t disp)
     if (in_flight)
         internal_error();
     make_room();
-    emit(instr::mem(0xDB, 0, resolve(memref::at(reg, disp))));
+    emit(x86::fild(resolve(memref::at(reg, disp))));
     push_x87();
 }
 
@@ -407,16 +372,16 @@ void codegen::copy_qword(const operand& src, const memref& dst_in)
     if (lo < 0 || hi < 0) {
         // Every scratch register addresses an operand: go through the x87 instead.
         make_room();
-        emit_mem_op(0xDD, 0, src);
-        emit(instr::mem(0xDD, 3, dst));
+        emit_mem_op(x86::fld(memref()), src);
+        emit(x86::fstp(dst));
         --in_flight;
         return;
     }
     guard(reg_bit(lo) | reg_bit(hi));
-    emit_mem_op(0x8B, lo, src);
-    emit_mem_op(0x8B, hi, src, 4);
-    emit(instr::mem(0x89, lo, dst));
-    emit(instr::mem(0x89, hi, dst.plus(4)));
+    emit_mem_op(x86::mov(lo, memref()), src);
+    emit_mem_op(x86::mov(hi, memref()), src, 4);
+    emit(x86::mov(dst, lo));
+    emit(x86::mov(dst.plus(4), hi));
 }
 
 void codegen::store_to(const memref& dst)
@@ -429,7 +394,7 @@ void codegen::store_to(const memref& dst)
         flush_stack();
     operand o = pop();
     if (o.kind == operand::x87) {
-        emit(instr::mem(0xDD, 3, resolve(dst)));
+        emit(x86::fstp(resolve(dst)));
         --in_flight;
         return;
     }
@@ -462,7 +427,7 @@ void codegen::push_arg()
     operand o = pop();
     if (o.kind == operand::x87) {
         pending -= 8;
-        emit(instr::mem(0xDD, 3, memref::at(x86::esp, pending)));
+        emit(x86::fstp(memref::at(x86::esp, pending)));
         --in_flight;
         return;
     }
@@ -480,8 +445,8 @@ void codegen::push_arg()
             break;
         }
     guard(reg_bit(hi) | reg_bit(lo));
-    emit_mem_op(0x8B, hi, o, 4);
-    emit_mem_op(0x8B, lo, o);
+    emit_mem_op(x86::mov(hi, memref()), o, 4);
+    emit_mem_op(x86::mov(lo, memref()), o);
     push_reg(hi);
     push_reg(lo);
 }
@@ -493,8 +458,8 @@ void codegen::emit_call(const void* function, int arg_bytes)
     spill_all();
     guard(reg_bit(x86::eax) | reg_bit(x86::ecx) | reg_bit(x86::edx));
     flush_stack();
-    emit(instr::op(0xB8).imm32(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(function))));
-    emit(instr::reg(0xFF, 2, x86::eax));
+    emit(x86::mov_imm(x86::eax, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(function))));
+    emit(x86::call(x86::eax));
     pending = arg_bytes;
 }
 
@@ -530,7 +495,7 @@ void codegen::call_func2(func2 f)
 
 // --- arithmetic
 
-void codegen::x87_binary(int mem_ext, int mem_rev_ext, uint8_t popping, double (*fold)(double, double))
+void codegen::x87_binary(mem_form op, mem_form reversed, instr (*popping)(int), double (*fold)(double, double))
 {
     if (are_constants(2)) {
         double r = pop_const();
@@ -543,38 +508,38 @@ void codegen::x87_binary(int mem_ext, int mem_rev_ext, uint8_t popping, double (
     operand r = pop();
     if (r.in_memory()) {
         load_top();
-        emit_mem_op(0xDC, mem_ext, r);
+        emit_mem_op(op(memref()), r);
         push_x87();
         return;
     }
     operand l = pop();
     if (l.kind == operand::x87) {
-        emit_x87(0xDE, popping);
+        emit(popping(1));
         --in_flight;
     } else {
-        emit_mem_op(0xDC, mem_rev_ext, l);
+        emit_mem_op(reversed(memref()), l);
     }
     push_x87();
 }
 
 void codegen::emit_add()
 {
-    x87_binary(0, 0, 0xC1, [](double l, double r) { return l + r; });
+    x87_binary(x86::fadd, x86::fadd, x86::faddp, [](double l, double r) { return l + r; });
 }
 
 void codegen::emit_sub()
 {
-    x87_binary(4, 5, 0xE9, [](double l, double r) { return l - r; });
+    x87_binary(x86::fsub, x86::fsubr, x86::fsubp, [](double l, double r) { return l - r; });
 }
 
 void codegen::emit_mul()
 {
-    x87_binary(1, 1, 0xC9, [](double l, double r) { return l * r; });
+    x87_binary(x86::fmul, x86::fmul, x86::fmulp, [](double l, double r) { return l * r; });
 }
 
 void codegen::emit_div()
 {
-    x87_binary(6, 7, 0xF9, [](double l, double r) { return l / r; });
+    x87_binary(x86::fdiv, x86::fdivr, x86::fdivp, [](double l, double r) { return l / r; });
 }
 
 // --- inline functions
@@ -587,21 +552,21 @@ bool codegen::fold_unary(double (*fold)(double))
     return true;
 }
 
-void codegen::x87_simple(double (*fold)(double), uint8_t opcode2)
+void codegen::x87_simple(double (*fold)(double), const instr& op)
 {
     if (fold_unary(fold))
         return;
     load_top();
-    emit_x87(0xD9, opcode2);
+    emit(op);
     push_x87();
 }
 
-void codegen::emit_neg() { x87_simple(fold_neg, 0xE0); }
-void codegen::emit_abs() { x87_simple(fold_abs, 0xE1); }
-void codegen::emit_round() { x87_simple(fold_round, 0xFC); }
-void codegen::emit_sqrt() { x87_simple(fold_sqrt, 0xFA); }
-void codegen::emit_sin() { x87_trig(fold_sin, 0xFE); }
-void codegen::emit_cos() { x87_trig(fold_cos, 0xFF); }
+void codegen::emit_neg() { x87_simple(fold_neg, x86::fchs()); }
+void codegen::emit_abs() { x87_simple(fold_abs, x86::fabs()); }
+void codegen::emit_round() { x87_simple(fold_round, x86::frndint()); }
+void codegen::emit_sqrt() { x87_simple(fold_sqrt, x86::fsqrt()); }
+void codegen::emit_sin() { x87_trig(fold_sin, x86::fsin(), false); }
+void codegen::emit_cos() { x87_trig(fold_cos, x86::fcos(), false); }
 
 void codegen::emit_int()
 {
@@ -611,12 +576,12 @@ void codegen::emit_int()
     // Round down for one FRNDINT through a copy of the control word in the argument area.
     memref cw = memref::at(x86::esp, pending - 2);
     memref cw_high = memref::at(x86::esp, pending - 1);
-    emit(instr::mem(0xD9, 7, cw));
-    emit(instr::mem(0x80, 1, cw_high).imm8(4));
-    emit(instr::mem(0xD9, 5, cw));
-    emit_x87(0xD9, 0xFC);
-    emit(instr::mem(0x80, 4, cw_high).imm8(0xF3));
-    emit(instr::mem(0xD9, 5, cw));
+    emit(x86::fnstcw(cw));
+    emit(x86::or8(cw_high, 4));
+    emit(x86::fldcw(cw));
+    emit(x86::frndint());
+    emit(x86::and8(cw_high, 0xF3));
+    emit(x86::fldcw(cw));
     push_x87();
 }
 
@@ -631,48 +596,48 @@ void codegen::emit_exp()
         internal_error();
     operand x = pop();
     make_room();
-    emit_x87(0xD9, 0xEA);  // FLDL2E
+    emit(x86::fldl2e());  // FLDL2E
     if (x.in_memory()) {
-        emit_mem_op(0xDC, 1, x);
+        emit_mem_op(x86::fmul(memref()), x);
     } else {
-        emit_x87(0xDE, 0xC9);
+        emit(x86::fmulp(1));
         --in_flight;
     }
     make_room();
-    emit_x87(0xD9, 0xC0);  // FLD ST0
+    emit(x86::fld_st(0));  // FLD ST0
     make_room();           // for the FLD1 below
     guard(reg_bit(x86::eax));
-    emit_x87(0xD9, 0xE5);                           // FXAM
-    emit_x87(0xDF, 0xE0);                           // FNSTSW AX
-    emit(instr::reg(0x88, x86::ah, x86::al));       // MOV AL, AH: C1, the sign
-    emit(instr::reg(0x80, 4, x86::ah).imm8(0x45));  // AND AH, 45h: C3, C2, C0
-    emit(instr::reg(0x80, 7, x86::ah).imm8(0x05));  // CMP AH, 05h: infinity
+    emit(x86::fxam());                           // FXAM
+    emit(x86::fnstsw_ax());                           // FNSTSW AX
+    emit(x86::mov8(x86::al, x86::ah));       // MOV AL, AH: C1, the sign
+    emit(x86::and8(x86::ah, 0x45));  // AND AH, 45h: C3, C2, C0
+    emit(x86::cmp8(x86::ah, 0x05));  // CMP AH, 05h: infinity
     const int infinite = code_size();
-    emit(instr::op(0x74).imm8(0));
-    emit_x87(0xD9, 0xFC);  // FRNDINT
-    emit_x87(0xDC, 0xE9);  // FSUB ST1, ST0
-    emit_x87(0xD9, 0xC9);  // FXCH ST1
-    emit_x87(0xD9, 0xF0);  // F2XM1
-    emit_x87(0xD9, 0xE8);  // FLD1
-    emit_x87(0xDE, 0xC1);  // FADDP ST1, ST0
-    emit_x87(0xD9, 0xFD);  // FSCALE
-    emit_x87(0xDD, 0xD9);  // FSTP ST1
+    emit(x86::jcc_short(x86::je));
+    emit(x86::frndint());  // FRNDINT
+    emit(x86::fsub_sti(1));  // FSUB ST1, ST0
+    emit(x86::fxch(1));  // FXCH ST1
+    emit(x86::f2xm1());  // F2XM1
+    emit(x86::fld1());  // FLD1
+    emit(x86::faddp(1));  // FADDP ST1, ST0
+    emit(x86::fscale());  // FSCALE
+    emit(x86::fstp_st(1));  // FSTP ST1
     const int finite_done = code_size();
-    emit(instr::op(0xEB).imm8(0));
+    emit(x86::jmp_short());
     fix_jump(infinite);
-    emit_x87(0xDD, 0xD9);                           // FSTP ST1
-    emit(instr::reg(0xF6, 0, x86::al).imm8(0x02));  // TEST AL, 2
+    emit(x86::fstp_st(1));                           // FSTP ST1
+    emit(x86::test8(x86::al, 0x02));  // TEST AL, 2
     const int positive = code_size();
-    emit(instr::op(0x74).imm8(0));
-    emit_x87(0xDD, 0xD8);  // FSTP ST0
-    emit_x87(0xD9, 0xEE);  // FLDZ
+    emit(x86::jcc_short(x86::je));
+    emit(x86::fstp_st(0));  // FSTP ST0
+    emit(x86::fldz());  // FLDZ
     fix_jump(positive);
     fix_jump(finite_done);
     in_flight -= 2;
     push_x87();
 }
 
-void codegen::x87_log(double (*fold)(double), uint8_t load_constant)
+void codegen::x87_log(double (*fold)(double), const instr& load_constant)
 {
     if (fold_unary(fold))
         return;
@@ -680,51 +645,51 @@ void codegen::x87_log(double (*fold)(double), uint8_t load_constant)
         internal_error();
     operand x = pop();
     make_room();
-    emit_x87(0xD9, load_constant);
+    emit(load_constant);
     if (x.in_memory()) {
         make_room();
-        emit_mem_op(0xDD, 0, x);
+        emit_mem_op(x86::fld(memref()), x);
     } else {
-        emit_x87(0xD9, 0xC9);  // FXCH ST1
+        emit(x86::fxch(1));  // FXCH ST1
     }
-    emit_x87(0xD9, 0xF1);  // FYL2X
+    emit(x86::fyl2x());  // FYL2X
     --in_flight;
     push_x87();
 }
 
-void codegen::emit_logn() { x87_log(fold_logn, 0xED); }
-void codegen::emit_log10() { x87_log(fold_log10, 0xEC); }
+void codegen::emit_logn() { x87_log(fold_logn, x86::fldln2()); }
+void codegen::emit_log10() { x87_log(fold_log10, x86::fldlg2()); }
 
-void codegen::emit_tan() { x87_trig(fold_tan, 0xF2); }
+void codegen::emit_tan() { x87_trig(fold_tan, x86::fptan(), true); }
 
 // FSIN, FCOS and FPTAN leave an argument of 2^63 or more unchanged and set C2: then the
 // argument is reduced by 2 pi with FPREM1 and the instruction repeated. FPTAN also pushes 1
 // when it succeeds, which is dropped.
-void codegen::x87_trig(double (*fold)(double), uint8_t opcode2)
+void codegen::x87_trig(double (*fold)(double), const instr& op, bool pushes_one)
 {
     if (fold_unary(fold))
         return;
     load_top();
     make_room();
     guard(reg_bit(x86::eax));
-    emit_x87(0xD9, opcode2);
-    emit_x87(0xDF, 0xE0);                           // FNSTSW AX
-    emit(instr::reg(0xF6, 0, x86::ah).imm8(0x04));  // TEST AH, 4: C2, out of range
+    emit(op);
+    emit(x86::fnstsw_ax());                           // FNSTSW AX
+    emit(x86::test8(x86::ah, 0x04));  // TEST AH, 4: C2, out of range
     const int done = code_size();
-    emit(instr::op(0x74).imm8(0));
-    emit_x87(0xD9, 0xEB);  // FLDPI
-    emit_x87(0xD8, 0xC0);  // FADD ST0, ST0
-    emit_x87(0xD9, 0xC9);  // FXCH ST1
+    emit(x86::jcc_short(x86::je));
+    emit(x86::fldpi());  // FLDPI
+    emit(x86::fadd_st0(0));  // FADD ST0, ST0
+    emit(x86::fxch(1));  // FXCH ST1
     const int again = code_size();
-    emit_x87(0xD9, 0xF5);  // FPREM1: partial while C2 is set
-    emit_x87(0xDF, 0xE0);
-    emit(instr::reg(0xF6, 0, x86::ah).imm8(0x04));
-    emit(instr::op(0x75).imm8(static_cast<uint8_t>(again - (code_size() + 2))));
-    emit_x87(0xDD, 0xD9);  // FSTP ST1
-    emit_x87(0xD9, opcode2);
+    emit(x86::fprem1());  // FPREM1: partial while C2 is set
+    emit(x86::fnstsw_ax());
+    emit(x86::test8(x86::ah, 0x04));
+    emit(x86::jcc_short(x86::jne, static_cast<int8_t>(again - (code_size() + 2))));
+    emit(x86::fstp_st(1));  // FSTP ST1
+    emit(op);
     fix_jump(done);
-    if (opcode2 == 0xF2)
-        emit_x87(0xDD, 0xD8);  // FSTP ST0: the 1 of FPTAN
+    if (pushes_one)
+        emit(x86::fstp_st(0));  // FSTP ST0: the 1 of FPTAN
     --in_flight;
     push_x87();
 }
@@ -735,8 +700,8 @@ void codegen::emit_arctan()
         return;
     load_top();
     make_room();
-    emit_x87(0xD9, 0xE8);  // FLD1
-    emit_x87(0xD9, 0xF3);  // FPATAN: atan(x / 1)
+    emit(x86::fld1());  // FLD1
+    emit(x86::fpatan());  // FPATAN: atan(x / 1)
     --in_flight;
     push_x87();
 }
@@ -760,31 +725,31 @@ void codegen::x87_minmax(bool is_max)
     if (r.in_memory()) {
         load_top();
         other = r;
-        emit_mem_op(0xDC, 2, other);
+        emit_mem_op(x86::fcom(memref()), other);
     } else {
         operand l = pop();
         if (l.in_memory()) {
             other = l;
-            emit_mem_op(0xDC, 2, other);
+            emit_mem_op(x86::fcom(memref()), other);
         } else {
             both_regs = true;
-            emit_x87(0xD8, 0xD1);  // FCOM ST1
+            emit(x86::fcom_st(1));  // FCOM ST1
         }
     }
     guard(reg_bit(x86::eax));
-    emit_x87(0xDF, 0xE0);                                  // FNSTSW AX
-    emit(instr::reg(0xF6, 0, x86::ah).imm8(0x41));         // TEST AH, 41h: below, equal or unordered
+    emit(x86::fnstsw_ax());                                  // FNSTSW AX
+    emit(x86::test8(x86::ah, 0x41));         // TEST AH, 41h: below, equal or unordered
     int skip = code_size();
-    emit(instr::op(is_max ? 0x74 : 0x75).imm8(0));
+    emit(x86::jcc_short(is_max ? x86::je : x86::jne));
     if (both_regs) {
-        emit_x87(0xD9, 0xC9);  // FXCH ST1
+        emit(x86::fxch(1));  // FXCH ST1
     } else {
-        emit_x87(0xDD, 0xD8);  // FSTP ST0
-        emit_mem_op(0xDD, 0, other);
+        emit(x86::fstp_st(0));  // FSTP ST0
+        emit_mem_op(x86::fld(memref()), other);
     }
     fix_jump(skip);
     if (both_regs) {
-        emit_x87(0xDD, 0xD9);  // FSTP ST1
+        emit(x86::fstp_st(1));  // FSTP ST1
         --in_flight;
     }
     push_x87();
@@ -802,19 +767,19 @@ void codegen::to_int(int reg)
     guard(reg_bit(reg));
     memref value = memref::at(x86::esp, pending - 4);
     memref status = memref::at(x86::esp, pending - 8);
-    emit_x87(0xD9, 0xE4);                     // FTST
-    emit(instr::mem(0xDD, 7, status));        // FNSTSW word [status]
-    emit(instr::mem(0xDB, 3, value));         // FISTP dword [value]
+    emit(x86::ftst());                     // FTST
+    emit(x86::fnstsw(status));        // FNSTSW word [status]
+    emit(x86::fistp(value));         // FISTP dword [value]
     --in_flight;
-    emit(instr::mem(0x8B, reg, value));
-    emit(instr::op(static_cast<uint8_t>(0x48 + reg)));  // DEC: overflows only from 80000000h
+    emit(x86::mov(reg, value));
+    emit(x86::dec(reg));  // DEC: overflows only from 80000000h
     int no_overflow = code_size();
-    emit(instr::op(0x71).imm8(0));                      // JNO A
-    emit(instr::mem(0xF6, 0, status.plus(1)).imm8(1));  // TEST C0 (below zero or unordered)
+    emit(x86::jcc_short(x86::jno));                      // JNO A
+    emit(x86::test8(status.plus(1), 1));  // TEST C0 (below zero or unordered)
     int positive = code_size();
-    emit(instr::op(0x74).imm8(0));                      // JE B: keep 7FFFFFFFh
+    emit(x86::jcc_short(x86::je));                      // JE B: keep 7FFFFFFFh
     fix_jump(no_overflow);
-    emit(instr::op(static_cast<uint8_t>(0x40 + reg)));  // A: INC
+    emit(x86::inc(reg));  // A: INC
     fix_jump(positive);                                 // B:
 }
 
@@ -825,20 +790,18 @@ int codegen::test_jump()
     load_top();
     operand zero;
     zero.kind = operand::constant;  // 0.0
-    emit_mem_op(0xDC, 3, zero);     // FCOMP qword [0.0]
+    emit_mem_op(x86::fcomp(memref()), zero);
     --in_flight;
     guard(reg_bit(x86::eax));
-    emit_x87(0xDF, 0xE0);  // FNSTSW AX
+    emit(x86::fnstsw_ax());  // FNSTSW AX
     // Equal or unordered selects the false branch.
-    return emit_test_and_jump(instr::reg(0xF6, 0, x86::ah).imm8(0x40), instr::op(0x0F, 0x85).imm32(0));
+    return emit_test_and_jump(x86::test8(x86::ah, 0x40), x86::jcc_near(x86::jne));
 }
 
 int codegen::emit_test_and_jump(const instr& test, const instr& jump)
 {
-    bool short_form = jump.flags == instr::has_imm8 && jump.opcode >= 0x70 && jump.opcode <= 0x7F;
-    bool near_form = jump.flags == (instr::has_opcode2 | instr::has_imm32) && jump.opcode == 0x0F &&
-                     jump.opcode2 >= 0x80 && jump.opcode2 <= 0x8F;
-    if (!short_form && !near_form)
+    const x86::jump_form form = x86::jump_form_of(jump);
+    if (form != x86::short_cond && form != x86::near_cond)
         internal_error();
     spill_all();
     flush_stack();
@@ -869,11 +832,11 @@ int codegen::close_arm(int pending_jump)
     jump_mark j = close_jump(pending_jump);
     if (j.offset >= 0 && (j.displacement != displacement || j.temps != temps))
         internal_error();
-    bool short_form = is_short_jump(code[pending_jump]);
+    bool short_form = x86::is_short(x86::jump_at(code, pending_jump));
     if (short_form)
-        emit(instr::op(0xEB).imm8(0));
+        emit(x86::jmp_short());
     else
-        emit(instr::op(0xE9).imm32(0));
+        emit(x86::jmp_near());
     int size = short_form ? 2 : 5;
     fix_jump(pending_jump);
     int q = code_size() - size;  // the pending jump may have grown

@@ -5,6 +5,7 @@
 
 #include "engine/fpmath.h"
 #include "engine/model.h"
+#include "groups.h"
 
 // Newton iterations on n unknowns from x, restarted at random points inside bounds when an
 // iteration stops improving. True with x holding a root; false after 1000 attempts, with x

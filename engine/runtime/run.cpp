@@ -1,10 +1,12 @@
 // Model run: setting checks, output rows, the fixed-step, variable-step and custom-DT loops; flows.
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/fpmath.h"
 #include "interp.h"
+#include "methods.h"
 #include "engine/model.h"
 #include "modelfn.h"
 #include "engine/plugin.h"
@@ -32,6 +34,7 @@ private:
     void append_row();
     bool stop_requested();
     bool fixed_loop();
+    template <class Method> bool fixed_steps(IntegrationRecord& rec, Method fixed_step);
     bool variable_loop();
     bool custom_dt_loop();
     bool row_after(double remaining, double& remaining_at_row);
@@ -167,22 +170,30 @@ inline bool runner::stop_requested()
     return m.notifier && m.notifier->stop();
 }
 
-bool runner::fixed_loop()
+template <class Method> bool runner::fixed_steps(IntegrationRecord& rec, Method fixed_step)
 {
-    IntegrationRecord rec(&m, method);
-    rec.h = param_of(m, model::SS_DT);
     for (int i = 0; i < intervals; ++i) {
         const int steps = i == 0 ? first_steps : per_row;
         for (int s = 0; s < steps; ++s) {
             if (stop_requested())
                 return false;
-            method->fixed_step(&rec);
+            fixed_step(&rec);
             model_step(m, rec.h, rec.slope, rec.k1);
             ++info.steps;
         }
         append_row();
     }
     return true;
+}
+
+bool runner::fixed_loop()
+{
+    IntegrationRecord rec(&m, method);
+    rec.h = param_of(m, model::SS_DT);
+    // The default method runs in place rather than through its record's pointer.
+    if (method->fixed_step == rk4_step)
+        return fixed_steps(rec, [](IntegrationRecord* r) { rk4_slope(r); });
+    return fixed_steps(rec, method->fixed_step);
 }
 
 // After a step of the variable-step or custom-DT loop: a row when the run is done (then
@@ -240,15 +251,20 @@ bool runner::custom_dt_loop()
             dt = remaining;
         // A rejected step has set DT to the retry value; it is not clipped again.
         bool accepted = false;
+        bool retry = false;
         while (!accepted) {
             if (stop_requested())
                 return false;
             rec.h = dt;
-            // A step of zero, a negative or a NaN one would never reach STOPTIME.
+            // A step of zero, a negative or a NaN one would never reach STOPTIME. Retries
+            // that have come down to zero say so: DT was positive when the step began.
+            if (retry && rec.h == 0)
+                throw xerr("Custom DT rejected the step until DT reached zero");
             if (!(rec.h > 0))
                 throw xerr("DT must be greater than zero");
             method->fixed_step(&rec);
             accepted = model_step(m, rec.h, rec.slope, rec.k1);
+            retry = true;
         }
         remaining -= rec.h;
         ++info.steps;
@@ -330,6 +346,33 @@ bool model::run(matrix<float>& results, run_info& info, bool resume)
 double model::progress() const
 {
     return *symbols[SS_TIME].values() * progress_scale + progress_offset;
+}
+
+std::vector<std::string> model::output_column_names() const
+{
+    std::vector<std::string> names;
+    for (const symbol& s : symbols) {
+        if (!s.has(SK_OUTPUT))
+            continue;
+        if (!s.is_array()) {
+            names.push_back(s.name);
+            continue;
+        }
+        const int n = s.element_count();
+        for (int e = 0; e < n; ++e) {
+            std::vector<int> idx(static_cast<size_t>(s.dimensions));
+            int rest = e;
+            for (int d = s.dimensions - 1; d >= 0; --d) {
+                idx[static_cast<size_t>(d)] = s.get_idx(d) + rest % s.get_nel(d);
+                rest /= s.get_nel(d);
+            }
+            std::string name = s.name + "[";
+            for (size_t d = 0; d < idx.size(); ++d)
+                name += (d ? "," : "") + std::to_string(idx[d]);
+            names.push_back(name + "]");
+        }
+    }
+    return names;
 }
 
 void model::clear_results()

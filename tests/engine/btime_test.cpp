@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "bstate.h"
+#include "engine/fpmath.h"
 
 namespace {
 
@@ -58,9 +59,12 @@ TEST(TimePattern, EulerIntegralOfPulsesIsTheirVolume)
 
 TEST(TimePattern, PulseWithoutAPeriodIsZero)
 {
+    _clearfp();
     for (double T = 0; T < 3; T += 0.25)
         EXPECT_EQ(tp_pulse(0, T, 0.25), 0) << T;
     EXPECT_EQ(tp_pulse_value(1, 0, 0.25, 0.25), 0);
+    EXPECT_EQ(tp_pulse_value(3, -0.0, 1, 0.25), 0);
+    EXPECT_EQ(_statusfp() & fp_status_invalid, 0u);  // no fmod by 0
 }
 
 } // namespace

@@ -11,18 +11,18 @@
 
 #include "engine/model.h"
 #include "engine/xydataset.h"
+#include "test_host.h"
 
 namespace compile_support {
 
-class no_datasets : public ModelClient {
-public:
-    RCPtr<XYDataset> getXYDataset(const std::string& name) override { throw xerr(name + ": no dataset"); }
-    RCPtr<XYZDataset> getXYZDataset(const std::string& name) override { throw xerr(name + ": no dataset"); }
-};
-
-inline no_datasets& host()
+// A host without datasets: every request fails with "NAME: no dataset".
+inline test_host::host& host()
 {
-    static no_datasets h;
+    static test_host::host h = [] {
+        test_host::host made;
+        made.fail_vector = made.fail_matrix = [](const std::string& name) { throw xerr(name + ": no dataset"); };
+        return made;
+    }();
     return h;
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/builtin.h"
 #include "interp.h"
+#include "test_host.h"
 #include "pnode.h"
 #include "engine/plugin.h"
 #include "run_support.h"
@@ -315,24 +316,9 @@ TEST(InterpretedNodes, InitialisedPerElementAndSteppedOncePerStep)
 
 // ---- graphs and datasets at run time
 
-class one_dataset : public ModelClient {
-public:
-    class points : public XYDataset {
-    public:
-        int32_t count() const override { return 2; }
-        double x(int32_t i) const override { return i; }
-        double y(int32_t i) const override { return 10.0 * i; }
-    };
-    RCPtr<XYDataset> getXYDataset(const std::string& name) override
-    {
-        ++asked;
-        last_name = name;
-        return RCPtr<XYDataset>(new points);
-    }
-    RCPtr<XYZDataset> getXYZDataset(const std::string& name) override { throw xerr(name + ": no matrix"); }
-
-    int asked = 0;
-    std::string last_name;
+// #series: (0, 0) and (1, 10).
+struct one_dataset : test_host::host {
+    one_dataset() { vector("#series", {{0, 0}, {1, 10}}); }
 };
 
 TEST(InterpretedLookups, GraphsAndDatasetsAreReadyAtEveryRun)
@@ -347,13 +333,13 @@ TEST(InterpretedLookups, GraphsAndDatasetsAreReadyAtEveryRun)
     matrix<float> rows;
     model::run_info info{};
     EXPECT_TRUE(m.run(rows, info, false));
-    EXPECT_EQ(host.asked, 1);
-    EXPECT_EQ(host.last_name, "#Series");
+    EXPECT_EQ(host.vector_calls, 1);
+    EXPECT_EQ(host.names.back(), "#Series");
     ASSERT_EQ(rows.rows, 5);
     EXPECT_EQ(rows.row(2)[0], -2);
     EXPECT_EQ(rows.row(2)[1], 5);
     EXPECT_TRUE(m.run(rows, info, false));
-    EXPECT_EQ(host.asked, 2);
+    EXPECT_EQ(host.vector_calls, 2);
 }
 
 }  // namespace

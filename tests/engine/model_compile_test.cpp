@@ -6,6 +6,12 @@
 #include "compile_support.h"
 #include "placeholder.h"
 #include "symref.h"
+#include <sstream>
+#include <string>
+#include <vector>
+#include "node_probe.h"
+#include "engine/tokenizer.h"
+#include "engine/xerr.h"
 
 using namespace compile_support;
 
@@ -436,3 +442,116 @@ TEST_F(ElementDefinitions, OtherStatementKinds)
 }
 
 }
+
+// ---- Loop-index nodes and the compiler's rules for further symbols, renames and primes
+namespace compile_rules {
+
+using namespace compile_support;
+
+namespace {
+
+TEST(LoopIndexEdges, UnresolvedIndexIsAPositionedError)
+{
+    eholder t = parse_text("  j", 2);
+    ASSERT_NE(dynamic_cast<fnode_index*>(t.get()), nullptr);
+    try {
+        t->eval();
+        ADD_FAILURE();
+    } catch (const xerr_parse& e) {
+        EXPECT_STREQ(e.what(), "index not resolved");
+        EXPECT_EQ(e.start, 2);
+        EXPECT_EQ(e.length, 1);
+    }
+    fnode_index hidden(0);
+    try {
+        hidden.eval();
+        ADD_FAILURE();
+    } catch (const xerr_parse&) {
+        ADD_FAILURE() << "placed";
+    } catch (const xerr& e) {
+        EXPECT_STREQ(e.what(), "index not resolved");
+    }
+}
+
+TEST(CompileEdges, KindsOfFurtherSymbols)
+{
+    const struct {
+        const char* text;
+        const char* name;
+        uint32_t kind;
+    } cases[] = {
+        // Stateful: neither constant nor a parameter.
+        {"a = RANDOM(0, 1)", "a", SK_CONVERTER | SK_VARIABLE},
+        {"a = 2 + random(0, 1, 7)", "a", SK_CONVERTER | SK_VARIABLE},
+        {"a = 1 b = a + RANDOM(0, 1)", "b", SK_CONVERTER | SK_VARIABLE},
+        // What reads a stateful symbol is not constant either.
+        {"a = RANDOM(0, 1) b = a * 2", "b", SK_CONVERTER | SK_VARIABLE},
+        // A plain equation and a DISPLAY for the same symbol.
+        {"DISPLAY q q = 3", "q", SK_CONVERTER | SK_CONSTANT | SK_PARAMETER | SK_LISTED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto m = compile(c.text);
+        EXPECT_EQ(sym(*m, c.name).kind & ~(SK_LISTED | SK_PLACED), (c.kind & ~SK_LISTED) | SK_RESOLVED);
+        if (c.kind & SK_LISTED) {
+            EXPECT_TRUE(sym(*m, c.name).has(SK_LISTED));
+        }
+    }
+    EXPECT_THROW(sym(*compile("a = RANDOM(0, 1)"), "a").param(), xerr);
+}
+
+TEST(CompileEdges, FurtherSymbolAndRenameErrors)
+{
+    const compile_support::parse_error_case cases[] = {
+        // Names are unique whatever their case: the new name is the symbol itself.
+        {"RENAME TIME = time", "Name already used", 14, 4},
+        {"RENAME DT = Dt", "Name already used", 12, 2},
+        // The old name is looked up case-insensitively, and a renamed symbol may be renamed again.
+        {"RENAME stoptime = tend tend = k k = 1", "System parameter must be defined with a constant expression", 30, 1},
+        {"RENAME TIME = T RENAME T = TIME2 x = T", "T: symbol not found", 37, 1},
+        {"GRAPH = 1", "expect 'identifier'", 0, 5},
+        {"Init = 1", "expect 'identifier'", 5, 1},
+        {"pi = 3", "pi is a built-in function, so it cannot be used as a symbol name", 0, 2},
+        {"INIT Delay = 1", "Delay is a built-in function, so it cannot be used as a symbol name", 5, 5},
+        {"DISPLAY a, MAX", "MAX is a built-in function, so it cannot be used as a symbol name", 11, 3},
+        {"x = 1 RENAME DT = Queue", "Built-in function names cannot be used as symbol names", 18, 5},
+        {"METHOD rk4 METHOD RK45", "RK45 is not a valid integration method name", 18, 4},
+        {"LIMIT STARTTIME >= 0", "STARTTIME cannot appear in a limit equation", 6, 9},
+        {"NEXT TIME = 1", "TIME cannot be redefined", 5, 4},
+        {"GUESS TIME = 1", "TIME cannot be redefined", 6, 4},
+        {"ROOTS DT = 1 GUESS DT = 1", "DT cannot be defined as a reservoir or root finder", 6, 2},
+        {"STOPTIME = RANDOM(0, 1)", "System parameter must be defined with a constant expression", 11, 12},
+        {"DTMIN = GRAPH(1) (0,0) (1,1)", "System parameter must be defined with a constant expression", 8, 20},
+    };
+    for (const auto& c : cases)
+        expect_parse_error(c.text, c.message, c.start, c.length);
+}
+
+}
+
+namespace {
+
+TEST(CompileEdges, PrimeRuleComesAfterTheEquationIsAttached)
+{
+    const compile_support::parse_error_case cases[] = {
+        // The equation's own conflict is found first.
+        {"x' = 1 NEXT x' = 2", "x' is already defined as a converter", 12, 2},
+        {"INIT v' = 1 GUESS v' = 2", "v' is already defined as a reservoir or difference equation", 18, 2},
+        // Otherwise the prime rule refuses every kind but plain equations and INIT.
+        {"x' = 1 LIMIT x' >= 0", "x' is not a valid definition: prime notation can only be used in regular equations", 13,
+         2},
+        {"x' = -x INIT x = 1 DISPLAY x'",
+         "x' is not a valid definition: prime notation can only be used in regular equations", 27, 2},
+        {"GUESS x' = 1", "x' is not a valid definition: prime notation can only be used in regular equations", 6, 2},
+        {"ROOTS x'' = 1", "x'' is not a valid definition: prime notation can only be used in regular equations", 6, 3},
+    };
+    for (const auto& c : cases)
+        expect_parse_error(c.text, c.message, c.start, c.length);
+    // INIT of a primed name is no expansion: the primed symbol just gets its initial value.
+    auto m = compile("x'' = -x INIT x' = 2 INIT x = 1");
+    EXPECT_EQ(sym(*m, "x'").param(), 2);
+}
+
+}
+
+}  // namespace compile_rules

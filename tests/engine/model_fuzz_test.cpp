@@ -12,6 +12,7 @@
 #include "bstate.h"
 #include "engine/model.h"
 #include "engine/xydataset.h"
+#include "test_host.h"
 
 namespace {
 
@@ -36,42 +37,13 @@ private:
     uint64_t s;
 };
 
-class series : public XYDataset {
-public:
-    int32_t count() const override { return 4; }
-    double x(int32_t i) const override { return i * 0.5; }
-    double y(int32_t i) const override { return i * i - 1.0; }
-};
-
-// Rows 0, 1, 2 by columns 0, 10: z = row * 100 + column.
-class table : public XYZDataset {
-public:
-    int32_t rows() const override { return 4; }
-    int32_t cols() const override { return 3; }
-    double z(int32_t r, int32_t c) const override
+// Serves #vec, four points of y = x^2 * 4 - 1, and #mat, rows 0, 1, 2 by columns 0, 10 with
+// z = row * 100 + column; every other name is refused.
+struct fuzz_host : test_host::host {
+    fuzz_host()
     {
-        if (c == 0)
-            return r - 1.0;
-        if (r == 0)
-            return (c - 1) * 10.0;
-        return (r - 1) * 100.0 + (c - 1) * 10.0;
-    }
-};
-
-// Serves #vec as a series and #mat as a table; every other name is refused.
-class fuzz_host : public ModelClient {
-public:
-    RCPtr<XYDataset> getXYDataset(const std::string& name) override
-    {
-        if (cstring::cmp(name, "#vec") != 0)
-            throw xerr(name + ": no such dataset");
-        return RCPtr<XYDataset>(new series);
-    }
-    RCPtr<XYZDataset> getXYZDataset(const std::string& name) override
-    {
-        if (cstring::cmp(name, "#mat") != 0)
-            throw xerr(name + ": no such dataset");
-        return RCPtr<XYZDataset>(new table);
+        vector("#vec", {{0, -1}, {0.5, 0}, {1, 3}, {1.5, 8}});
+        matrix("#mat", {{-1, 0, 10}, {0, 0, 10}, {1, 100, 110}, {2, 200, 210}});
     }
 };
 
@@ -652,6 +624,9 @@ TEST(ModelFuzz, TokenSoup)
         check(g.token_soup(), &t);
     RecordProperty("compiled", t.compiled);
     RecordProperty("completed", t.completed);
+    // Few soups compile (19 of these), but some must, or the test checks nothing past the parser.
+    EXPECT_GE(t.compiled, 10);
+    EXPECT_GE(t.completed, 10);
 }
 
 TEST(ModelFuzz, MutatedModels)
@@ -663,4 +638,7 @@ TEST(ModelFuzz, MutatedModels)
         check(g.mutate(g.model_text()), &t);
     RecordProperty("compiled", t.compiled);
     RecordProperty("completed", t.completed);
+    // 67 of these compile and 53 run; fewer would leave the runs of broken models untested.
+    EXPECT_GE(t.compiled, 40);
+    EXPECT_GE(t.completed, 30);
 }

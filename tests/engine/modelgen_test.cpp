@@ -13,10 +13,12 @@
 #include "bstate.h"
 #include "codegen.h"
 #include "compile_support.h"
+#include "test_host.h"
 #include "engine/model.h"
 #include "modelgen.h"
 #include "run_support.h"
 #include "engine/xydataset.h"
+#include "groups.h"
 
 // The generated code addresses these by number.
 static_assert(offsetof(data_header, h) == 0, "h");
@@ -250,22 +252,15 @@ struct dataset_failure : std::runtime_error {
 };
 
 // A host whose one dataset can be taken away.
-class switchable_host : public ModelClient {
-public:
-    RCPtr<XYDataset> getXYDataset(const std::string& name) override
+// A host whose one dataset can be taken away; it starts without it. Failures are not xerr.
+struct switchable_host : test_host::host {
+    switchable_host()
     {
-        if (!present)
-            throw dataset_failure("no dataset named " + name);
-        return RCPtr<XYDataset>(new points);
+        vector("#series", {{0, 0}, {1, 10}});
+        present = false;
+        fail_vector = [](const std::string& name) { throw dataset_failure("no dataset named " + name); };
+        fail_matrix = [](const std::string& name) { throw dataset_failure("no matrix " + name); };
     }
-    RCPtr<XYZDataset> getXYZDataset(const std::string& name) override { throw dataset_failure("no matrix " + name); }
-
-    struct points : XYDataset {
-        int32_t count() const override { return 2; }
-        double x(int32_t i) const override { return i; }
-        double y(int32_t i) const override { return 10 * i; }
-    };
-    bool present = false;
 };
 
 struct outcome {

@@ -1,6 +1,8 @@
 // Generated code of symbol references, subscripts (integer and x87 forms), the element range check and loop indices.
 #include <gtest/gtest.h>
 
+#include "engine/fpmath.h"
+
 #include "arrays.h"
 #include "nodegen.h"
 #include "netflow.h"
@@ -148,7 +150,9 @@ TEST(GeneratedElements, OutsideTheArrayReadsNaN)
         slot(*m, "t")->value = nan_v;
         set_indices(*m, 536870913, 0, 0);
         enode* e = definition(*m, "y");
+        _clearfp();
         EXPECT_TRUE(std::isnan(e->eval())) << text;
+        EXPECT_NE(_statusfp() & fp_status_invalid, 0u) << text << ": the interpreter raises invalid too";
         node_fn f([e](codegen& cg) { e->gen_code(cg); });
         EXPECT_TRUE(std::isnan(f.run(m->data))) << text;
         EXPECT_TRUE(f.raised_invalid()) << text;

@@ -8,6 +8,7 @@
 #include "glue.h"
 #include "nodegen.h"
 #include "nodegen_support.h"
+#include "test_host.h"
 #include "pnode.h"
 #include "symref.h"
 
@@ -356,49 +357,15 @@ TEST(GuardedCalls, FirstFailureIsKept)
 
 namespace {
 
-class points : public XYDataset {
-public:
-    explicit points(std::vector<std::pair<double, double>> p) : p(std::move(p)) {}
-    int32_t count() const override { return static_cast<int32_t>(p.size()); }
-    double x(int32_t i) const override { return p[i].first; }
-    double y(int32_t i) const override { return p[i].second; }
-    std::vector<std::pair<double, double>> p;
-};
-
-// Rows 1, 2, 4 by columns 10, 20: z = row * 100 + column.
-class table : public XYZDataset {
-public:
-    int32_t rows() const override { return 4; }
-    int32_t cols() const override { return 3; }
-    double z(int32_t r, int32_t c) const override
+// #line through (0, 1), (2, 5), (3, 4); #grid with rows 1, 2, 4 by columns 10, 20 and
+// z = row * 100 + column.
+struct host : test_host::host {
+    host()
     {
-        static const double xs[] = {0, 1, 2, 4};
-        static const double ys[] = {0, 10, 20};
-        if (c == 0)
-            return xs[r];
-        if (r == 0)
-            return ys[c];
-        return xs[r] * 100 + ys[c];
+        vector("#line", {{0, 1}, {2, 5}, {3, 4}});
+        matrix("#grid", {{0, 10, 20}, {1, 110, 120}, {2, 210, 220}, {4, 410, 420}});
     }
-};
-
-class host : public ModelClient {
-public:
-    RCPtr<XYDataset> getXYDataset(const std::string& name) override
-    {
-        ++fetched;
-        if (cstring::cmp(name, "#line") != 0)
-            throw xerr(name + ": no such dataset");
-        return RCPtr<XYDataset>(new points({{0, 1}, {2, 5}, {3, 4}}));
-    }
-    RCPtr<XYZDataset> getXYZDataset(const std::string& name) override
-    {
-        ++fetched;
-        if (cstring::cmp(name, "#grid") != 0)
-            throw xerr(name + ": no such dataset");
-        return RCPtr<XYZDataset>(new table);
-    }
-    int fetched = 0;
+    int fetched() const { return vector_calls + matrix_calls; }
 };
 
 std::unique_ptr<model> compile_with(ModelClient& client, const std::string& text)
@@ -428,7 +395,7 @@ TEST(GeneratedLookups, DatasetsGiveTheInterpretersValues)
         b->gen_init_code(cg, -1);
     }, false, false);
     init.run(m->data);
-    EXPECT_EQ(h.fetched, 2);
+    EXPECT_EQ(h.fetched(), 2);
     EXPECT_NO_THROW(rethrow_callback_failure());
     node_fn fa([&](codegen& cg) { a->gen_code(cg); });
     node_fn fb([&](codegen& cg) { b->gen_code(cg); });

@@ -1,4 +1,6 @@
 // Plug-in registration: which exports of a library reach the method list and the built-in table.
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -84,4 +86,18 @@ TEST(PluginRegister, AsksForTheMethodsFirstAndLeavesAHalfPairAlone)
     EXPECT_EQ(plugin::register_library(lib.lookup()),
               "integration method regtestnever (record 0) has neither a fixed-step nor a variable-step function");
     EXPECT_EQ(model_iml.count, before);
+}
+
+TEST(PluginArraySlot, PointerInTheLowWordCountInTheHigh)
+{
+    const double values[3] = {1, 2, 3};
+    const double slot = plugin::array_slot(values, 3);
+    uint32_t words[2];
+    std::memcpy(words, &slot, sizeof words);
+    EXPECT_EQ(words[0], static_cast<uint32_t>(reinterpret_cast<uintptr_t>(values)));
+    EXPECT_EQ(words[1], 3u);
+    const double slots[2] = {0, slot};
+    const plugin::array a = plugin::array_arg(slots, 1);
+    EXPECT_EQ(a.values, values);
+    EXPECT_EQ(a.count, 3);
 }

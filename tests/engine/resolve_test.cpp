@@ -6,6 +6,7 @@
 
 #include "compile_support.h"
 #include "symref.h"
+#include "groups.h"
 
 using namespace compile_support;
 

@@ -9,6 +9,9 @@
 
 #include "engine/tokenizer.h"
 #include "engine/xerr.h"
+#include "compile_support.h"
+#include "node_probe.h"
+#include "symref.h"
 
 namespace {
 
@@ -278,3 +281,175 @@ TEST(Errors, BuildersFormTheirTexts)
 }
 
 }
+
+// ---- Tokens with their places, strict and lenient errors, the keyword table, the name order
+namespace lexing {
+
+using namespace compile_support;
+
+namespace {
+
+struct tok {
+    int kind;
+    int start;
+    int length;
+    std::string text;  // identifiers and dataset names
+    double value;      // numbers
+};
+
+bool operator==(const tok& a, const tok& b)
+{
+    if (a.kind != b.kind || a.start != b.start || a.length != b.length)
+        return false;
+    if (a.kind == TK_IDENT || a.kind == TK_DATASET)
+        return a.text == b.text;
+    if (a.kind == TK_NUMBER)
+        return a.value == b.value;
+    return true;
+}
+
+std::ostream& operator<<(std::ostream& o, const tok& t)
+{
+    return o << "{" << t.kind << " " << t.start << " " << t.length << " " << t.text << " " << t.value << "}";
+}
+
+std::vector<tok> lex(const std::string& src, int flags = 0, const tokenizer::locale* loc = nullptr)
+{
+    std::istringstream in(src);
+    tokenizer tz(in, flags, loc);
+    std::vector<tok> out;
+    for (;;) {
+        const token& t = tz[0];
+        tok r{t.kind, t.start, t.length, "", 0};
+        if (t.kind == TK_IDENT || t.kind == TK_DATASET)
+            r.text = t.text;
+        if (t.kind == TK_NUMBER)
+            r.value = t.value;
+        out.push_back(r);
+        tz.consume(1);
+        if (r.kind == TK_EOF)
+            return out;
+    }
+}
+
+place_error lex_error(const std::string& src, int flags = 0, const tokenizer::locale* loc = nullptr)
+{
+    try {
+        lex(src, flags, loc);
+    } catch (const xerr_parse& e) {
+        return {e.what(), e.start, e.length};
+    }
+    return {"no error", -1, -1};
+}
+
+const tokenizer::locale comma{',', ';'};
+
+TEST(TokenizerEdges, TokensWithTheirPlaces)
+{
+    const double inf = INFINITY;
+    struct lex_case {
+        const char* src;
+        int flags;
+        const tokenizer::locale* loc;
+        std::vector<tok> tokens;
+    };
+    const lex_case cases[] = {
+        {"INF Inf'", 0, nullptr, {{TK_NUMBER, 0, 3, "", inf}, {TK_IDENT, 4, 4, "Inf'", 0}, {TK_EOF, 8, 0, "", 0}}},
+        {"1.e3 1e+2x", 0, nullptr,
+         {{TK_NUMBER, 0, 4, "", 1000}, {TK_NUMBER, 5, 4, "", 100}, {TK_IDENT, 9, 1, "x", 0}, {TK_EOF, 10, 0, "", 0}}},
+        {"x{c}y", 0, nullptr, {{TK_IDENT, 0, 1, "x", 0}, {TK_IDENT, 4, 1, "y", 0}, {TK_EOF, 5, 0, "", 0}}},
+        {"_a1 #2b", 0, nullptr, {{TK_IDENT, 0, 3, "_a1", 0}, {TK_DATASET, 4, 3, "#2b", 0}, {TK_EOF, 7, 0, "", 0}}},
+        // A line comment may end the text.
+        {"x ;c", 0, nullptr, {{TK_IDENT, 0, 1, "x", 0}, {TK_EOF, 4, 0, "", 0}}},
+        // With end-of-line tokens a lone CR and an LF before a CR are one line end each.
+        {"\r\n\r", tokenizer::F_EOL, nullptr, {{TK_EOL, 0, 2, "", 0}, {TK_EOL, 2, 1, "", 0}, {TK_EOF, 3, 0, "", 0}}},
+        {"\n\r", tokenizer::F_EOL, nullptr, {{TK_EOL, 0, 1, "", 0}, {TK_EOL, 1, 1, "", 0}, {TK_EOF, 2, 0, "", 0}}},
+        // The comma locale: the decimal comma may start a number; ";" separates and "," alone is no token.
+        {",5;1,25", 0, &comma,
+         {{TK_NUMBER, 0, 2, "", 0.5}, {TK_LISTSEP, 2, 1, "", 0}, {TK_NUMBER, 3, 4, "", 1.25}, {TK_EOF, 7, 0, "", 0}}},
+        {"1..3", 0, &comma,
+         {{TK_NUMBER, 0, 1, "", 1}, {TK_RANGE, 1, 2, "", 0}, {TK_NUMBER, 3, 1, "", 3}, {TK_EOF, 4, 0, "", 0}}},
+        {", .", tokenizer::F_LENIENT, &comma,
+         {{TK_INVALID, 0, 1, "", 0}, {TK_INVALID, 2, 1, "", 0}, {TK_EOF, 3, 0, "", 0}}},
+        // Without comments, braces and ";" are characters like any other.
+        {"{x}", tokenizer::F_NO_COMMENTS | tokenizer::F_LENIENT, nullptr,
+         {{TK_INVALID, 0, 1, "", 0}, {TK_IDENT, 1, 1, "x", 0}, {TK_INVALID, 2, 1, "", 0}, {TK_EOF, 3, 0, "", 0}}},
+        // An unterminated comment in lenient mode ends the input where it opens.
+        {"a {b", tokenizer::F_LENIENT, nullptr, {{TK_IDENT, 0, 1, "a", 0}, {TK_EOF, 4, 0, "", 0}}},
+    };
+    for (const lex_case& k : cases)
+        EXPECT_EQ(lex(k.src, k.flags, k.loc), k.tokens) << k.src;
+}
+
+TEST(TokenizerEdges, StrictErrors)
+{
+    struct error_case {
+        std::string src;
+        int flags;
+        const tokenizer::locale* loc;
+        place_error error;
+    };
+    const error_case cases[] = {
+        {"a }", 0, nullptr, {"invalid character", 2, 1}},
+        {"1.5", 0, &comma, {"invalid character", 1, 1}},
+        {"x ,", 0, &comma, {"invalid character", 2, 1}},
+        {"{x}", tokenizer::F_NO_COMMENTS, nullptr, {"invalid character", 0, 1}},
+        {"x ;", tokenizer::F_NO_COMMENTS, nullptr, {"invalid character", 2, 1}},
+        {"ab\xff", 0, nullptr, {"invalid character", 2, 1}},
+        {"\xe9t\xe9", 0, nullptr, {"invalid character", 0, 1}},
+        {"x'\x80", 0, nullptr, {"invalid character", 2, 1}},
+        {"#", 0, nullptr, {"missing dataset name", 1, 0}},
+        {"a {{b} c", 0, nullptr, {"unterminated comment", 2, 6}},
+    };
+    for (const error_case& k : cases)
+        EXPECT_EQ(lex_error(k.src, k.flags, k.loc), k.error) << k.src;
+}
+
+TEST(TokenizerEdges, LenientModeReadsPastTheEnd)
+{
+    std::istringstream in("x");
+    tokenizer tz(in, tokenizer::F_LENIENT, nullptr);
+    EXPECT_EQ(tz[1].kind, TK_EOF);
+    tz.consume(2);
+    EXPECT_EQ(tz[0].kind, TK_EOF);
+    EXPECT_EQ(tz[0].start, 1);
+}
+
+TEST(TokenizerEdges, KeywordTable)
+{
+    const struct {
+        const char* word;
+        int kind;
+    } keywords[] = {
+        {"and", 26}, {"display", 30}, {"else", 25}, {"flow", 35},   {"graph", 29},  {"guess", 37},
+        {"if", 23},  {"inf", 40},     {"init", 34}, {"limit", 31},  {"method", 32}, {"next", 36},
+        {"not", 28}, {"or", 27},      {"rename", 33}, {"rooti", 38}, {"roots", 39}, {"then", 24},
+    };
+    for (const auto& k : keywords) {
+        const tokenizer::kwe* e = tokenizer::iskeyword(k.word);
+        ASSERT_NE(e, nullptr) << k.word;
+        EXPECT_EQ(e->kind, k.kind) << k.word;
+        EXPECT_STREQ(e->name, k.word);
+    }
+    for (const char* word : {"a", "an", "andx", "ds", "t", "dt", "d", "starttime", "rootx", "zz"})
+        EXPECT_EQ(tokenizer::iskeyword(word), nullptr) << word;
+}
+
+TEST(NameOrderEdges, ResultsAndSignedBytes)
+{
+    const struct {
+        std::string a, b;
+        int result;
+    } cases[] = {
+        {"", "", 0},          {"", "a", -1},        {"a", "", 1},         {"Time", "TIME", 0},
+        {"dt", "DTMAX", -1},  {"DTMAX", "dt", 1},   {"b", "A", 1},        {"A", "b", -1},
+        {"abc", "abd", -1},   {"ABD", "abc", 1},    {"[", "a", -1},       {"Z", "[", 1},
+        // Characters compare as signed bytes: 0x80 and above sort before ASCII.
+        {"\xe9", "a", -1},    {"a", "\xe9", 1},     {"\xc9", "\xe9", -1}, {"x\x80", "x", 1},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(cstring::cmp(k.a, k.b), k.result) << "«" << k.a << "» «" << k.b << "»";
+}
+
+}  // namespace
+}  // namespace lexing

@@ -65,14 +65,10 @@ const PLUGIN_IMETH* methods()
     return records_of<PLUGIN_IMETH>(plugin_library(), "plugin_imeth_list", "plugin_imeth_count", count);
 }
 
-// An array argument's slot: the element address in the low word, the count in the high word.
+// An array argument's slot, as the engine fills it.
 double array_slot(const std::vector<double>& v)
 {
-    std::uint32_t words[2] = {static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(v.data())),
-                              static_cast<std::uint32_t>(v.size())};
-    double slot;
-    std::memcpy(&slot, words, sizeof slot);
-    return slot;
+    return plugin::array_slot(v.data(), static_cast<int32_t>(v.size()));
 }
 
 double call_factorial(double x)

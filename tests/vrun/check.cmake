@@ -1,8 +1,12 @@
 cmake_minimum_required(VERSION 3.25)
 # Runs every case of tests/vrun/cases: NAME.args holds the arguments (one per line, %SRC% for the
 # source folder, %BIN% for the folder of vrun and the built libraries), NAME.expected the exit
-# code on its first line and the exact output after it.
-file(GLOB cases ${SRC}/tests/vrun/cases/*.args)
+# code on its first line and the exact output after it. With -DCASE=NAME only that case runs.
+if(DEFINED CASE)
+  set(cases ${SRC}/tests/vrun/cases/${CASE}.args)
+else()
+  file(GLOB cases ${SRC}/tests/vrun/cases/*.args)
+endif()
 get_filename_component(BIN ${VRUN} DIRECTORY)
 set(failed 0)
 foreach(case ${cases})

@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/builtin.h"
 #include "engine/enode.h"
 #include "engine/model.h"
 #include "engine/parser.h"
@@ -29,6 +28,7 @@
 #include "engine/xerr.h"
 #include "engine/xydataset.h"
 #include "platform/dynlib.h"
+#include "number_text.h"
 #include "vrun.h"
 
 namespace vrun {
@@ -108,6 +108,40 @@ void print_number(double v)
     else
         std::printf("%.17g", v);
 }
+
+// Text written through one buffer to stdout; numbers as printf's %.9g gives them ("nan" for
+// every NaN), at a fraction of printf's cost per value.
+class row_text {
+public:
+    ~row_text() { flush(); }
+    void put(char c)
+    {
+        if (used == sizeof buf)
+            flush();
+        buf[used++] = c;
+    }
+    void put(const std::string& text)
+    {
+        for (char c : text)
+            put(c);
+    }
+    void number(float v)
+    {
+        if (sizeof buf - used < 32)
+            flush();
+        used += format_g9(v, buf + used);
+    }
+    void flush()
+    {
+        if (used)
+            std::fwrite(buf, 1, used, stdout);
+        used = 0;
+    }
+
+private:
+    char buf[1 << 16];
+    size_t used = 0;
+};
 
 int cmd_tokens(const options& o)
 {
@@ -304,34 +338,6 @@ int cmd_compile(const options& o)
     return 0;
 }
 
-// Column names of the output: a scalar's name, or one name per element with its indices.
-std::vector<std::string> column_names(const model& m)
-{
-    std::vector<std::string> names;
-    for (const symbol& s : m.symbols) {
-        if (!s.has(SK_OUTPUT))
-            continue;
-        if (!s.is_array()) {
-            names.push_back(s.name);
-            continue;
-        }
-        const int n = s.element_count();
-        for (int e = 0; e < n; ++e) {
-            std::vector<int> idx(static_cast<size_t>(s.dimensions));
-            int rest = e;
-            for (int d = s.dimensions - 1; d >= 0; --d) {
-                idx[static_cast<size_t>(d)] = s.get_idx(d) + rest % s.get_nel(d);
-                rest /= s.get_nel(d);
-            }
-            std::string name = s.name + "[";
-            for (size_t d = 0; d < idx.size(); ++d)
-                name += (d ? "," : "") + std::to_string(idx[d]);
-            names.push_back(name + "]");
-        }
-    }
-    return names;
-}
-
 // Loads a plug-in library for good and registers it as program start-up does.
 void load_plugin(const std::string& path)
 {
@@ -374,23 +380,24 @@ int cmd_run(const options& o)
     matrix<float> results;
     model::run_info info{0, 0};
     const bool ok = m.run(results, info, false);
-    const std::vector<std::string> names = column_names(m);
-    for (size_t c = 0; c < names.size(); ++c)
-        std::printf(c ? "\t%s" : "%s", names[c].c_str());
-    std::printf("\n");
+    const std::vector<std::string> names = m.output_column_names();
+    row_text out;
+    for (size_t c = 0; c < names.size(); ++c) {
+        if (c)
+            out.put('\t');
+        out.put(names[c]);
+    }
+    out.put('\n');
     for (int r = 0; r < results.rows; ++r) {
         const float* row = results.row(r);
         for (int c = 0; c < results.columns; ++c) {
-            const double v = row[c];
             if (c)
-                std::printf("\t");
-            if (std::isnan(v))
-                std::printf("nan");
-            else
-                std::printf("%.9g", v);
+                out.put('\t');
+            out.number(row[c]);
         }
-        std::printf("\n");
+        out.put('\n');
     }
+    out.flush();
     std::printf("steps %d flags %d result %d\n", info.steps, info.fp_flags, ok ? 1 : 0);
     return 0;
 }

@@ -14,7 +14,7 @@ class codegen;
 struct index_desc;
 
 // Base of every expression-tree node.
-// ORDER VIRTUAL: resolve, collect_deps, collect_refs, resolve_array, as_cond, eval, gen_code,
+// Virtual operations, in this order: resolve, collect_deps, collect_refs, resolve_array, as_cond, eval, gen_code,
 // gen_index_code, destructor, error. Keep node classes in this order when adding operations.
 class enode {
 public:

@@ -30,7 +30,8 @@ public:
 // The engine's method list (model::iml), built when the library loads.
 extern model_IMethList model_iml;
 
-// ORDER IMETH: positions of the built-in methods in model_iml (the model's default is rk4).
+// ORDER IMETH: positions of the built-in methods in model_iml, the records of builtin_imeth_list
+// (runtime/methods.cpp); the model's default is rk4.
 enum {
     IMETH_EULER = 0,
     IMETH_RK2 = 1,

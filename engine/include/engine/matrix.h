@@ -32,7 +32,7 @@ public:
     T* row(int r) { return data + static_cast<std::ptrdiff_t>(r) * columns; }
     const T* row(int r) const { return data + static_cast<std::ptrdiff_t>(r) * columns; }
 
-    // ORDER MATRIX: layout seen by the program and inside IntegrationRecord.
+    // ORDER MATRIX: the layout inside IntegrationRecord, checked by the asserts in engine/plugin.h.
     T* data = nullptr;     // row r at data + r * columns; null without a block
     int allocated = 0;     // rows for which storage exists
     int rows = 0;          // rows in use; advanced by whoever appends

@@ -22,7 +22,7 @@ class XYZDataset;
 class machine_code;
 
 // The host, asked for datasets by name while a run is prepared.
-// ORDER CLIENT: the program implements both operations in this order.
+// The program implements both operations, in this order.
 class ModelClient {
 public:
     virtual RCPtr<XYDataset> getXYDataset(const std::string& name) = 0;
@@ -46,28 +46,6 @@ struct code_ref {
 };
 // Deletes an owned function and empties the reference.
 void release_code(code_ref& c);
-
-// Residual function of a root-finder group: writes one residual per unknown.
-typedef void (*residual_fn)(const double* x, double* out, void* context);
-// The solver of a group (cdecl): true with x holding a root.
-typedef bool (*root_solver)(int32_t n, double* x, double (*bounds)[2], double tol, residual_fn f, void* context);
-
-// Root-finder group record, owned by the group's head.
-struct root_group {
-    explicit root_group(model* owner, const std::vector<symbol*>& unknowns, const std::vector<symbol*>& dependents);
-    ~root_group();
-    root_group(const root_group&) = delete;
-    root_group& operator=(const root_group&) = delete;
-
-    model* owner;
-    int32_t count;                     // unknowns
-    std::vector<symbol*> unknowns;     // the root finders: head first, then members in member order
-    std::vector<symbol*> dependents;   // the other members
-    double* x;                         // count doubles
-    double (*bounds)[2];               // count (lower, upper) pairs
-    root_solver solver;
-    code_ref residual[2];              // 0: trial mode, 1: the other functions
-};
 
 // Run-time data block: this header, then the symbols' slots from offset 40.
 // The generated code addresses these fields by offset: keep them where the asserts say.
@@ -156,7 +134,7 @@ public:
     typedef model_IMethList IMethList;
     static IMethList& iml;
 
-    // The system symbols, in index order. ORDER SS: the system symbols made by the constructor.
+    // The system symbols, in index order. ORDER SS: the names in model::ss_name (compiler/model.cpp).
     static const char* const ss_name[9];
     enum {
         SS_STARTTIME, SS_STOPTIME, SS_DT, SS_DTMIN, SS_DTMAX, SS_DTOUT, SS_TOLERANCE, SS_ROOTTOL, SS_TIME,
@@ -180,6 +158,9 @@ public:
     double progress() const;
     // Clears every symbol's output flag.
     void clear_results();
+    // The names of the output columns, in the order of a run's rows: a scalar's name, or per
+    // element of an array its name and indices ("r[1,2]"). TIME first when it is flagged.
+    std::vector<std::string> output_column_names() const;
     // For each of m points, the n scalar reservoirs take the point's values from v (v[j][p])
     // and v receives their derivatives (interpreted). False on a floating-point exception.
     bool calc_flows(int n, symbol** reservoirs, int m, double** v);

@@ -8,7 +8,8 @@
 
 class tokenizer;
 
-// Statement kinds. ORDER STMT: shared with the program, which reads them.
+// Statement kinds, which the program reads. ORDER STMT: the kind bits table in compiler/symbol.cpp
+// is indexed by them.
 enum stmt_kind {
     ST_NONE = 0,
     ST_PLAIN = 1,

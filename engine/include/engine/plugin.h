@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -11,7 +13,8 @@ class model;
 struct IntegrationRecord;
 
 // Plug-ins are built separately and read these records at fixed byte offsets
-// (4-byte pointers, i386). ORDER PLUGIN: the word order is the interface.
+// (4-byte pointers, i386). ORDER PLUGIN: the word order is the interface, checked by the
+// static_asserts below.
 
 // One function added to the equation language.
 struct PLUGIN_FUNC {
@@ -20,6 +23,34 @@ struct PLUGIN_FUNC {
     int nargs;                            // exact argument count
     unsigned array_mask;                  // bit i: argument i is a whole array (pointer, count)
 };
+
+namespace plugin {
+
+// An array argument (its mask bit set) in its 8-byte slot: the address of the first element
+// in the low word, the element count in the high word.
+struct array {
+    const double* values;
+    int32_t count;
+};
+static_assert(sizeof(array) == 8, "an array argument fills one slot");
+
+// The array argument in slot i.
+inline array array_arg(const double* slots, int i)
+{
+    array a;
+    std::memcpy(&a, slots + i, sizeof a);
+    return a;
+}
+// The slot of an array argument.
+inline double array_slot(const double* values, int32_t count)
+{
+    const array a = {values, count};
+    double slot;
+    std::memcpy(&slot, &a, sizeof slot);
+    return slot;
+}
+
+}  // namespace plugin
 
 enum {
     IMETH_STATE_TABLE = 1,  // the method needs IntegrationRecord::state (imc_jacobian does)

@@ -18,7 +18,7 @@ struct term {
 };
 
 // The parsed form of one reaction side, shared by counted references across the libraries.
-// ORDER VIRTUAL: destructor, text.
+// Virtual operations, in this order: destructor, text.
 class enode : public RCObj {
 public:
     ~enode() override;
@@ -83,7 +83,7 @@ public:
 
 // The reactions of one document, keyed by number, with the initial amounts of their substances.
 // Substance names compare case-insensitively (cstring::cmp).
-// ORDER VIRTUAL: destructor, add, has, get, remove, nextNumber, substances, getInitial,
+// Virtual operations, in this order: destructor, add, has, get, remove, nextNumber, substances, getInitial,
 // setInitial, getInitEqns, getDiffEqns. The main program and the reaction server call through it.
 class generator {
 public:

@@ -14,7 +14,7 @@ class model;
 class fpnode;
 struct root_group;
 
-// Kind bits. ORDER KIND_BITS: shared with the program, which reads them (and writes SK_OUTPUT).
+// Kind bits, which the program reads (and writes SK_OUTPUT).
 enum symbol_kind : uint32_t {
     SK_CONVERTER = 0x1,     // plain equation
     SK_RESERVOIR = 0x2,     // has a rate

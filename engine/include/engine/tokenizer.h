@@ -4,7 +4,7 @@
 #include <istream>
 #include <string>
 
-// Token kinds. ORDER KIND: the keyword table in tokenizer.cpp uses these values.
+// Token kinds; the keyword table (compiler/globals.cpp) names them.
 enum token_kind {
     TK_INVALID = 0,
     TK_IDENT = 1,
