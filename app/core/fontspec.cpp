@@ -38,6 +38,8 @@ int FontSpec::Compare(const FontSpec& a, const FontSpec& b)
 #include <QTextFormat>
 #include <cmath>
 
+#include "platform/text.h"
+
 static_assert(kPitchAndFamilyProperty == QTextFormat::UserProperty + 1, "custom property ids");
 
 namespace {
@@ -66,8 +68,7 @@ FontSpec FontSpec::FromCharFormat(const QTextCharFormat& f)
     FontSpec s;
     if (f.hasProperty(QTextFormat::FontFamilies) || f.hasProperty(QTextFormat::FontFamily)) {
         const QStringList families = f.fontFamilies().toStringList();
-        const QByteArray face = (families.isEmpty() ? QString() : families.first()).toLatin1();
-        s.face.assign(face.constData(), static_cast<size_t>(face.size()));
+        s.face = ToWindows1252(families.isEmpty() ? QString() : families.first());
         s.pitchAndFamily = f.intProperty(kPitchAndFamilyProperty);
     }
     if (f.hasProperty(QTextFormat::FontPointSize))
@@ -88,7 +89,7 @@ FontSpec FontSpec::FromCharFormat(const QTextCharFormat& f)
 QTextCharFormat FontSpec::ToCharFormat() const
 {
     QTextCharFormat f;
-    f.setFontFamilies(QStringList{QString::fromLatin1(Face31(face).c_str())});
+    f.setFontFamilies(QStringList{FromWindows1252(Face31(face))});
     f.setFontPointSize(height / 20.0);
     f.setFontWeight(bold ? QFont::Bold : QFont::Normal);
     f.setFontItalic(italic);
@@ -103,7 +104,7 @@ QTextCharFormat FontSpec::ToCharFormat() const
 
 QFont FontSpec::ToFont() const
 {
-    QFont f(QString::fromLatin1(Face31(face).c_str()));
+    QFont f(FromWindows1252(Face31(face)));
     const int tenths = height / 2;   // tenths of a point
     if (tenths > 0)
         f.setPointSizeF(tenths / 10.0);

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "app/fontspec.h"
+#include "platform/text.h"
 
 int MulDiv(int a, int b, int c)
 {
@@ -127,6 +128,6 @@ void DrawFontSample(QPainter& p, const QRect& rect, const FontSpec& f)
     p.setFont(f.ToFont());
     p.setPen(Qt::black);
     const std::string text = FontSampleText(f);
-    p.drawText(rect, Qt::AlignCenter, QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+    p.drawText(rect, Qt::AlignCenter, FromWindows1252(text));
     p.restore();
 }

@@ -12,19 +12,12 @@
 #include <algorithm>
 
 #include "platform/msgbox.h"
+#include "platform/text.h"
 
 namespace {
 
-std::string ToBytes(const QString& s)
-{
-    const QByteArray b = s.toLatin1();
-    return std::string(b.constData(), static_cast<size_t>(b.size()));
-}
-
-QString FromBytes(const std::string& s)
-{
-    return QString::fromLatin1(s.data(), static_cast<int>(s.size()));
-}
+std::string ToBytes(const QString& s) { return ToWindows1252(s); }
+QString FromBytes(const std::string& s) { return FromWindows1252(s); }
 
 void Range(int size, int start, int length, int& from, int& to)
 {

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/strings.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -17,8 +18,8 @@ std::string title = "Velmora";
 int ShowBox(const std::string& text, unsigned type, QWidget* parent)
 {
     QMessageBox box(parent ? parent : QApplication::activeWindow());
-    box.setWindowTitle(QString::fromStdString(title));
-    box.setText(QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+    box.setWindowTitle(FromWindows1252(title));
+    box.setText(FromWindows1252(text));
     switch (type & MB_ICONMASK) {
     case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;

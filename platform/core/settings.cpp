@@ -253,34 +253,44 @@ QString Join(const QString& group, const QString& entry)
 }
 
 struct IniSettingsStore::Impl {
-    explicit Impl(const QString& file) : settings(file, QSettings::IniFormat) {}
+    explicit Impl(const QString& file) : file(file) {}
     mutable std::mutex lock;
-    QSettings settings;
+    QString file;
+    mutable std::unique_ptr<QSettings> current;
+
+    // Every call works on a QSettings of its own, so that the status of an earlier failed
+    // write cannot stick to later ones (the file's contents are shared by Qt's cache).
+    QSettings& Fresh() const
+    {
+        current.reset(new QSettings(file, QSettings::IniFormat));
+        return *current;
+    }
+    QSettings& S() const { return *current; }
 
     // Writes the file now; false (and the change undone) when it cannot be written.
     bool Commit(const QString& full, const std::optional<QVariant>& previous)
     {
-        settings.sync();
-        if (settings.status() == QSettings::NoError)
+        S().sync();
+        if (S().status() == QSettings::NoError)
             return true;
         if (previous)
-            settings.setValue(full, *previous);
+            S().setValue(full, *previous);
         else
-            settings.remove(full);
+            S().remove(full);
         return false;
     }
 
     std::optional<QVariant> Get(const QString& full) const
     {
-        if (!settings.contains(full))
+        if (!S().contains(full))
             return std::nullopt;
-        return settings.value(full);
+        return S().value(full);
     }
 
     bool ExistsSlow(const QString& group) const
     {
         const QString prefix = group + QLatin1Char('/');
-        for (const QString& k : settings.allKeys())
+        for (const QString& k : S().allKeys())
             if (k.startsWith(prefix))
                 return true;
         return false;
@@ -297,6 +307,7 @@ IniSettingsStore::~IniSettingsStore() = default;
 bool IniSettingsStore::KeyExists(const std::string& key) const
 {
     std::lock_guard<std::mutex> g(impl->lock);
+    impl->Fresh();
     const QString group = GroupOf(key);
     return group.isEmpty() || impl->ExistsSlow(group);
 }
@@ -304,48 +315,51 @@ bool IniSettingsStore::KeyExists(const std::string& key) const
 bool IniSettingsStore::CreateKey(const std::string& key)
 {
     std::lock_guard<std::mutex> g(impl->lock);
+    impl->Fresh();
     const QString group = GroupOf(key);
     if (group.isEmpty() || impl->ExistsSlow(group))
         return true;
-    if (!impl->settings.isWritable())
+    if (!impl->S().isWritable())
         return false;
     const QString full = Join(group, kKeyMark);
-    impl->settings.setValue(full, QString());
+    impl->S().setValue(full, QString());
     return impl->Commit(full, std::nullopt);
 }
 
 bool IniSettingsStore::DeleteKey(const std::string& key)
 {
     std::lock_guard<std::mutex> g(impl->lock);
+    impl->Fresh();
     const QString group = GroupOf(key);
     if (group.isEmpty())
         return false;
     if (!impl->ExistsSlow(group))
         return true;
-    if (!impl->settings.isWritable())
+    if (!impl->S().isWritable())
         return false;
     // Keep what is removed, to put it back when the file cannot be written.
     const QString prefix = group + QLatin1Char('/');
     std::vector<std::pair<QString, QVariant>> removed;
-    for (const QString& k : impl->settings.allKeys())
+    for (const QString& k : impl->S().allKeys())
         if (k.startsWith(prefix))
-            removed.emplace_back(k, impl->settings.value(k));
-    impl->settings.remove(group);
-    impl->settings.sync();
-    if (impl->settings.status() == QSettings::NoError)
+            removed.emplace_back(k, impl->S().value(k));
+    impl->S().remove(group);
+    impl->S().sync();
+    if (impl->S().status() == QSettings::NoError)
         return true;
     for (auto& kv : removed)
-        impl->settings.setValue(kv.first, kv.second);
+        impl->S().setValue(kv.first, kv.second);
     return false;
 }
 
 std::vector<std::string> IniSettingsStore::SubKeys(const std::string& key) const
 {
     std::lock_guard<std::mutex> g(impl->lock);
+    impl->Fresh();
     const QString group = GroupOf(key);
     const QString prefix = group.isEmpty() ? QString() : group + QLatin1Char('/');
     std::vector<std::string> out;
-    for (const QString& k : impl->settings.allKeys()) {
+    for (const QString& k : impl->S().allKeys()) {
         if (!k.startsWith(prefix))
             continue;
         const QString rest = k.mid(prefix.size());
@@ -363,10 +377,11 @@ std::vector<std::string> IniSettingsStore::SubKeys(const std::string& key) const
 std::vector<std::string> IniSettingsStore::ValueNames(const std::string& key) const
 {
     std::lock_guard<std::mutex> g(impl->lock);
+    impl->Fresh();
     const QString group = GroupOf(key);
     const QString prefix = group.isEmpty() ? QString() : group + QLatin1Char('/');
     std::vector<std::string> out;
-    for (const QString& k : impl->settings.allKeys()) {
+    for (const QString& k : impl->S().allKeys()) {
         if (!k.startsWith(prefix))
             continue;
         QString rest = k.mid(prefix.size());
@@ -384,6 +399,7 @@ std::vector<std::string> IniSettingsStore::ValueNames(const std::string& key) co
 std::optional<SettingsValue> IniSettingsStore::QueryValue(const std::string& key, const std::string& name) const
 {
     std::lock_guard<std::mutex> g(impl->lock);
+    impl->Fresh();
     auto v = impl->Get(Join(GroupOf(key), EntryOf(name)));
     if (!v)
         return std::nullopt;
@@ -400,22 +416,23 @@ std::optional<SettingsValue> IniSettingsStore::QueryValue(const std::string& key
 bool IniSettingsStore::SetValue(const std::string& key, const std::string& name, const SettingsValue& v)
 {
     std::lock_guard<std::mutex> g(impl->lock);
-    if (!impl->settings.isWritable())
+    impl->Fresh();
+    if (!impl->S().isWritable())
         return false;
     const QString group = GroupOf(key);
     const QString full = Join(group, EntryOf(name));
     const auto previous = impl->Get(full);
     if (v.type == SettingsValue::Bytes)
-        impl->settings.setValue(full, QByteArray(v.data.data(), static_cast<int>(v.data.size())));
+        impl->S().setValue(full, QByteArray(v.data.data(), static_cast<int>(v.data.size())));
     else
-        impl->settings.setValue(full, QString::fromUtf8(v.data.data(), static_cast<int>(v.data.size())));
+        impl->S().setValue(full, QString::fromUtf8(v.data.data(), static_cast<int>(v.data.size())));
     if (!impl->Commit(full, previous))
         return false;
     // The key now holds a value: its mark is no longer needed.
     const QString mark = Join(group, kKeyMark);
-    if (!group.isEmpty() && impl->settings.contains(mark)) {
-        impl->settings.remove(mark);
-        impl->settings.sync();
+    if (!group.isEmpty() && impl->S().contains(mark)) {
+        impl->S().remove(mark);
+        impl->S().sync();
     }
     return true;
 }
@@ -423,24 +440,25 @@ bool IniSettingsStore::SetValue(const std::string& key, const std::string& name,
 bool IniSettingsStore::DeleteValue(const std::string& key, const std::string& name)
 {
     std::lock_guard<std::mutex> g(impl->lock);
+    impl->Fresh();
     const QString group = GroupOf(key);
     const QString full = Join(group, EntryOf(name));
     const auto previous = impl->Get(full);
     if (!previous)
         return true;
-    if (!impl->settings.isWritable())
+    if (!impl->S().isWritable())
         return false;
-    impl->settings.remove(full);
+    impl->S().remove(full);
     // A key keeps existing when its last value goes.
     const bool mark = !group.isEmpty() && !impl->ExistsSlow(group);
     if (mark)
-        impl->settings.setValue(Join(group, kKeyMark), QString());
-    impl->settings.sync();
-    if (impl->settings.status() == QSettings::NoError)
+        impl->S().setValue(Join(group, kKeyMark), QString());
+    impl->S().sync();
+    if (impl->S().status() == QSettings::NoError)
         return true;
     if (mark)
-        impl->settings.remove(Join(group, kKeyMark));
-    impl->settings.setValue(full, *previous);
+        impl->S().remove(Join(group, kKeyMark));
+    impl->S().setValue(full, *previous);
     return false;
 }
 

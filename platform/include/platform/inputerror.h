@@ -23,7 +23,7 @@ public:
     int length;
 };
 
-// A control's text as one byte a character (line edits, combo boxes, text edits, buttons,
+// A control's text in Windows-1252 (line edits, combo boxes, text edits, buttons,
 // labels); empty for none.
 std::string GetWindowString(const QWidget* w);
 void SetWindowString(QWidget* w, const std::string& text);

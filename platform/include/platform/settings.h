@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-// One named value. Integers are kept as decimal text, as the INI files hold them, so an integer
-// reads back as a string; ReadInt takes either.
+// One named value: a string (UTF-8 text) or bytes. Integers are kept as decimal text, as the
+// INI files hold them, so an integer reads back as a string; ReadInt takes either.
 struct SettingsValue {
     enum Type { String = 1, Bytes = 3 };
     Type type = String;

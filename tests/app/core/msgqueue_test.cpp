@@ -194,4 +194,36 @@ TEST(MessageQueue, TheIdleEventWaitsForAnEmptyQueueAndAnIdleWorker)
     EXPECT_EQ(log.executed, (std::vector<std::string>{"m", "last"}));
 }
 
+// Queues one message from the worker, as a finished run does.
+class Reports : public Process {
+public:
+    Reports(MessageQueue& q, Log& log) : q(q), log(log) {}
+    void run() override { q.QueueMessage(new Tagged(log, "from worker")); }
+    MessageQueue& q;
+    Log& log;
+};
+
+TEST(MessageQueue, TheWorkersWakeUpDrainsTheQueueOnTheIdlePass)
+{
+    MessageQueue q;
+    Log log;
+    IdleDriver driver;
+    Thread worker(&q);   // wakes the user-interface thread with the posted event
+    bool workerIdle = false;
+    driver.SetIdleHandler([&](long) {
+        workerIdle = q.OnIdle(&worker);
+        return false;
+    });
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(worker.submit(new Reports(q, log)));
+    ASSERT_TRUE(worker.waitIdle(10000));
+    EXPECT_TRUE(log.executed.empty());
+    for (int i = 0; i < 5 && log.executed.empty(); ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(log.executed, (std::vector<std::string>{"from worker"}));
+    EXPECT_TRUE(workerIdle);
+    EXPECT_TRUE(q.IdleEvent().IsSet());
+}
+
 }

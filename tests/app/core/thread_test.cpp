@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <thread>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <cerrno>
 
 #include "app/msgqueue.h"
 #include "app/thread.h"
@@ -154,6 +158,49 @@ TEST(Thread, AThrowingProcessIsDeletedAndItsTextQueued)
     EXPECT_EQ(texts, (std::vector<std::string>{"int too large"}));
     ASSERT_TRUE(t.submit(new Quick)) << "the worker takes the next job";
     EXPECT_TRUE(t.waitIdle(10000));
+}
+
+int OwnNice()
+{
+    errno = 0;
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+}
+
+// Notes the worker's nice value and x87 control word.
+class Probe : public Process {
+public:
+    void run() override
+    {
+        nice = OwnNice();
+        unsigned short cw = 0;
+        __asm__ volatile("fnstcw %0" : "=m"(cw));
+        controlWord = cw;
+    }
+    int nice = 0;
+    unsigned controlWord = 0;
+};
+
+TEST(Thread, TheWorkerRunsOneStepNicerWithTheModelsControlWord)
+{
+    MessageQueue q;
+    Thread t(&q, [] {});
+    int nice = 0;
+    unsigned cw = 0;
+    class Reporter : public Probe {
+    public:
+        Reporter(int& n, unsigned& c) : n(n), c(c) {}
+        ~Reporter() override
+        {
+            n = nice;
+            c = controlWord;
+        }
+        int& n;
+        unsigned& c;
+    };
+    ASSERT_TRUE(t.submit(new Reporter(nice, cw)));
+    ASSERT_TRUE(t.waitIdle(10000));
+    EXPECT_EQ(nice, std::min(OwnNice() + 1, 19));
+    EXPECT_EQ(cw & 0x1F3F, 0x027Fu & 0x1F3F);
 }
 
 TEST(Thread, ResumeLetsAPausedJobGoOn)

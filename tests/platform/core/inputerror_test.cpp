@@ -6,6 +6,7 @@
 
 #include "platform/inputerror.h"
 #include "platform/msgbox.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -60,6 +61,21 @@ TEST(InputError, WindowStringsAreOneByteACharacter)
     EXPECT_EQ(edit.text(), QString::fromUtf8("2\u00b11"));
     EXPECT_EQ(GetWindowString(&edit), "2\xb1" "1");
     EXPECT_EQ(GetWindowString(nullptr), "");
+}
+
+}
+
+namespace {
+
+TEST(Windows1252, PrintableHighCharactersMapBothWays)
+{
+    const QString s = QString::fromUtf8("\u20ac \u2013 \u201c\u00e9\u201d \u00b1 \u0178");
+    const std::string bytes = ToWindows1252(s);
+    EXPECT_EQ(bytes, "\x80 \x96 \x93\xe9\x94 \xb1 \x9f");
+    EXPECT_EQ(FromWindows1252(bytes), s);
+    EXPECT_EQ(ToWindows1252(QString::fromUtf8("\u4e2d")), "?");
+    EXPECT_EQ(FromWindows1252("\x81").at(0).unicode(), 0x81) << "a byte without a character stays itself";
+    EXPECT_EQ(ToWindows1252(QString(QChar(0x81))), "\x81");
 }
 
 }

@@ -141,6 +141,37 @@ TEST(IniSettingsStore, AFileThatCannotBeWrittenRefusesAtTheCall)
     EXPECT_FALSE(s.KeyExists("K2"));
 }
 
+TEST(IniSettingsStore, WritesRefusedWhileTheFileCannotBeWrittenNeverComeBack)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("roots");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const std::string file = (folder + "/store.ini").toStdString();
+    {
+        IniSettingsStore s(file);
+        ASSERT_TRUE(s.WriteString("K", "v", "old"));
+        // The folder goes and a plain file takes its place: the INI file can no longer be written.
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        EXPECT_FALSE(s.WriteString("K", "v", "new"));
+        EXPECT_FALSE(s.WriteString("K", "w", "added"));
+        EXPECT_FALSE(s.CreateKey("K2"));
+        EXPECT_NE(s.ReadString("K", "v"), "new") << "a refused write is not kept in memory";
+        EXPECT_FALSE(s.QueryValue("K", "w"));
+        // Writable again: a later write succeeds and the refused ones do not come back.
+        ASSERT_TRUE(QFile::remove(folder));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(s.WriteString("K", "x", "later"));
+    }
+    IniSettingsStore again(file);
+    EXPECT_EQ(again.ReadString("K", "x"), "later");
+    EXPECT_FALSE(again.QueryValue("K", "w"));
+    EXPECT_FALSE(again.KeyExists("K2"));
+    EXPECT_NE(again.ReadString("K", "v"), "new");
+}
+
 TEST(MemorySettingsStore, AReadOnlyStoreRefusesEveryWriteAndKeepsItsValues)
 {
     MemorySettingsStore s;
