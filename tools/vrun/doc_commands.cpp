@@ -1,0 +1,50 @@
+// vrun's document commands.
+//
+//   vrun doc dump FILE
+//
+// dump lists the tag stream of a model document file item by item (see DumpDocument).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/tagdump.h"
+#include "vrun.h"
+
+namespace vrun {
+
+namespace {
+
+int doc_dump(const std::vector<std::string>& args)
+{
+    if (args.size() != 1)
+        throw usage_error{"doc dump takes one file"};
+    const std::string text = DumpDocument(read_file(args[0]));
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+}
+
+struct subcommand {
+    const char* name;
+    command_fn fn;
+};
+
+// Later subcommands of doc join this table.
+const subcommand doc_subcommands[] = {
+    {"dump", doc_dump},
+};
+
+int doc(const std::vector<std::string>& args)
+{
+    if (args.empty())
+        throw usage_error{"missing doc subcommand"};
+    for (const subcommand& s : doc_subcommands)
+        if (args[0] == s.name)
+            return s.fn(std::vector<std::string>(args.begin() + 1, args.end()));
+    throw usage_error{"unknown doc subcommand " + args[0]};
+}
+
+const command doc_command("doc", "  vrun doc dump FILE", doc);
+
+}
+
+}
