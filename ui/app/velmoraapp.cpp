@@ -46,6 +46,8 @@
 #include "platform/placement.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
+#include "platform/text.h"
+#include "platform/widgets.h"
 #include "resource.h"
 
 namespace {
@@ -97,6 +99,7 @@ bool CVelmoraApp::InitInstance(const QStringList& args)
     // Hiding the main frame while documents close must not end the loop: the idle pass does.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ProgramIcon());
+    InstallFontSubstitutions();
     if (QScreen* screen = QGuiApplication::primaryScreen())
         paletteDisplay = screen->depth() <= 8;
 
@@ -139,7 +142,7 @@ bool CVelmoraApp::InitInstance(const QStringList& args)
     if (std::optional<std::string> state = GetProfileBinary(kBarStateSection, "BarState"))
         mainFrame->LoadBarState(QByteArray::fromStdString(*state));
     mainFrame->SetRecentFiles(recentFiles);
-    CChildFrame::onDestroyed = [](CChildFrame*) {};
+    CChildFrame::onDestroyed = [this](CChildFrame* frame) { OnFrameDestroyed(frame); };
 
     worker = std::make_unique<Thread>(&AppQueue());
     idle = std::make_unique<IdleDriver>();
@@ -199,7 +202,12 @@ bool CVelmoraApp::PrintDocumentFile(const std::string& path, const QString& prin
     CVelmoraDoc* doc = OpenDocumentFileKind(&path, false);
     if (!doc)
         return false;
-    QPrinterInfo info = printerName.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(printerName);
+    // Without a name, the printer chosen in Print Setup, else the system's default one.
+    QString name = printerName;
+    PrinterChoice choice;
+    if (name.isEmpty() && DecodePrinterChoice(printer, choice))
+        name = QString::fromStdString(choice.printerName);
+    QPrinterInfo info = name.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(name);
     bool ok = false;
     if (info.isNull()) {
         AppMessageBox(printerName.isEmpty() ? std::string("No printer is available.")
@@ -208,8 +216,7 @@ bool CVelmoraApp::PrintDocumentFile(const std::string& path, const QString& prin
     } else {
         QPrinter printer(info);
         QTextDocument text;
-        text.setPlainText(QString::fromLatin1(doc->editorEquations.data(), int(doc->editorEquations.size()))
-                              .replace("\r\n", "\n"));
+        text.setPlainText(FromWindows1252(doc->editorEquations).replace("\r\n", "\n"));
         text.setDefaultFont(doc->modelFont.ToFont());
         text.print(&printer);
         ok = printer.printerState() != QPrinter::Error;
@@ -350,6 +357,11 @@ void CVelmoraApp::DestroyMainFrame()
     delete frame;
     finished = true;
     QCoreApplication::exit(0);
+}
+
+void CVelmoraApp::OnFrameDestroyed(CChildFrame*)
+{
+    // Only the Equation Help frame, which no document owns, concerns the application.
 }
 
 void CVelmoraApp::LoadSeparators()

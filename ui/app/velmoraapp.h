@@ -57,6 +57,8 @@ public:
     void* GetJava();
     // Asks to save a modified document: false when the user cancelled (or saving failed).
     bool SaveModified(CVelmoraDoc* doc);
+    // Every child frame reports its end here.
+    void OnFrameDestroyed(CChildFrame* frame);
     // Closes the document with all its windows.
     void CloseDocument(CVelmoraDoc* doc);
 

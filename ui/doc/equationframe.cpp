@@ -11,6 +11,7 @@
 
 #include "app/fontspec.h"
 #include "frame/mainframe.h"
+#include "platform/text.h"
 #include "resource.h"
 
 namespace {
@@ -50,7 +51,7 @@ CEquationView::CEquationView(QWidget* parent) : QPlainTextEdit(parent)
 
 void CEquationView::LoadText(const std::string& stored)
 {
-    QString text = QString::fromLatin1(stored.data(), int(stored.size()));
+    QString text = FromWindows1252(stored);
     text.replace("\r\n", "\n");
     setPlainText(text);
     document()->setModified(false);
@@ -60,8 +61,7 @@ std::string CEquationView::SaveText() const
 {
     QString text = toPlainText();
     text.replace("\n", "\r\n");
-    const QByteArray bytes = text.toLatin1();
-    return std::string(bytes.constData(), size_t(bytes.size()));
+    return ToWindows1252(text);
 }
 
 void CEquationView::SetFont(const FontSpec& spec)

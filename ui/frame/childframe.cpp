@@ -51,7 +51,9 @@ QRect CChildFrame::NormalRect() const
 
 void CChildFrame::closeEvent(QCloseEvent* e)
 {
-    if (canClose && !canClose(this)) {
+    // A copy: answering may close the document, which makes the frame forget its function.
+    const std::function<bool(CChildFrame*)> ask = canClose;
+    if (ask && !ask(this)) {
         e->ignore();
         return;
     }

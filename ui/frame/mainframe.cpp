@@ -25,12 +25,26 @@
 #include "frame/menutable.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
+#include "platform/text.h"
+#include "platform/widgets.h"
 #include "frame/toolbarimages.h"
 #include "resource.h"
 
 std::function<void()> CMainFrame::beep = [] { QApplication::beep(); };
 
 namespace {
+
+CMainFrame* g_statusFrame = nullptr;
+
+// The status bar's message pane; the idle message "Ready" when no text is given.
+void ShowStatusText(const char* text, bool updateNow)
+{
+    if (!g_statusFrame)
+        return;
+    g_statusFrame->MessagePane()->setText(text ? FromWindows1252(text) : QString("Ready"));
+    if (updateNow)
+        g_statusFrame->repaint();
+}
 
 // Window menu entries for the open child frames take identifiers from here on.
 constexpr int kFirstMdiChild = 0xFF00;
@@ -54,26 +68,30 @@ CMainFrame::CMainFrame(CCmdTarget* appTarget) : app(appTarget)
     resize(800, 600);
 
     // Activation passing to another document's frame moves the slider bars: only the active
-    // document's one shows.
+    // document's one shows. A null activation (the main window lost the focus) changes nothing.
     connect(mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
-        static QPointer<CChildFrame> previous;
         auto* now = qobject_cast<CChildFrame*>(w);
-        CVelmoraDoc* before = previous ? previous->GetDocument() : nullptr;
-        CVelmoraDoc* after = now ? now->GetDocument() : nullptr;
-        if (before != after) {
-            if (before && before->Windows())
-                before->Windows()->ShowSliderBar(false);
-            if (after && after->Windows())
-                after->Windows()->ShowSliderBar(true);
+        if (now) {
+            CVelmoraDoc* before = lastActive ? lastActive->GetDocument() : nullptr;
+            CVelmoraDoc* after = now->GetDocument();
+            if (before != after) {
+                if (before && before->Windows())
+                    before->Windows()->ShowSliderBar(false);
+                if (after && after->Windows())
+                    after->Windows()->ShowSliderBar(true);
+            }
+            lastActive = now;
         }
-        if (w)
-            previous = now;
         UpdateTitle();
     });
 }
 
 CMainFrame::~CMainFrame()
 {
+    if (g_statusFrame == this) {
+        g_statusFrame = nullptr;
+        SetStatusTextHandler(nullptr);
+    }
     if (findDialog)
         delete findDialog.data();
 }
@@ -195,6 +213,8 @@ void CMainFrame::CreateBars()
         bar->addPermanentWidget(indicators[i]);
     }
     UpdateIndicators();
+    g_statusFrame = this;
+    SetStatusTextHandler(ShowStatusText);
 }
 
 CChildFrame* CMainFrame::ActiveChild() const

@@ -102,6 +102,7 @@ private:
     QMenu* methodMenu = nullptr;
     QMenu* examplesMenu = nullptr;
     QMenu* howDoIMenu = nullptr;
+    QPointer<CChildFrame> lastActive;  // the frame activated last, for the slider bars
     QList<QAction*> windowItems;
     QList<QAction*> recentItems;
     QAction* recentPlaceholder = nullptr;

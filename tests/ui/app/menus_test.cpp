@@ -164,6 +164,12 @@ TEST_F(MenusTest, ActivationPassesSliderBarsBetweenDocuments)
     app->MainFrame()->MdiClient()->setActiveSubWindow(w1->EquationsFrame());
     EXPECT_TRUE(w1->SliderBarShown());
     EXPECT_FALSE(w2->SliderBarShown());
+    // The main window losing the focus leaves the active document's bar alone.
+    emit app->MainFrame()->MdiClient()->subWindowActivated(nullptr);
+    EXPECT_TRUE(w1->SliderBarShown());
+    app->MainFrame()->MdiClient()->setActiveSubWindow(w1->EquationsFrame());
+    EXPECT_TRUE(w1->SliderBarShown());
+    EXPECT_FALSE(w2->SliderBarShown());
 }
 
 }  // namespace

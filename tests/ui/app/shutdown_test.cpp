@@ -48,10 +48,15 @@ TEST_F(ShutdownTest, ClosingAModifiedDocumentAsksAndCancelKeepsEverything)
     EXPECT_EQ(messages.size(), 1u);
     ASSERT_NE(Equations(app.get()), nullptr);
 
+    // Don't Save: the last window's close takes the document with it.
     answer = IDNO;
     messages.clear();
-    Quit();
+    Equations(app.get())->close();
+    Flush();
     EXPECT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(app->DocTemplate().Documents().empty());
+    EXPECT_TRUE(app->MainFrame()->MdiClient()->subWindowList().isEmpty());
+    EXPECT_EQ(app->MainFrame()->windowTitle(), "Corvalen Velmora");
 }
 
 TEST_F(ShutdownTest, YesSavesTheEquationsBeforeClosing)

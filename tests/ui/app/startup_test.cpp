@@ -40,9 +40,11 @@ TEST_F(StartupTest, FreshStartShowsTheFrameAndOneNewModel)
         toolbar.push_back(a->isSeparator() ? 0 : a->data().toInt());
     EXPECT_EQ(toolbar, std::vector<int>({ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_CUT, ID_EDIT_COPY,
                                          ID_EDIT_PASTE, 0, ID_FILE_PRINT, ID_APP_ABOUT}));
-    for (QAction* a : f->ToolBar()->actions())
-        if (!a->isSeparator())
+    for (QAction* a : f->ToolBar()->actions()) {
+        if (!a->isSeparator()) {
             EXPECT_EQ(a->icon().pixmap(16, 15).size(), QSize(16, 15));
+        }
+    }
     EXPECT_EQ(f->MessagePane()->text(), "Ready");
     EXPECT_TRUE(f->statusBar()->isVisible());
     for (const char* name : {"CAP", "NUM", "SCRL"})
@@ -85,8 +87,9 @@ TEST_F(StartupTest, NewDocAndCommandLineDocuments)
         ASSERT_TRUE(WriteProfileInt("Settings", "NewDoc", c.newDoc));
         ASSERT_TRUE(Start(c.withPath ? QStringList{QString::fromStdString(Home() + "model.txt")} : QStringList{}));
         ASSERT_EQ(app->DocTemplate().Documents().size(), c.documents);
-        if (c.withPath)
+        if (c.withPath) {
             EXPECT_EQ(app->DocTemplate().Documents()[0]->editorEquations, "a = 1\r\nb = a * 2\r\n");
+        }
         Stop();
     }
 }

@@ -166,8 +166,7 @@ TEST(MenuTest, TreeMatchesTheCommandTable)
         SCOPED_TRACE(kMenu[i].path);
         EXPECT_EQ(found[i].path, kMenu[i].path);
         EXPECT_EQ(found[i].id, kMenu[i].id);
-        if (kMenu[i].id != 32885)
-            EXPECT_EQ(found[i].keys, kMenu[i].keys);
+        EXPECT_EQ(found[i].keys, kMenu[i].keys);
     }
     // One action per identifier, shared by every menu that lists it.
     for (const Item& it : kMenu)
