@@ -12,7 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QStatusBar>
 #include <QTextDocument>
 #include <QToolBar>
@@ -475,7 +475,7 @@ void CMainFrame::dropEvent(QDropEvent* e)
 
 // Find and Replace ------------------------------------------------------------------------
 
-void CMainFrame::FindReplace(QPlainTextEdit* editor, bool replace)
+void CMainFrame::FindReplace(QTextEdit* editor, bool replace)
 {
     target = editor;
     if (findDialog) {
@@ -489,7 +489,7 @@ void CMainFrame::FindReplace(QPlainTextEdit* editor, bool replace)
     findDialog->show();
 }
 
-void CMainFrame::FindNext(QPlainTextEdit* editor)
+void CMainFrame::FindNext(QTextEdit* editor)
 {
     target = editor;
     if (!SearchOnce())
