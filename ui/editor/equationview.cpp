@@ -425,18 +425,25 @@ void CEquationView::OnPrint(QPainter& painter, int page)
 {
     if (!printCopy || page < 1 || page > int(pageEnds.size()))
         return;
-    const int from = page == 1 ? 0 : pageEnds[size_t(page - 2)];
-    const int to = pageEnds[size_t(page - 1)];
-    const double top = LineTop(printCopy.get(), ToWidget(from));
-    const double bottom = to >= GetTextLength() ? printCopy->documentLayout()->documentSize().height()
-                                                : LineTop(printCopy.get(), ToWidget(to));
+    // The lines that start in [from, to): nothing of another page is drawn, not even clipped.
+    const int from = ToWidget(page == 1 ? 0 : pageEnds[size_t(page - 2)]);
+    const int to = pageEnds[size_t(page - 1)] >= GetTextLength() ? printCopy->characterCount()
+                                                                 : ToWidget(pageEnds[size_t(page - 1)]);
+    const double top = LineTop(printCopy.get(), from);
     painter.save();
     painter.translate(pageRect.left(), pageRect.top() - top);
-    QAbstractTextDocumentLayout::PaintContext ctx;
-    ctx.clip = QRectF(0, top, pageRect.width(), bottom - top);
-    ctx.palette.setColor(QPalette::Text, Qt::black);
-    painter.setClipRect(ctx.clip);
-    printCopy->documentLayout()->draw(&painter, ctx);
+    painter.setPen(Qt::black);
+    QAbstractTextDocumentLayout* layout = printCopy->documentLayout();
+    for (QTextBlock b = printCopy->findBlock(from); b.isValid() && b.position() < to; b = b.next()) {
+        const QPointF origin = layout->blockBoundingRect(b).topLeft();
+        QTextLayout* tl = b.layout();
+        for (int i = 0; i < tl->lineCount(); ++i) {
+            const QTextLine line = tl->lineAt(i);
+            const int start = b.position() + line.textStart();
+            if (start >= from && start < to)
+                line.draw(&painter, origin);
+        }
+    }
     painter.restore();
 }
 

@@ -325,7 +325,10 @@ FontSpec CRichEditCtrl::GetCharFormat(int start, int end, uint32_t* mask) const
         return FontSpec::FromCharFormat(base);
     };
     const int a = ToWidget(start);
-    const int b = std::max(a + 1, ToWidget(end));
+    int b = ToWidget(end);
+    if (ToStored(b) < end)   // the range ends between CR and LF: the break is in it
+        ++b;
+    b = std::max(a + 1, b);
     const FontSpec first = effective(FormatAtWidget(std::min(a, document()->characterCount() - 1)));
     uint32_t diff = 0;
     for (QTextBlock blk = document()->findBlock(a); blk.isValid() && blk.position() < b; blk = blk.next()) {
