@@ -140,6 +140,8 @@ void CEquationView::loadText(const TWStorage& storage)
     SetEventMask(old);
     EmptyUndoBuffer();
     document()->setModified(false);
+    if (old & ENM_SELCHANGE)
+        emit SelChange();   // the format bar shows the caret's format
 }
 
 void CEquationView::saveText(TWStorage& storage)
