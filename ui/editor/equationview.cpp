@@ -149,16 +149,9 @@ void CEquationView::saveText(TWStorage& storage)
     storage.clear();
     storage.text = GetWindowText();
     if (kind != IDR_EQUATIONS) {
-        const uint32_t old = SetEventMask(0);
-        for (int pos = 0;;) {
-            FontSpec f;
-            const int n = GetFormatRun(pos, f);
-            if (n == 0)
-                break;
-            storage.addStyleRun(f, n);
-            pos += n;
-        }
-        SetEventMask(old);
+        // One pass over the formats gives the runs GetFormatRun finds one at a time.
+        for (const auto& [font, length] : FormatRuns(0, int(storage.text.size())))
+            storage.addStyleRun(font, length);
     }
     for (int i = 0, n = GetObjectCount(); i < n; ++i) {
         REOBJECT o;

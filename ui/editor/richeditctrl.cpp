@@ -317,13 +317,47 @@ QTextCharFormat CRichEditCtrl::FormatAtWidget(int pos) const
     return b.charFormat();
 }
 
+// A character's format with what it leaves open taken from the default format.
+FontSpec CRichEditCtrl::Effective(const QTextCharFormat& f) const
+{
+    QTextCharFormat base = defaultFormat.ToCharFormat();
+    base.merge(f);
+    return FontSpec::FromCharFormat(base);
+}
+
+std::vector<std::pair<FontSpec, int>> CRichEditCtrl::FormatRuns(int start, int end) const
+{
+    std::vector<std::pair<FontSpec, int>> out;
+    auto add = [&](const QTextCharFormat& f, int s, int e) {
+        s = std::max(s, start);
+        e = std::min(e, end);
+        if (e <= s)
+            return;
+        const FontSpec fs = Effective(f);
+        if (!out.empty() && Differences(out.back().first, fs) == 0)
+            out.back().second += e - s;
+        else
+            out.emplace_back(fs, e - s);
+    };
+    for (QTextBlock b = document()->findBlock(ToWidget(start)); b.isValid(); b = b.next()) {
+        const int bn = b.blockNumber();
+        if (b.position() + bn >= end)
+            break;
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            add(f.charFormat(), f.position() + bn, f.position() + bn + f.length());
+        }
+        if (b.next().isValid()) {   // the line end: two stored characters
+            const int s = b.position() + b.length() - 1 + bn;
+            add(b.next().charFormat(), s, s + 2);
+        }
+    }
+    return out;
+}
+
 FontSpec CRichEditCtrl::GetCharFormat(int start, int end, uint32_t* mask) const
 {
-    auto effective = [this](const QTextCharFormat& f) {
-        QTextCharFormat base = defaultFormat.ToCharFormat();
-        base.merge(f);
-        return FontSpec::FromCharFormat(base);
-    };
+    auto effective = [this](const QTextCharFormat& f) { return Effective(f); };
     const int a = ToWidget(start);
     int b = ToWidget(end);
     if (ToStored(b) < end)   // the range ends between CR and LF: the break is in it
@@ -605,19 +639,8 @@ void CRichEditCtrl::SaveRange(int start, int end, TWStorage& into) const
     end = std::clamp(end, 0, int(text.size()));
     start = std::clamp(start, 0, end);
     into.text = text.substr(size_t(start), size_t(end - start));
-    for (int p = start; p < end;) {
-        uint32_t mask = 0;
-        const FontSpec f = GetCharFormat(p, p + 1, &mask);
-        int q = p + 1;
-        while (q < end) {
-            GetCharFormat(p, q + 1, &mask);
-            if ((mask & CFM_RUN) != CFM_RUN)
-                break;
-            ++q;
-        }
-        into.addStyleRun(f, q - p);
-        p = q;
-    }
+    for (const auto& [font, length] : FormatRuns(start, end))
+        into.addStyleRun(font, length);
     for (int i = 0, n = GetObjectCount(); i < n; ++i) {
         REOBJECT o;
         if (!GetObject(i, o) || o.cp < start || o.cp >= end)

@@ -90,6 +90,8 @@ public:
     // the same all through the range.
     FontSpec GetCharFormat(int start, int end, uint32_t* mask) const;
     FontSpec GetSelectionCharFormat(uint32_t* mask) const;
+    // The uniform runs of [start, end) in one pass: each format with its stored length.
+    std::vector<std::pair<FontSpec, int>> FormatRuns(int start, int end) const;
     // The attributes of mask from font onto [start, end), or onto the selection.
     void SetCharFormat(int start, int end, const FontSpec& font, uint32_t mask);
     void SetSelectionCharFormat(const FontSpec& font, uint32_t mask);
@@ -144,6 +146,7 @@ private:
         bool live = false;
     };
     QTextCharFormat FormatAtWidget(int pos) const;
+    FontSpec Effective(const QTextCharFormat& f) const;
     bool Fits(int added, int removed) const;
     void OnContentsChange(int pos, int removed, int added);
     void SyncObjects();

@@ -110,6 +110,14 @@ TEST_F(ViewTest, LoadThenSaveGivesTheSameStorage)
                         << "one run per uniform stretch";
             }
             EXPECT_EQ(sum, int(saved.text.size()));
+            // The runs one at a time, as the format bar reads them, are the same runs.
+            std::vector<int> stepped, stored;
+            FontSpec run;
+            for (int pos = 0, n; (n = v.GetFormatRun(pos, run)) > 0; pos += n)
+                stepped.push_back(n);
+            for (const auto& r : saved.runs)
+                stored.push_back(r.length);
+            EXPECT_EQ(stepped, stored);
         }
     }
 }
