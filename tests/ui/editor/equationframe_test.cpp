@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -225,4 +226,33 @@ TEST_F(FrameTest, PrintingPaginatesByStoredPositions)
         from = at + line.size();
     }
     EXPECT_EQ(out.count("\f"), pages);
+}
+
+TEST_F(FrameTest, RunButtonLeavesTheCaretInTheEditor)
+{
+    CEquationFrame f(nullptr, IDR_EQUATIONS);
+    f.resize(400, 200);
+    TWStorage s;
+    s.text = "a = 1\r\nb = 2";
+    f.View()->loadText(s);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    f.View()->setFocus();
+    f.View()->SetSel(9, 9);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), f.View());
+    QPushButton* run = f.RunButton();
+    if (run->focusPolicy() & Qt::ClickFocus)
+        run->setFocus(Qt::MouseFocusReason);
+    const QPointF at = QRectF(run->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, run->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+    QMouseEvent release(QEvent::MouseButtonRelease, at, run->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(run, &press);
+    QApplication::sendEvent(run, &release);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), f.View());
+    int start, end;
+    f.View()->GetSel(start, end);
+    EXPECT_EQ(start, 9);
+    EXPECT_EQ(end, 9);
 }
