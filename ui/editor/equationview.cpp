@@ -103,7 +103,7 @@ void CEquationView::StreamIn(const std::string& text, bool rich)
 {
     const uint32_t old = SetEventMask(0);
     if (rich)
-        setHtml(FromWindows1252(text));
+        InsertHtml(FromWindows1252(text), true);
     else
         SetWindowText(text);
     SetEventMask(old);

@@ -26,6 +26,36 @@ constexpr int kObjectType = QTextFormat::UserObject + 1;
 constexpr int kObjectIdProperty = QTextFormat::UserProperty + 10;
 constexpr char16_t kObjectChar = 0xFFFC;
 
+// Rich text as paragraphs of formatted characters only: tables, lists and frames become
+// paragraphs, line breaks inside a paragraph become paragraph ends, pictures and objects are
+// left out (nothing could store them).
+QTextDocumentFragment Flatten(const QTextDocument& src)
+{
+    QTextDocument out;
+    QTextCursor oc(&out);
+    bool first = true;
+    for (QTextBlock b = src.begin(); b.isValid(); b = b.next()) {
+        if (!first)
+            oc.insertBlock(QTextBlockFormat(), b.charFormat());
+        first = false;
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            QTextCharFormat fmt = f.charFormat();
+            if (fmt.isImageFormat() || fmt.objectType() != QTextFormat::NoObject)
+                continue;
+            QString t = f.text();
+            t.remove(QChar(kObjectChar));
+            const QStringList lines = t.split(QChar::LineSeparator);
+            for (int i = 0; i < lines.size(); ++i) {
+                if (i > 0)
+                    oc.insertBlock(QTextBlockFormat(), fmt);
+                oc.insertText(lines[i], fmt);
+            }
+        }
+    }
+    return QTextDocumentFragment(&out);
+}
+
 }  // namespace
 
 // The one client site of a control's objects; it only counts references.
@@ -221,6 +251,12 @@ void CRichEditCtrl::keyPressEvent(QKeyEvent* e)
 {
     if (!isReadOnly()) {
         const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        if (enter && (e->modifiers() & Qt::ShiftModifier)) {
+            // A line break is always a paragraph end: stored text knows no other.
+            QKeyEvent plain(e->type(), e->key(), e->modifiers() & ~Qt::ShiftModifier, e->text());
+            keyPressEvent(&plain);
+            return;
+        }
         const QString t = e->text();
         if (enter || (!t.isEmpty() && t.at(0).isPrint()) || e->key() == Qt::Key_Tab) {
             int s, en;
@@ -722,6 +758,30 @@ int CRichEditCtrl::InsertStorage(const TWStorage& from, bool withRuns)
     return storedAdded;
 }
 
+bool CRichEditCtrl::InsertHtml(const QString& html, bool replaceAll)
+{
+    QTextDocument tmp;
+    tmp.setHtml(html);
+    const QTextDocumentFragment frag = Flatten(tmp);
+    const QString plain = frag.toPlainText();
+    int s, e;
+    GetSel(s, e);
+    if (replaceAll) {
+        s = 0;
+        e = GetTextLength();
+    }
+    if (!Fits(int(plain.size() + plain.count(QChar::ParagraphSeparator) + plain.count(QChar('\n'))), e - s)) {
+        emit MaxText();
+        return false;
+    }
+    QTextCursor c = textCursor();
+    if (replaceAll)
+        c.select(QTextCursor::Document);
+    c.insertFragment(frag);
+    setTextCursor(c);
+    return true;
+}
+
 // ---- the clipboard and drops -------------------------------------------------------------
 
 QMimeData* CRichEditCtrl::createMimeDataFromSelection() const
@@ -780,26 +840,7 @@ void CRichEditCtrl::insertFromMimeData(const QMimeData* source)
         }
         InsertStorage(part, true);
     } else if (format == QLatin1String("text/html")) {
-        QTextDocument tmp;
-        tmp.setHtml(source->html());
-        // No pictures or foreign objects: we could not store them. Line breaks become paragraphs.
-        for (QTextCursor f = tmp.find(QString(QChar(kObjectChar))); !f.isNull();
-             f = tmp.find(QString(QChar(kObjectChar)), f))
-            f.removeSelectedText();
-        for (QTextCursor f = tmp.find(QString(QChar::LineSeparator)); !f.isNull();
-             f = tmp.find(QString(QChar::LineSeparator), f)) {
-            f.removeSelectedText();
-            f.insertBlock();
-        }
-        int s, e;
-        GetSel(s, e);
-        if (!Fits(tmp.characterCount() - 1 + tmp.blockCount() - 1, e - s)) {
-            emit MaxText();
-            return;
-        }
-        QTextCursor c = textCursor();
-        c.insertFragment(QTextDocumentFragment(&tmp));
-        setTextCursor(c);
+        InsertHtml(source->html(), false);
     } else if (format == QLatin1String("text/plain")) {
         InsertPlain(source->text());
     }

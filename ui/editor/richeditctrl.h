@@ -101,7 +101,7 @@ public:
     const FontSpec& DefaultCharFormat() const { return defaultFormat; }
 
     // EM_EXLIMITTEXT: at most this many stored characters.
-    void SetLimitText(int limit) { limit = limit > 0 ? limit : 0x1000000; textLimit = limit; }
+    void SetLimitText(int limit) { textLimit = limit > 0 ? limit : 0x1000000; }
     int GetLimitText() const { return textLimit; }
     uint32_t SetEventMask(uint32_t mask);
     uint32_t GetEventMask() const { return eventMask; }
@@ -120,6 +120,9 @@ public:
     // Stored rich text in place of the selection: runs relative to its start (cut at its
     // text), objects loaded or kept. Returns the stored length inserted, -1 over the limit.
     int InsertStorage(const TWStorage& from, bool withRuns);
+    // HTML in place of the selection (or of everything) as paragraphs of formatted text,
+    // without pictures; false over the limit.
+    bool InsertHtml(const QString& html, bool replaceAll);
 
     // A copy of the text laid out on device (its objects drawn by this control).
     std::unique_ptr<QTextDocument> CloneForDevice(QPaintDevice* device);

@@ -1,6 +1,8 @@
 // Pasting into the editors: the formats taken and refused, the Equations font restored after
 // rich text, and reaction copies renumbered through the generator.
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QUrl>
@@ -223,4 +225,49 @@ TEST_F(PasteTest, CallbackCountsAndRefusesWhatItDoesNotKnow)
     EXPECT_EQ(cb->QueryAcceptData(&files, &format, true), E_FAIL);
     EXPECT_TRUE(format.isEmpty());
     EXPECT_EQ(cb->Release(), 0u);
+}
+
+TEST_F(PasteTest, TablesListsAndBreaksBecomeStoredLines)
+{
+    const char* htmls[] = {
+        "<table><tr><td>a</td><td>b</td></tr></table><p>c</p>",
+        "<ul><li>a</li><li>b</li></ul>c",
+        "a<br>b<br/>c",
+    };
+    for (const char* html : htmls) {
+        SCOPED_TRACE(html);
+        QMimeData m;
+        m.setHtml(html);
+        View v(nullptr, IDR_NOTES);
+        v.SetDefaultFont(kArial);
+        v.insertFromMimeData(&m);
+        const std::string text = v.GetWindowText();
+        EXPECT_EQ(int(text.size()), v.GetTextLength());
+        EXPECT_EQ(text.find('?'), std::string::npos);
+        const size_t a = text.find('a'), b = text.find('b'), c = text.find('c');
+        ASSERT_NE(c, std::string::npos);
+        EXPECT_LT(a, b);
+        EXPECT_LT(b, c);
+        for (size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '\n')
+                EXPECT_TRUE(i > 0 && text[i - 1] == '\r');
+        TWStorage saved;
+        v.saveText(saved);
+        int sum = 0;
+        for (const auto& r : saved.runs)
+            sum += r.length;
+        EXPECT_EQ(sum, int(text.size()));
+    }
+    // Shift+Enter ends the paragraph like Enter.
+    View v(nullptr, IDR_EQUATIONS);
+    QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+    QKeyEvent shiftEnter(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier, "\r");
+    QApplication::sendEvent(&v, &x);
+    QApplication::sendEvent(&v, &shiftEnter);
+    QApplication::sendEvent(&v, &x);
+    EXPECT_EQ(v.GetWindowText(), "x\r\nx");
+    v.StreamIn("<p>p</p><p>q<br>r</p>", true);
+    EXPECT_EQ(v.GetWindowText(), "p\r\nq\r\nr");
+    v.StreamIn("s\r\nt", false);
+    EXPECT_EQ(v.GetWindowText(), "s\r\nt");
 }
