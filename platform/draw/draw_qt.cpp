@@ -192,6 +192,8 @@ QtDrawContext::QtDrawContext(QPainter* painter, int dpiX, int dpiY)
     : painter(painter), dpiX(dpiX), dpiY(dpiY)
 {
     QPaintDevice* dev = painter ? painter->device() : nullptr;
+    if (painter && painter->isActive())
+        base = painter->transform();
     if (this->dpiX <= 0)
         this->dpiX = dev ? dev->logicalDpiX() : 96;
     if (this->dpiY <= 0)
@@ -202,9 +204,7 @@ QtDrawContext::~QtDrawContext() = default;
 
 void QtDrawContext::Apply(bool forText)
 {
-    QTransform t;
-    t.translate(-state.origin.x, -state.origin.y);
-    painter->setTransform(t);
+    painter->setTransform(QTransform::fromTranslate(-state.origin.x, -state.origin.y) * base);
     if (state.clipped)
         painter->setClipRect(ToQRect(state.clip));
     else
@@ -324,6 +324,8 @@ namespace {
 std::unique_ptr<QImage> MakeImage(int width, int height, int dpiX, int dpiY, Colour fill)
 {
     auto image = std::make_unique<QImage>(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+    if (image->isNull())
+        return image;
     image->setDotsPerMeterX(static_cast<int>(std::lround(dpiX / 0.0254)));
     image->setDotsPerMeterY(static_cast<int>(std::lround(dpiY / 0.0254)));
     image->fill(ToQColor(fill));
@@ -338,10 +340,13 @@ ImageDrawContext::ImageDrawContext(int width, int height, int dpiX, int dpiY, Co
 }
 
 ImageDrawContext::ImageDrawContext(std::unique_ptr<QImage> img, int dpiX, int dpiY)
-    : QtDrawContext(new QPainter(img.get()), dpiX, dpiY), image(std::move(img))
+    : QtDrawContext(img->isNull() ? new QPainter : new QPainter(img.get()), dpiX, dpiY),
+      image(std::move(img))
 {
     owned.reset(Painter());
 }
+
+bool ImageDrawContext::IsValid() const { return !image->isNull(); }
 
 ImageDrawContext::~ImageDrawContext()
 {
@@ -351,7 +356,7 @@ ImageDrawContext::~ImageDrawContext()
 
 const QImage& ImageDrawContext::Finish()
 {
-    if (owned->isActive())
+    if (owned && owned->isActive())
         owned->end();
     return *image;
 }
