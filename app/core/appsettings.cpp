@@ -267,8 +267,6 @@ bool DecodePrinterChoice(const PrinterBlocks& b, PrinterChoice& choice)
     c.printerName = b.devNames->substr(names.size());
     std::istringstream in(b.devMode->substr(mode.size()));
     in >> c.pageSizeId >> c.orientation >> c.copies >> c.colorMode >> c.duplex >> c.resolution;
-    if (!in && !in.eof())
-        return false;
     if (in.fail())
         return false;
     choice = c;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <ostream>
 #include <streambuf>
 #include <string>
 
@@ -42,6 +43,16 @@ protected:
 
 private:
     QByteArray block;
+};
+
+// The output stream that owns one.
+class my_ohstream : public std::ostream {
+public:
+    my_ohstream() : std::ostream(&buf) {}
+    hstreambuf* rdbuf() { return &buf; }
+
+private:
+    hstreambuf buf;
 };
 
 // "FACE N" with the height in whole points, then " Bold" and " Italic" as they apply, in the

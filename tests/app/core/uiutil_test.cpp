@@ -69,6 +69,13 @@ TEST(hstreambuf, GrowsAndHandsOverWhatWasWritten)
     EXPECT_TRUE(buf.detach().isEmpty()) << "the buffer forgets the block";
 }
 
+TEST(my_ohstream, WritesIntoItsOwnBuffer)
+{
+    my_ohstream out;
+    out << "a\t" << 2 << '\0';
+    EXPECT_EQ(out.rdbuf()->detach(), QByteArray("a\t2", 4));
+}
+
 TEST(FontSample, FaceWholePointsAndStyles)
 {
     FontSpec f;
