@@ -30,6 +30,7 @@
 #include "app/msgqueue.h"
 #include "app/shell.h"
 #include "app/thread.h"
+#include "doc/apphost.h"
 #include "doc/docframes.h"
 #include "doc/equationframe.h"
 #include "engine/imethods.h"
@@ -73,6 +74,7 @@ CVelmoraApp::CVelmoraApp(AppStartOptions opts)
 {
     g_app = this;
     tickCount = SystemTicks;
+    docTemplate.SetDocHost(&AppDocHost());
 }
 
 CVelmoraApp::~CVelmoraApp()
@@ -242,6 +244,14 @@ int CVelmoraApp::ExitInstance()
 
 CVelmoraDoc* CVelmoraApp::OpenDocumentFileKind(const std::string* path, bool withFlowchart)
 {
+    // A file that an open document keeps (the same file by device and inode) activates it.
+    if (path) {
+        if (CVelmoraDoc* held = docTemplate.FindDocumentHolding(*path)) {
+            if (held->Windows())
+                held->Windows()->Activate();
+            return held;
+        }
+    }
     CVelmoraDoc* doc = docTemplate.CreateNewDocument();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::string error;
@@ -278,8 +288,11 @@ void CVelmoraApp::AddToRecentFileList(const std::string& path)
 
 bool CVelmoraApp::SaveModified(CVelmoraDoc* doc)
 {
-    if (!doc->IsModified())
-        return true;  // no graph window holds runs yet
+    return doc->SaveModified([this, doc] { return SaveModifiedPrompt(doc); });
+}
+
+bool CVelmoraApp::SaveModifiedPrompt(CVelmoraDoc* doc)
+{
     const std::string title = doc->GetTitle();
     switch (AppMessageBox("Save changes to " + title + "?", MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
     case IDNO: return true;
@@ -305,7 +318,7 @@ bool CVelmoraApp::SaveModified(CVelmoraDoc* doc)
 
 void CVelmoraApp::CloseDocument(CVelmoraDoc* doc)
 {
-    AppQueue().PurgeMessages(doc);
+    doc->DeleteContents();   // stops its run; its queued messages go unexecuted
     docTemplate.RemoveDocument(doc);
     if (mainFrame)
         mainFrame->UpdateCommands();

@@ -1,14 +1,17 @@
 // A document's windows: its Equations and Notes frames and the document's window commands.
 #include "doc/docframes.h"
 
+#include <QFileDialog>
 #include <QMdiArea>
 #include <QPushButton>
 #include <algorithm>
 #include <stdexcept>
 
+#include "app/doc/docutil.h"
 #include "app/velmoraapp.h"
 #include "doc/equationframe.h"
 #include "frame/mainframe.h"
+#include "platform/msgbox.h"
 #include "platform/placement.h"
 #include "resource.h"
 
@@ -123,6 +126,12 @@ void CDocFrames::ShowSliderBar(bool show) { sliderBarShown = show; }
 
 void CDocFrames::PlaceSliderBar(bool) {}
 
+void CDocFrames::Activate()
+{
+    if (CEquationFrame* f = equations ? equations.data() : notesFrame.data())
+        mainFrame->MdiClient()->setActiveSubWindow(f);
+}
+
 bool CDocFrames::IsOpen(DocWindowKind kind) const { return TextFrame(kind) != nullptr; }
 
 bool CDocFrames::GetNormalRect(DocWindowKind kind, TagRect& rect) const
@@ -183,7 +192,7 @@ bool CDocFrames::CanCloseFrame(CChildFrame* frame)
     const DocWindowKind kind = frame == equations ? DW_EQUATIONS : frame == notesFrame ? DW_NOTES : DW_COUNT;
     if (!other)
         TakeEquations();
-    switch (doc.CanCloseFrame(other, kind, nullptr, [&] { return app->SaveModified(&doc); })) {
+    switch (doc.CanCloseFrame(other, kind, nullptr, [&] { return app->SaveModifiedPrompt(&doc); })) {
     case CVelmoraDoc::CLOSE_REFUSED: return false;
     case CVelmoraDoc::CLOSE_DOCUMENT:
         app->CloseDocument(&doc);  // destroys this frame too
@@ -197,6 +206,28 @@ bool CDocFrames::CanCloseFrame(CChildFrame* frame)
     return true;
 }
 
+bool CDocFrames::Save(bool askForPath)
+{
+    CVelmoraApp* app = CVelmoraApp::Get();
+    std::string path = doc.KeepsModelFile() ? doc.GetPathName() : std::string();
+    if (askForPath || path.empty()) {
+        const std::string title = doc.GetTitle();
+        path = app->chooseFile ? app->chooseFile(true, title)
+                               : QFileDialog::getSaveFileName(mainFrame, "Save As", QString::fromStdString(title),
+                                                              "Velmora Files (*.vlx)")
+                                     .toStdString();
+        if (path.empty())
+            return false;
+    }
+    std::string error;
+    if (!doc.OnSaveDocument(path, error)) {
+        AppMessageBox(error, MB_ICONEXCLAMATION);
+        return false;
+    }
+    app->AddToRecentFileList(path);
+    return true;
+}
+
 bool CDocFrames::OnCommand(int id)
 {
     switch (id) {
@@ -204,13 +235,20 @@ bool CDocFrames::OnCommand(int id)
     case ID_FILE_CLOSE: {
         CVelmoraApp* app = CVelmoraApp::Get();
         TakeEquations();
-        if (doc.SaveModified([&] { return app->SaveModified(&doc); }))
+        if (doc.SaveModified([&] { return app->SaveModifiedPrompt(&doc); }))
             app->CloseDocument(&doc);
         return true;
     }
     case ID_NOTES: OpenWindow(DW_NOTES); return true;
+    case ID_FILE_SAVE: Save(false); return true;
+    case ID_FILE_SAVE_AS: Save(true); return true;
     case ID_COMPILE: doc.EnsureCompiled(true); return true;
-    default: return false;
+    default:
+        if (id >= ID_METHOD_FIRST && id <= ID_METHOD_LAST) {
+            doc.SetIntegrationMethod(id - ID_METHOD_FIRST);
+            return true;
+        }
+        return false;
     }
 }
 
@@ -220,5 +258,11 @@ bool CDocFrames::OnUpdateCommand(CCmdUI& ui)
         ui.Enable(doc.IsTextChanged());
         return true;
     }
-    return ui.id == ID_EQUATIONS || ui.id == ID_NOTES || ui.id == ID_FILE_CLOSE;
+    if (ui.id >= ID_METHOD_FIRST && ui.id <= ID_METHOD_LAST) {
+        ui.Enable(doc.IsMethodEnabled(ui.id - ID_METHOD_FIRST));
+        ui.SetCheck(doc.IsMethodChecked(ui.id - ID_METHOD_FIRST));
+        return true;
+    }
+    return ui.id == ID_EQUATIONS || ui.id == ID_NOTES || ui.id == ID_FILE_CLOSE || ui.id == ID_FILE_SAVE ||
+           ui.id == ID_FILE_SAVE_AS;
 }

@@ -23,6 +23,7 @@ public:
     void StartFlowchart() override;
     void ShowSliderBar(bool show) override;
     void PlaceSliderBar(bool restore) override;
+    void Activate() override;
     bool IsOpen(DocWindowKind kind) const override;
     bool GetNormalRect(DocWindowKind kind, TagRect& rect) const override;
     void SaveView(DocWindowKind kind, TWStorage& into) override;
@@ -48,6 +49,8 @@ public:
 
 private:
     CEquationFrame* TextFrame(DocWindowKind kind) const;
+    // Save (under the kept file's path) or Save As (asking for one); false when not saved.
+    bool Save(bool askForPath);
     void OpenTextWindow(DocWindowKind kind, bool caretAtEnd);
 
     CVelmoraDoc& doc;

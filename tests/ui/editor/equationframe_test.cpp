@@ -176,9 +176,11 @@ TEST_F(FrameTest, SaveWindowAsWritesEquationTextWithCrLf)
     EXPECT_EQ(bytes.toStdString(), crlf);
     EXPECT_TRUE(bytes.contains("\xb0")) << "one byte a character";
     EXPECT_TRUE(bytes.contains("RXN1")) << "the reaction's equations";
-    for (int i = 0; i < bytes.size(); ++i)
-        if (bytes[i] == '\n')
+    for (int i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n') {
             EXPECT_TRUE(i > 0 && bytes[i - 1] == '\r') << "at " << i;
+        }
+    }
 
     CEquationFrame help(nullptr, IDR_EQUATION_HELP);
     EXPECT_EQ(help.ProposedFileName(), "Equation Help.txt");

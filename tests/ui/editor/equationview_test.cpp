@@ -105,9 +105,10 @@ TEST_F(ViewTest, LoadThenSaveGivesTheSameStorage)
             int sum = 0;
             for (size_t i = 0; i < saved.runs.size(); ++i) {
                 sum += saved.runs[i].length;
-                if (i > 0)
+                if (i > 0) {
                     EXPECT_NE(FontSpec::Compare(saved.runs[i].style->first, saved.runs[i - 1].style->first), 0)
                         << "one run per uniform stretch";
+                }
             }
             EXPECT_EQ(sum, int(saved.text.size()));
             // The runs one at a time, as the format bar reads them, are the same runs.

@@ -15,8 +15,9 @@ protected:
     {
         const std::string key = "Software\\Classes\\CLSID\\" + GuidToString(clsid);
         ASSERT_TRUE(root.WriteString(key, "", name));
-        if (server)
+        if (server) {
             ASSERT_TRUE(root.WriteString(key + "\\InprocServer32", "", "libnothing.so"));
+        }
     }
 };
 

@@ -248,9 +248,11 @@ TEST_F(PasteTest, TablesListsAndBreaksBecomeStoredLines)
         ASSERT_NE(c, std::string::npos);
         EXPECT_LT(a, b);
         EXPECT_LT(b, c);
-        for (size_t i = 0; i < text.size(); ++i)
-            if (text[i] == '\n')
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\n') {
                 EXPECT_TRUE(i > 0 && text[i - 1] == '\r');
+            }
+        }
         TWStorage saved;
         v.saveText(saved);
         int sum = 0;
