@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextObjectInterface>
@@ -665,6 +666,40 @@ std::unique_ptr<QTextDocument> CRichEditCtrl::CloneForDevice(QPaintDevice* devic
     copy->documentLayout()->setPaintDevice(device);
     copy->setDocumentMargin(0);
     return copy;
+}
+
+ComPtr<IOleObject> CRichEditCtrl::ObjectAtPoint(const QPoint& point) const
+{
+    const QTextCursor c = cursorForPosition(point);
+    const QPointF docPoint = QPointF(point) + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    for (int q : {c.position(), c.position() - 1}) {
+        if (q < 0 || document()->characterAt(q) != QChar(kObjectChar))
+            continue;
+        const QTextBlock b = document()->findBlock(q);
+        const QTextLine line = b.layout()->lineForTextPosition(q - b.position());
+        if (!line.isValid())
+            continue;
+        const QPointF origin = document()->documentLayout()->blockBoundingRect(b).topLeft();
+        const double x0 = origin.x() + line.cursorToX(q - b.position());
+        const double x1 = origin.x() + line.cursorToX(q - b.position() + 1);
+        const double y0 = origin.y() + line.y();
+        if (docPoint.x() >= std::min(x0, x1) && docPoint.x() < std::max(x0, x1) && docPoint.y() >= y0 &&
+            docPoint.y() < y0 + line.height()) {
+            auto it = entries.find(FormatAtWidget(q).intProperty(kObjectIdProperty));
+            if (it != entries.end())
+                return it->second.obj.poleobj;
+        }
+    }
+    return nullptr;
+}
+
+void CRichEditCtrl::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (ComPtr<IOleObject> object = ObjectAtPoint(e->position().toPoint())) {
+        object->DoVerb(OLEIVERB_PRIMARY, nullptr, site, 0, nullptr, nullptr);
+        return;
+    }
+    QTextEdit::mouseDoubleClickEvent(e);
 }
 
 // ---- stored rich text --------------------------------------------------------------------

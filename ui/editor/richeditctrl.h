@@ -127,6 +127,9 @@ public:
     // A copy of the text laid out on device (its objects drawn by this control).
     std::unique_ptr<QTextDocument> CloneForDevice(QPaintDevice* device);
 
+    // The object drawn at a point of the viewport, or none.
+    ComPtr<IOleObject> ObjectAtPoint(const QPoint& viewportPoint) const;
+
     // Drawing for the object handler.
     void DrawObject(QPainter* painter, const QRectF& rect, int id);
     QSizeF ObjectSize(int id, const QTextCharFormat& format) const;
@@ -141,6 +144,8 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;
     void keyPressEvent(QKeyEvent* e) override;
+    // On an object: its primary verb; elsewhere the word selection.
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
 
 private:

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <numeric>
 
@@ -368,4 +369,32 @@ TEST_F(ViewTest, TypingMarksTheDocumentButLoadingDoesNot)
     doc.displayFlags = 3;
     EXPECT_EQ(*v.GetDisplayFlags(), 3);
     EXPECT_EQ(*v.GetFont(), kCourier);
+}
+
+TEST_F(ViewTest, DoubleClickOnAReactionOpensIt)
+{
+    TWStorage s;
+    s.text = "x = 1\r\n \r\n";
+    s.addObject(7, Quorlin(4, "A", "B"));
+    View v(nullptr, IDR_EQUATIONS);
+    v.SetDefaultFont(kCourier);
+    v.loadText(s);
+    Dispatch();
+    v.resize(500, 300);
+    v.show();
+    QApplication::processEvents();
+    g_verbs = 0;
+    // The object's box: the cursor rectangle before and after its character.
+    QTextCursor c(v.document());
+    c.setPosition(v.ToWidget(7));
+    const QRect left = v.cursorRect(c);
+    c.setPosition(v.ToWidget(8));
+    const QRect right = v.cursorRect(c);
+    const QPoint inside((left.left() + right.left()) / 2, left.center().y());
+    ASSERT_TRUE(v.ObjectAtPoint(inside));
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, inside, v.viewport()->mapToGlobal(inside), Qt::LeftButton,
+                    Qt::LeftButton, {});
+    QApplication::sendEvent(v.viewport(), &dbl);
+    EXPECT_EQ(g_verbs, 1);
+    EXPECT_FALSE(v.ObjectAtPoint(QPoint(2, 2))) << "on text: no object";
 }

@@ -21,6 +21,7 @@ namespace standin {
 
 inline int g_draws = 0;      // Draw calls of every stand-in
 inline int g_live = 0;       // stand-ins alive
+inline int g_verbs = 0;      // primary verbs carried out
 
 // Keeps its reaction in stream "A" (number, side texts, kf, kr) and draws a grey box with
 // its header through the drawing interface.
@@ -83,7 +84,14 @@ public:
     HRESULT GetMoniker(uint32_t, uint32_t, IMoniker**) override { return E_NOTIMPL; }
     HRESULT InitFromData(IDataObject*, bool, uint32_t) override { return E_NOTIMPL; }
     HRESULT GetClipboardData(uint32_t, IDataObject**) override { return E_NOTIMPL; }
-    HRESULT DoVerb(int32_t, const void*, IOleClientSite*, int32_t, void*, const RECTL*) override { return E_NOTIMPL; }
+    HRESULT DoVerb(int32_t verb, const void*, IOleClientSite*, int32_t, void*, const RECTL*) override
+    {
+        if (verb != 0 || !callback || !rxn)
+            return E_NOTIMPL;
+        callback->OpenReaction(rxn->number);
+        ++g_verbs;
+        return S_OK;
+    }
     HRESULT EnumVerbs(IEnumOLEVERB**) override { return E_NOTIMPL; }
     HRESULT Update() override { return E_NOTIMPL; }
     HRESULT IsUpToDate() override { return E_NOTIMPL; }
