@@ -114,6 +114,7 @@ private:
 CRichEditCtrl::CRichEditCtrl(QWidget* parent) : QTextEdit(parent), site(new CObjectSite)
 {
     setAcceptRichText(true);
+    setContextMenuPolicy(Qt::NoContextMenu);
     auto* h = new CObjectHandler(this);
     handler = h;
     document()->documentLayout()->registerHandler(kObjectType, h);
