@@ -98,9 +98,9 @@ class CObjectHandler : public QObject, public QTextObjectInterface {
     Q_INTERFACES(QTextObjectInterface)
 public:
     explicit CObjectHandler(CRichEditCtrl* ctrl) : QObject(ctrl), ctrl(ctrl) {}
-    QSizeF intrinsicSize(QTextDocument*, int, const QTextFormat& format) override
+    QSizeF intrinsicSize(QTextDocument* doc, int, const QTextFormat& format) override
     {
-        return ctrl->ObjectSize(format.intProperty(kObjectIdProperty), format.toCharFormat());
+        return ctrl->ObjectSize(format.intProperty(kObjectIdProperty), format.toCharFormat(), doc);
     }
     void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int, const QTextFormat& format) override
     {
@@ -614,10 +614,10 @@ void CRichEditCtrl::SetOleCallback(IRichEditOleCallback* cb)
     callback = cb;
 }
 
-QSizeF CRichEditCtrl::ObjectSize(int id, const QTextCharFormat& format) const
+QSizeF CRichEditCtrl::ObjectSize(int id, const QTextCharFormat& format, QTextDocument* doc) const
 {
     auto it = entries.find(id);
-    QPaintDevice* device = document()->documentLayout()->paintDevice();
+    QPaintDevice* device = (doc ? doc : document())->documentLayout()->paintDevice();
     const int dpiX = device ? device->logicalDpiX() : logicalDpiX();
     const int dpiY = device ? device->logicalDpiY() : logicalDpiY();
     if (it != entries.end() && it->second.obj.poleobj) {

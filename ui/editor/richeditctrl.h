@@ -132,7 +132,8 @@ public:
 
     // Drawing for the object handler.
     void DrawObject(QPainter* painter, const QRectF& rect, int id);
-    QSizeF ObjectSize(int id, const QTextCharFormat& format) const;
+    // Its size laid out in doc (this control's text, or a copy for a printer).
+    QSizeF ObjectSize(int id, const QTextCharFormat& format, QTextDocument* doc) const;
 
 signals:
     void Change();       // EN_CHANGE

@@ -228,6 +228,31 @@ TEST_F(FrameTest, PrintingPaginatesByStoredPositions)
         from = at + line.size();
     }
     EXPECT_EQ(out.count("\f"), pages);
+
+    // Objects print as they show: the reaction draws itself, the other is its placeholder.
+    CEquationFrame f(nullptr, IDR_EQUATIONS);
+    f.View()->SetDefaultFont(Font("Courier New", 200));
+    TWStorage s;
+    s.text = "top\r\n \r\n \r\nbottom\r\n";
+    s.addObject(5, Quorlin(3, "2A+B", "C"));
+    s.addObject(8, RCPtr<TWStorage::Object>(new TWStorage::OleObj(OpaqueBytes())));
+    f.View()->loadText(s);
+    Dispatch();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString objects = dir.filePath("objects.pdf");
+    printer.setOutputFileName(objects);
+    EXPECT_EQ(f.View()->PrintDocument(printer), 1);
+    QProcess q;
+    q.start("pdftotext", {"-layout", objects, "-"});
+    ASSERT_TRUE(q.waitForFinished());
+    const QString shown = QString::fromUtf8(q.readAllStandardOutput());
+    const int top = shown.indexOf("top"), header = shown.indexOf("3: 2A+B <--> C"),
+              placeholder = shown.indexOf("Foreign Picture"), bottom = shown.indexOf("bottom");
+    EXPECT_GE(top, 0) << shown.toStdString();
+    EXPECT_GT(header, top);
+    EXPECT_GT(placeholder, header) << shown.toStdString();
+    EXPECT_GT(bottom, placeholder);
 }
 
 TEST_F(FrameTest, RunButtonLeavesTheCaretInTheEditor)

@@ -127,6 +127,7 @@ public:
         ++g_draws;
         DrawRect r{bounds->left, bounds->top, bounds->right, bounds->bottom};
         dc->FillRect(r, MakeColour(208, 208, 208));
+        dc->SetFont(DrawFont::Point("Courier New", 100, dc->DpiY()));
         if (rxn)
             dc->TextOut(r.left, r.top, Header(), &r);
         return S_OK;
