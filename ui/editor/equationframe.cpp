@@ -180,6 +180,10 @@ QStringList CEquationFrame::FontFaces()
         if (ws.contains(QFontDatabase::Latin) || ws.contains(QFontDatabase::Symbol))
             faces << family;
     }
+    // The faces the program serves through installed ones count as installed.
+    for (const char* served : {"Arial", "Courier", "Courier New", "MS Sans Serif", "Times New Roman"})
+        if (QFontDatabase::hasFamily(MapFontFace(served)))
+            faces << served;
     faces.removeDuplicates();
     std::sort(faces.begin(), faces.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });

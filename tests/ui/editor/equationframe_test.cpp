@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPrinter>
@@ -12,6 +13,7 @@
 
 #include "app/doc/velmoradoc.h"
 #include "editor/equationframe.h"
+#include "platform/draw_qt.h"
 #include "resource.h"
 #include "standin.h"
 
@@ -282,4 +284,21 @@ TEST_F(FrameTest, RunButtonLeavesTheCaretInTheEditor)
     f.View()->GetSel(start, end);
     EXPECT_EQ(start, 9);
     EXPECT_EQ(end, 9);
+}
+
+TEST_F(FrameTest, FontBoxShowsTheSelectionsFace)
+{
+    auto f = Notes();
+    f->View()->SetSel(0, 2);
+    f->UpdateFormatBar();
+    if (!QFontDatabase::hasFamily(MapFontFace("Arial")))
+        GTEST_SKIP() << "no face serves Arial here";
+    EXPECT_EQ(f->FontBox()->currentText(), "Arial");
+    f->View()->SetSel(0, 0);
+    FontSpec times;
+    times.face = "Times New Roman";
+    f->View()->SetCharFormat(3, 5, times, CFM_FACE);
+    f->View()->SetSel(0, 5);
+    f->UpdateFormatBar();
+    EXPECT_EQ(f->FontBox()->currentIndex(), -1) << "two faces";
 }
