@@ -15,7 +15,6 @@
 #include "platform/comole.h"
 
 class QMimeData;
-class CObjectSite;
 
 // Character-format mask bits of the seven attributes a run compares.
 enum : uint32_t {
@@ -170,6 +169,6 @@ private:
     uint32_t eventMask = 0;
     bool syncing = false;
     IRichEditOleCallback* callback = nullptr;
-    CObjectSite* site;
+    IOleClientSite* site;
     QObject* handler;
 };
