@@ -1,7 +1,6 @@
 // Pasting into the editors: the formats taken and refused, the Equations font restored after
 // rich text, and reaction copies renumbered through the generator.
 #include <QApplication>
-#include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
@@ -35,7 +34,6 @@ protected:
         src.SetSel(0, 3);
         return std::unique_ptr<QMimeData>(src.createMimeDataFromSelection());
     }
-    static std::string Rtrim(std::string s) { return s; }
 };
 
 }  // namespace
@@ -55,7 +53,7 @@ TEST_F(PasteTest, FirstAcceptableFormatInTheDatasOrder)
         {"html", [&] { auto* m = new QMimeData; m->setHtml(html); return m; }, true, "H", true},
         {"plain", [] { auto* m = new QMimeData; m->setText("p\nq"); return m; }, true, "p\r\nq", false},
         {"png only", [] { auto* m = new QMimeData; m->setData("image/png", "\x89PNG"); return m; }, false, "", false},
-        {"uri-list only", [] { auto* m = new QMimeData; m->setUrls({QUrl("file:///tmp/a.vlx")}); return m; }, false, "",
+        {"uri-list only", [] { auto* m = new QMimeData; m->setUrls({QUrl("file:///models/a.vlx")}); return m; }, false, "",
          false},
         {"plain then html", [&] { auto* m = new QMimeData; m->setText("t"); m->setHtml(html); return m; }, true, "t",
          false},
@@ -108,8 +106,6 @@ TEST_F(PasteTest, PastedRichTextKeepsItsLookInNotes)
 
 TEST_F(PasteTest, PicturesInsideHtmlAreLeftOut)
 {
-    QImage img(4, 4, QImage::Format_RGB32);
-    img.fill(Qt::red);
     QMimeData m;
     m.setHtml("a<img src=\"data:image/png;base64,iVBORw0KGgo=\">b<br>c");
     View v(nullptr, IDR_NOTES);
@@ -220,7 +216,7 @@ TEST_F(PasteTest, CallbackCountsAndRefusesWhatItDoesNotKnow)
     ASSERT_NE(stg, nullptr);
     stg->Release();
     QMimeData files;
-    files.setUrls({QUrl("file:///tmp/x")});
+    files.setUrls({QUrl("file:///models/x")});
     QString format = "x";
     EXPECT_EQ(cb->QueryAcceptData(&files, &format, true), E_FAIL);
     EXPECT_TRUE(format.isEmpty());
