@@ -35,6 +35,7 @@
 #include "doc/apphost.h"
 #include "doc/docframes.h"
 #include "doc/equationframe.h"
+#include "editor/equationview.h"
 #include "engine/imethods.h"
 #include "engine/model.h"
 #include "frame/mainframe.h"
@@ -215,10 +216,10 @@ bool CVelmoraApp::PrintDocumentFile(const std::string& path, const QString& prin
                       MB_ICONEXCLAMATION);
     } else {
         QPrinter printer(info);
-        QTextDocument text;
-        text.setPlainText(FromWindows1252(doc->editorEquations.text).replace("\r\n", "\n"));
-        text.setDefaultFont(doc->modelFont.ToFont());
-        text.print(&printer);
+        CEquationView view(doc, IDR_EQUATIONS);   // the Equations window's pages, unseen
+        view.SetDefaultFont(doc->modelFont);
+        view.loadText(doc->editorEquations);
+        view.PrintDocument(printer);
         ok = printer.printerState() != QPrinter::Error;
     }
     CloseDocument(doc);

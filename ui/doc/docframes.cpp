@@ -31,16 +31,6 @@ TagRect ToTagRect(const QRect& r)
 
 bool IsEmpty(const TagRect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
-// A stored position (line ends as two characters) as a position of the editor (one).
-int EditorPosition(const std::string& stored, int pos)
-{
-    int out = 0;
-    for (int i = 0; i < pos && i < static_cast<int>(stored.size()); ++i)
-        if (!(stored[i] == '\r' && i + 1 < static_cast<int>(stored.size()) && stored[i + 1] == '\n'))
-            ++out;
-    return out;
-}
-
 }  // namespace
 
 CDocFrames::CDocFrames(CVelmoraDoc& d, CMainFrame* frame) : doc(d), mainFrame(frame) {}
@@ -74,16 +64,12 @@ void CDocFrames::OpenTextWindow(DocWindowKind kind, bool caretAtEnd)
         notesFont.face = "Arial";
         notesFont.height = 200;
         notesFont.pitchAndFamily = 34;
-        f->View()->SetFont(notesFont);
-        LoadView(DW_NOTES, doc.notes);
+        f->View()->SetDefaultFont(notesFont);
+        f->View()->loadText(doc.notes);
     } else {
-        f->View()->SetFont(doc.modelFont);
-        LoadView(DW_EQUATIONS, doc.editorEquations);
+        f->View()->SetDefaultFont(doc.modelFont);
+        f->View()->loadText(doc.editorEquations);
     }
-    QObject::connect(f->View()->document(), &QTextDocument::modificationChanged, f, [this](bool changed) {
-        if (changed)
-            doc.SetModifiedFlag(true);
-    });
     const TagRect& saved = doc.savedRect[kind];
     if (IsEmpty(saved) || !PlaceWindow(f, WindowPlacement::FromRect(ToQRect(saved)), true)) {
         // Default place: three quarters of the client, cascaded after the frames already open.
@@ -162,38 +148,20 @@ void CDocFrames::SaveView(DocWindowKind kind, TWStorage& into)
     CEquationFrame* f = TextFrame(kind);
     if (!f)
         return;
-    if (f->View()->isReadOnly()) {
-        CopyStorage(kept[kind], into);   // the plain editor could not have changed it
-        return;
-    }
-    into.clear();
-    into.text = f->View()->SaveText();
+    f->View()->saveText(into);
 }
 
 void CDocFrames::LoadView(DocWindowKind kind, const TWStorage& from)
 {
-    CEquationFrame* f = TextFrame(kind);
-    if (!f)
-        return;
-    f->View()->LoadText(from.text);
-    // The plain editor cannot hold embedded objects: such a text is shown, kept and not edited.
-    const bool objects = !from.objects.empty();
-    f->View()->setReadOnly(objects);
-    if (objects)
-        CopyStorage(from, kept[kind]);
-    else
-        kept[kind].clear();
+    if (CEquationFrame* f = TextFrame(kind))
+        f->View()->loadText(from);
 }
 
 void CDocFrames::SelectEquations(int start, int length)
 {
     if (!equations)
         return;
-    const std::string stored = equations->View()->SaveText();
-    QTextCursor c = equations->View()->textCursor();
-    c.setPosition(EditorPosition(stored, start));
-    c.setPosition(EditorPosition(stored, start + length), QTextCursor::KeepAnchor);
-    equations->View()->setTextCursor(c);
+    equations->View()->SelectRange(start, length);
 }
 
 void CDocFrames::OpenWindow(DocWindowKind kind)

@@ -58,7 +58,6 @@ private:
     CMainFrame* mainFrame;
     QPointer<CEquationFrame> equations;
     QPointer<CEquationFrame> notesFrame;
-    TWStorage kept[2];   // a text with objects, shown read-only in the Equations or Notes window
     bool sliderBarShown = false;
     bool closing = false;
 };

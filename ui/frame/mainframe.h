@@ -13,7 +13,7 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
-class QPlainTextEdit;
+class QTextEdit;
 class QToolBar;
 class CChildFrame;
 #include "frame/findreplace.h"
@@ -48,9 +48,10 @@ public:
     void AddChild(CChildFrame* frame);
 
     // Find and Replace over an editor (the equations view's Find, Replace and Find Next).
-    void FindReplace(QPlainTextEdit* editor, bool replace);
-    void FindNext(QPlainTextEdit* editor);
+    void FindReplace(QTextEdit* editor, bool replace);
+    void FindNext(QTextEdit* editor);
     CFindReplaceDialog* FindDialog() const { return findDialog; }
+    const QString& FindText() const { return findText; }
 
     // The bars' state into and out of the settings ("Settings\ControlBar").
     QByteArray SaveBarState() const;
@@ -109,7 +110,7 @@ private:
 
     // Find and Replace: the open dialog, the editor it searches, the remembered texts.
     QPointer<CFindReplaceDialog> findDialog;
-    QPointer<QPlainTextEdit> target;
+    QPointer<QTextEdit> target;
     bool findOnly = true;
     bool wholeWord = false;
     bool matchCase = false;

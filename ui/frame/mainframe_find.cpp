@@ -1,6 +1,6 @@
 // The main frame's Find and Replace over an editor: the modeless dialog's commands, searching
 // once, replacing the selection.
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTextDocument>
 #include <cstdio>
 
@@ -9,7 +9,7 @@
 #include "platform/msgbox.h"
 #include "platform/strings.h"
 
-void CMainFrame::FindReplace(QPlainTextEdit* editor, bool replace)
+void CMainFrame::FindReplace(QTextEdit* editor, bool replace)
 {
     target = editor;
     if (findDialog) {
@@ -23,7 +23,7 @@ void CMainFrame::FindReplace(QPlainTextEdit* editor, bool replace)
     findDialog->show();
 }
 
-void CMainFrame::FindNext(QPlainTextEdit* editor)
+void CMainFrame::FindNext(QTextEdit* editor)
 {
     target = editor;
     if (!SearchOnce())

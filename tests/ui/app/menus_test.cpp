@@ -118,10 +118,10 @@ TEST_F(MenusTest, OnlyCommandsInReachAreEnabled)
     } cases[] = {
         {ID_FILE_NEW, true}, {ID_NEW_MODEL, true}, {ID_FILE_OPEN, true}, {ID_FILE_CLOSE, true},
         {ID_APP_EXIT, true}, {ID_EDIT_CUT, true}, {ID_EDIT_COPY, true}, {ID_EDIT_SELECT_ALL, true},
-        {ID_EDIT_FIND, true}, {ID_EDIT_REPLACE, true}, {ID_FIND_NEXT, true}, {ID_EQUATIONS, true},
+        {ID_EDIT_FIND, true}, {ID_EDIT_REPLACE, true}, {ID_FIND_NEXT, false}, {ID_EQUATIONS, true},
         {ID_VIEW_TOOLBAR, true}, {ID_VIEW_STATUS_BAR, true}, {ID_WINDOW_CASCADE, true},
         {ID_WINDOW_TILE, true}, {ID_NEW_FLOWCHART, true},
-        {ID_FILE_SAVE, true}, {ID_FILE_SAVE_AS, true}, {ID_FILE_PRINT, false}, {ID_COMPILE, true},
+        {ID_FILE_SAVE, true}, {ID_FILE_SAVE_AS, true}, {ID_FILE_PRINT, true}, {ID_COMPILE, true},
         {ID_RUN, true}, {ID_NEW_WINDOW, false}, {ID_PARAMETER_WINDOW, false}, {ID_APP_ABOUT, false},
         {ID_EQUATION_HELP, false}, {ID_PREFERENCES, false}, {ID_METHOD_FIRST, false}, {2001, false},
         {ID_FILE_MRU_FILE1, false}, {ID_NOTES, true}, {ID_BATCH_RUNS, false},

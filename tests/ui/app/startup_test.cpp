@@ -1,5 +1,6 @@
 // Start-up: the first window, NewDoc and command-line documents, separators, plug-ins.
 #include <QAction>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>

@@ -2,7 +2,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ protected:
             return IDOK;
         });
         CMainFrame::beep = [this] { ++beeps; };
-        editor = new QPlainTextEdit;
+        editor = new QTextEdit;
         editor->show();
     }
     void TearDown() override
@@ -46,7 +46,7 @@ protected:
     QString Selected() const { return editor->textCursor().selectedText(); }
 
     CMainFrame frame{nullptr};
-    QPlainTextEdit* editor = nullptr;
+    QTextEdit* editor = nullptr;
     std::vector<std::string> messages;
     int beeps = 0;
 };

@@ -1,0 +1,343 @@
+// A stand-in reaction object served by a factory of the test process, an editor view that
+// exposes its paste entry points, and helpers for stored rich text.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/tagstream.h"
+#include "app/twstorage.h"
+#include "editor/equationview.h"
+#include "engine/quorlin.h"
+#include "frame/mainframe.h"
+#include "platform/comreaction.h"
+#include "platform/msgbox.h"
+#include "platform/settings.h"
+
+namespace standin {
+
+inline int g_draws = 0;      // Draw calls of every stand-in
+inline int g_live = 0;       // stand-ins alive
+inline int g_verbs = 0;      // primary verbs carried out
+
+// Keeps its reaction in stream "A" (number, side texts, kf, kr) and draws a grey box with
+// its header through the drawing interface.
+class Reaction final : public IReactionObject, public IOleObject, public IViewObject2, public IPersistStorage {
+public:
+    Reaction() { ++g_live; }
+    HRESULT QueryInterface(const IID& iid, void** out) override
+    {
+        if (iid == IID_IUnknown || iid == IID_IReactionObject)
+            *out = static_cast<IReactionObject*>(this);
+        else if (iid == IID_IOleObject)
+            *out = static_cast<IOleObject*>(this);
+        else if (iid == IID_IViewObject || iid == IID_IViewObject2)
+            *out = static_cast<IViewObject2*>(this);
+        else if (iid == IID_IPersistStorage)
+            *out = static_cast<IPersistStorage*>(this);
+        else {
+            *out = nullptr;
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    uint32_t AddRef() override { return ++refs; }
+    uint32_t Release() override
+    {
+        const uint32_t n = --refs;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+
+    // IReactionObject
+    const quorlin::rxn* GetReaction() override { return rxn.get(); }
+    void SetReaction(const quorlin::rxn& r) override { rxn = std::make_unique<quorlin::rxn>(r); }
+    QuorlinCallback* GetCallback() override { return callback; }
+    void SetCallback(QuorlinCallback* cb) override { callback = cb; }
+    void NotifyViewChange() override { ++notified; }
+
+    // IOleObject
+    HRESULT SetClientSite(IOleClientSite* s) override
+    {
+        if (s)
+            s->AddRef();
+        if (site)
+            site->Release();
+        site = s;
+        return S_OK;
+    }
+    HRESULT GetClientSite(IOleClientSite** out) override
+    {
+        *out = site;
+        if (site)
+            site->AddRef();
+        return S_OK;
+    }
+    HRESULT SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
+    HRESULT Close(uint32_t) override { return S_OK; }
+    HRESULT SetMoniker(uint32_t, IMoniker*) override { return E_NOTIMPL; }
+    HRESULT GetMoniker(uint32_t, uint32_t, IMoniker**) override { return E_NOTIMPL; }
+    HRESULT InitFromData(IDataObject*, bool, uint32_t) override { return E_NOTIMPL; }
+    HRESULT GetClipboardData(uint32_t, IDataObject**) override { return E_NOTIMPL; }
+    HRESULT DoVerb(int32_t verb, const void*, IOleClientSite*, int32_t, void*, const RECTL*) override
+    {
+        if (verb != 0 || !callback || !rxn)
+            return E_NOTIMPL;
+        callback->OpenReaction(rxn->number);
+        ++g_verbs;
+        return S_OK;
+    }
+    HRESULT EnumVerbs(IEnumOLEVERB**) override { return E_NOTIMPL; }
+    HRESULT Update() override { return E_NOTIMPL; }
+    HRESULT IsUpToDate() override { return E_NOTIMPL; }
+    HRESULT GetUserClassID(CLSID* clsid) override
+    {
+        *clsid = CLSID_ReactionObject;
+        return S_OK;
+    }
+    HRESULT GetUserType(uint32_t, LPOLESTR* out) override
+    {
+        *out = CoTaskStrDup(u"Chemical Reaction");
+        return S_OK;
+    }
+    HRESULT SetExtent(uint32_t, SIZEL*) override { return E_NOTIMPL; }
+    HRESULT GetExtent(uint32_t, SIZEL* size) override
+    {
+        size->cx = 5080;   // two inches by a third of an inch
+        size->cy = 847;
+        return S_OK;
+    }
+    HRESULT Advise(IAdviseSink*, uint32_t*) override { return E_NOTIMPL; }
+    HRESULT Unadvise(uint32_t) override { return E_NOTIMPL; }
+    HRESULT EnumAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+    HRESULT GetMiscStatus(uint32_t, uint32_t*) override { return E_NOTIMPL; }
+    HRESULT SetColorScheme(const void*) override { return E_NOTIMPL; }
+
+    // IViewObject2
+    HRESULT Draw(uint32_t, int32_t, void*, const DVTARGETDEVICE*, DrawContext*, DrawContext* dc, const RECTL* bounds,
+                 const RECTL*, ViewContinueFn, uintptr_t) override
+    {
+        if (!dc || !bounds)
+            return E_INVALIDARG;
+        ++g_draws;
+        DrawRect r{bounds->left, bounds->top, bounds->right, bounds->bottom};
+        dc->FillRect(r, MakeColour(208, 208, 208));
+        dc->SetFont(DrawFont::Point("Courier New", 100, dc->DpiY()));
+        if (rxn)
+            dc->TextOut(r.left, r.top, Header(), &r);
+        return S_OK;
+    }
+    HRESULT GetColorSet(uint32_t, int32_t, void*, const DVTARGETDEVICE*, DrawContext*, void**) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT Freeze(uint32_t, int32_t, void*, uint32_t*) override { return E_NOTIMPL; }
+    HRESULT Unfreeze(uint32_t) override { return E_NOTIMPL; }
+    HRESULT SetAdvise(uint32_t, uint32_t, IAdviseSink*) override { return S_OK; }
+    HRESULT GetAdvise(uint32_t*, uint32_t*, IAdviseSink**) override { return E_NOTIMPL; }
+    HRESULT GetExtent(uint32_t, int32_t, const DVTARGETDEVICE*, SIZEL*) override { return E_NOTIMPL; }
+
+    // IPersistStorage
+    HRESULT GetClassID(CLSID* clsid) override
+    {
+        *clsid = CLSID_ReactionObject;
+        return S_OK;
+    }
+    HRESULT IsDirty() override { return S_FALSE; }
+    HRESULT InitNew(IStorage*) override { return S_OK; }
+    HRESULT Load(IStorage* storage) override
+    {
+        if (rxn)
+            return E_UNEXPECTED;
+        IStream* s = nullptr;
+        HRESULT hr = storage->OpenStream(u"A", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &s);
+        if (FAILED(hr))
+            return hr;
+        int32_t head[4] = {};
+        float k[2] = {};
+        std::string left, right;
+        hr = s->Read(head, sizeof head, nullptr);
+        if (SUCCEEDED(hr))
+            hr = s->Read(k, sizeof k, nullptr);
+        left.resize(uint32_t(head[2]));
+        right.resize(uint32_t(head[3]));
+        if (SUCCEEDED(hr) && !left.empty())
+            hr = s->Read(left.data(), uint32_t(left.size()), nullptr);
+        if (SUCCEEDED(hr) && !right.empty())
+            hr = s->Read(right.data(), uint32_t(right.size()), nullptr);
+        s->Release();
+        if (FAILED(hr))
+            return hr;
+        try {
+            auto r = std::make_unique<quorlin::rxn>();
+            r->number = head[1];
+            r->right = quorlin::parse(right);
+            r->left = quorlin::parse(left);
+            r->kf = k[0];
+            r->kr = k[1];
+            rxn = std::move(r);
+        } catch (const std::exception&) {
+            return E_FAIL;
+        }
+        return S_OK;
+    }
+    HRESULT Save(IStorage* storage, bool) override
+    {
+        IStream* s = nullptr;
+        HRESULT hr = storage->CreateStream(u"A", STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_WRITE, 0, 0, &s);
+        if (FAILED(hr))
+            return hr;
+        const std::string left = rxn->left->text(), right = rxn->right->text();
+        const int32_t head[4] = {0, rxn->number, int32_t(left.size()), int32_t(right.size())};
+        const float k[2] = {rxn->kf, rxn->kr};
+        s->Write(head, sizeof head, nullptr);
+        s->Write(k, sizeof k, nullptr);
+        s->Write(left.data(), uint32_t(left.size()), nullptr);
+        hr = s->Write(right.data(), uint32_t(right.size()), nullptr);
+        s->Release();
+        return hr;
+    }
+    HRESULT SaveCompleted(IStorage*) override { return S_OK; }
+    HRESULT HandsOffStorage() override { return S_OK; }
+
+    std::string Header() const
+    {
+        return std::to_string(rxn->number) + ": " + rxn->left->text() + " <--> " + rxn->right->text();
+    }
+    int notified = 0;
+
+private:
+    ~Reaction()
+    {
+        --g_live;
+        if (site)
+            site->Release();
+    }
+    uint32_t refs = 1;
+    std::unique_ptr<quorlin::rxn> rxn;
+    QuorlinCallback* callback = nullptr;
+    IOleClientSite* site = nullptr;
+};
+
+struct Factory final : IClassFactory {
+    HRESULT QueryInterface(const IID& iid, void** out) override
+    {
+        *out = (iid == IID_IUnknown || iid == IID_IClassFactory) ? this : nullptr;
+        return *out ? S_OK : E_NOINTERFACE;
+    }
+    uint32_t AddRef() override { return 2; }
+    uint32_t Release() override { return 1; }
+    HRESULT CreateInstance(IUnknown* outer, const IID& iid, void** out) override
+    {
+        *out = nullptr;
+        if (outer)
+            return CLASS_E_NOAGGREGATION;
+        auto* o = new Reaction;
+        const HRESULT hr = static_cast<IReactionObject*>(o)->QueryInterface(iid, out);
+        static_cast<IReactionObject*>(o)->Release();
+        return hr;
+    }
+    HRESULT LockServer(bool) override { return S_OK; }
+};
+
+// The paste and copy entry points of the view, for tests.
+class View : public CEquationView {
+public:
+    using CEquationView::CEquationView;
+    using CEquationView::canInsertFromMimeData;
+    using CEquationView::createMimeDataFromSelection;
+    using CEquationView::insertFromMimeData;
+};
+
+inline quorlin::rxn Rxn(int number, const char* left, const char* right, float kf = 1, float kr = 0)
+{
+    quorlin::rxn r;
+    r.number = number;
+    r.left = quorlin::parse(left);
+    r.right = quorlin::parse(right);
+    r.kf = kf;
+    r.kr = kr;
+    return r;
+}
+
+inline RCPtr<TWStorage::Object> Quorlin(int number, const char* left, const char* right)
+{
+    return RCPtr<TWStorage::Object>(new TWStorage::Quorlin(Rxn(number, left, right)));
+}
+
+// The bytes of a storage of a class nobody serves, with a user type and one stream.
+inline std::string OpaqueBytes()
+{
+    IStorage* s = nullptr;
+    EXPECT_EQ(StgCreateOnMemory(&s), S_OK);
+    const CLSID foreign = {0x1BADF00D, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}};
+    WriteClassStg(s, foreign);
+    WriteFmtUserTypeStg(s, RegisterClipboardFormat("Foreign.Picture"), u"Foreign Picture");
+    IStream* st = nullptr;
+    EXPECT_EQ(s->CreateStream(u"Contents", STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_WRITE, 0, 0, &st), S_OK);
+    st->Write("\x01\x02\x03\x00\xff", 5, nullptr);
+    st->Release();
+    std::string bytes;
+    EXPECT_EQ(StgSaveToMemory(s, &bytes), S_OK);
+    s->Release();
+    return bytes;
+}
+
+// The storage as its record's bytes: equal storages give equal bytes.
+inline std::string Bytes(const TWStorage& s)
+{
+    std::ostringstream out;
+    TagWriter root(out);
+    s.save(root, 0);
+    root.finish();
+    return out.str();
+}
+
+inline FontSpec Font(const char* face, int height, uint32_t colour = 0, int charSet = 0)
+{
+    FontSpec f;
+    f.face = face;
+    f.height = height;
+    f.colour = colour;
+    f.charSet = charSet;
+    f.pitchAndFamily = 34;
+    return f;
+}
+
+// The stand-in served by class id, messages and beeps recorded.
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetMachineSettings(&root);
+        ASSERT_EQ(CoRegisterClassObject(CLSID_ReactionObject, &factory, &cookie), S_OK);
+        SetMessageBoxHandler([this](const std::string& text, unsigned) {
+            messages.push_back(text);
+            return IDOK;
+        });
+        CMainFrame::beep = [this] { ++beeps; };
+        g_draws = 0;
+    }
+    void TearDown() override
+    {
+        AppQueue().DispatchMessages();
+        CoRevokeClassObject(cookie);
+        SetMachineSettings(nullptr);
+        SetMessageBoxHandler(nullptr);
+        CMainFrame::beep = [] {};
+    }
+    static void Dispatch() { AppQueue().DispatchMessages(); }
+
+    MemorySettingsStore root;
+    Factory factory;
+    uint32_t cookie = 0;
+    std::vector<std::string> messages;
+    int beeps = 0;
+};
+
+}  // namespace standin
