@@ -19,7 +19,7 @@ struct IntegrationRecord;
 // One function added to the equation language.
 struct PLUGIN_FUNC {
     const char* name;
-    double (*func)(const double* slots);  // cdecl; 8-byte argument slots
+    double (*func)(const double* args);   // cdecl; 8-byte argument slots
     int nargs;                            // exact argument count
     unsigned array_mask;                  // bit i: argument i is a whole array (pointer, count)
 };
@@ -34,11 +34,11 @@ struct array {
 };
 static_assert(sizeof(array) == 8, "an array argument fills one slot");
 
-// The array argument in slot i.
-inline array array_arg(const double* slots, int i)
+// The array argument in slot i. (No parameter is named "slots": Qt defines it as a macro.)
+inline array array_arg(const double* args, int i)
 {
     array a;
-    std::memcpy(&a, slots + i, sizeof a);
+    std::memcpy(&a, args + i, sizeof a);
     return a;
 }
 // The slot of an array argument.
