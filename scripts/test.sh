@@ -10,6 +10,11 @@ bash scripts/check_deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build -j"$jobs" --output-on-failure
+# A skipped test means a tool or locale from scripts/setup.sh is missing.
+if grep -q '^\[  SKIPPED \] [0-9]* tests\?,' build/Testing/Temporary/LastTest.log; then
+  echo "tests were skipped (see above): is a package from scripts/setup.sh missing?" >&2
+  exit 1
+fi
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs"
