@@ -32,3 +32,11 @@ bool CVelmoraDocTemplate::Contains(const CVelmoraDoc* doc) const
 {
     return std::find(docs.begin(), docs.end(), doc) != docs.end();
 }
+
+CVelmoraDoc* CVelmoraDocTemplate::FindDocumentHolding(const std::string& path) const
+{
+    for (CVelmoraDoc* d : docs)
+        if (d->ModelFile() && d->ModelFile()->Is(path))
+            return d;
+    return nullptr;
+}

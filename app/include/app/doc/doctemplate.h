@@ -24,6 +24,8 @@ public:
 
     const std::vector<CVelmoraDoc*>& Documents() const { return docs; }
     bool Contains(const CVelmoraDoc* doc) const;
+    // The open document that keeps the file at path open (same device and inode), or null.
+    CVelmoraDoc* FindDocumentHolding(const std::string& path) const;
 
     // The parts of resource 129 "\nUntitled\n\nVelmora Files (*.vlx)\n.vlx\nVelmora.Document\nVelmora Document".
     static const char* DocName() { return "Untitled"; }
