@@ -9,6 +9,7 @@ PACKAGES=(
   locales
   qt6-base-dev:i386 libx11-dev:i386 fonts-liberation2 xvfb xauth
   xdotool imagemagick openbox
+  emf2svg
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -211,7 +211,7 @@ bool CVelmoraApp::PrintDocumentFile(const std::string& path, const QString& prin
     } else {
         QPrinter printer(info);
         QTextDocument text;
-        text.setPlainText(FromWindows1252(doc->editorEquations).replace("\r\n", "\n"));
+        text.setPlainText(FromWindows1252(doc->editorEquations.text).replace("\r\n", "\n"));
         text.setDefaultFont(doc->modelFont.ToFont());
         text.print(&printer);
         ok = printer.printerState() != QPrinter::Error;

@@ -157,3 +157,43 @@ TEST(EmfWriterTest, SaveToReportsAFileThatCannotBeWritten)
     EXPECT_FALSE(other.SaveTo(bad, error));
     EXPECT_FALSE(error.empty());
 }
+
+#include <QProcess>
+#include <QStandardPaths>
+
+TEST(EmfWriterTest, AnIndependentReaderConvertsItWithItsTexts)
+{
+    const QString conv = QStandardPaths::findExecutable("emf2svg-conv");
+    if (conv.isEmpty())
+        GTEST_SKIP() << "no metafile converter installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EmfDrawContext dc(DrawRect{0, 0, 300, 200});
+    dc.FillRect(DrawRect{0, 0, 300, 200}, MakeColour(192, 192, 192));
+    dc.SetPen(DrawPen::Make(MakeColour(192, 0, 0)));
+    dc.MoveTo(10, 190);
+    const DrawPoint pts[] = {{100, 20}, {200, 150}, {290, 10}};
+    dc.PolylineTo(pts, 3);
+    dc.SetFont(DrawFont::Point("Arial", 100, 96));
+    dc.SetBackMode(BackMode::Transparent);
+    dc.SetTextAlign(TA_Center | TA_Bottom);
+    dc.TextOut(150, 200, "TIME");
+    DrawFont vertical = DrawFont::Point("Arial", 100, 96);
+    vertical.escapement = 900;
+    dc.SetFont(vertical);
+    dc.TextOut(5, 100, "x, y");
+    std::string error;
+    const QString emf = QDir(dir.path()).filePath("t.emf"), svg = QDir(dir.path()).filePath("t.svg");
+    ASSERT_TRUE(dc.SaveTo(emf.toStdString(), error)) << error;
+    QProcess p;
+    p.start(conv, {"-i", emf, "-o", svg});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    QFile f(svg);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.contains("CDATA[TIME]"));
+    EXPECT_TRUE(text.contains("CDATA[x, y]"));
+    EXPECT_TRUE(text.contains("rotate(-90"));
+    EXPECT_TRUE(text.contains("#C00000"));
+}
