@@ -30,6 +30,7 @@
 #include "app/msgqueue.h"
 #include "app/shell.h"
 #include "app/thread.h"
+#include "dialogs/prefpages.h"
 #include "doc/docframes.h"
 #include "doc/equationframe.h"
 #include "engine/imethods.h"
@@ -444,6 +445,7 @@ bool CVelmoraApp::OnCommand(int id)
             OpenDocumentFileKind(&path, false);
         return true;
     }
+    case ID_PREFERENCES: ShowPreferences(*this); return true;
     case ID_APP_EXIT:
         if (mainFrame)
             mainFrame->close();
@@ -478,6 +480,7 @@ bool CVelmoraApp::OnUpdateCommand(CCmdUI& ui)
     case ID_NEW_MODEL:
     case ID_NEW_FLOWCHART:
     case ID_FILE_OPEN:
+    case ID_PREFERENCES:
     case ID_APP_EXIT: return true;
     // Default texts of commands that active windows rename; disabled without such a window.
     case ID_EDIT_COPY: ui.SetText(LoadAppString(312)); ui.Enable(false); return true;

@@ -12,7 +12,9 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "app/velmoraapp.h"
 #include "dialogs/fontchoice.h"
+#include "frame/mainframe.h"
 #include "platform/inputerror.h"
 #include "platform/text.h"
 
@@ -244,4 +246,15 @@ PreferencesDialog::PreferencesDialog(AppSettings& settings, const PrefsHost& h, 
     AddPage(new GeneralPrefs(settings, host));
     AddPage(new DiagramPrefs(settings, host));
     AddPage(new GraphPrefs(settings, host));
+}
+
+void ShowPreferences(CVelmoraApp& app)
+{
+    static int page = 0;   // the page shown last, for the whole program
+    PrefsHost host;
+    host.loadSeparators = [&app] { app.LoadSeparators(); };
+    host.redrawDocuments = [&app] { app.RedrawDocuments(); };
+    // The flowchart settings reach the Java side when it starts; there is no environment yet.
+    PreferencesDialog d(app.Settings(), host, &page, app.MainFrame());
+    d.exec();
 }

@@ -86,3 +86,8 @@ public:
 private:
     PrefsHost host;
 };
+
+class CVelmoraApp;
+// The Preferences command: the dialog over the application's preferences, opening on the page
+// shown last.
+void ShowPreferences(CVelmoraApp& app);
