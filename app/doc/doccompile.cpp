@@ -122,6 +122,7 @@ bool CVelmoraDoc::CompileModel(bool reportErrors)
     for (CGraphWindow* w : graphWindows)
         w->DropAllRuns(trigger != nullptr);
 
+    ClearModelSettings();
     if (!storedModelState.empty()) {
         try {
             ReadModelState(storedModelState);

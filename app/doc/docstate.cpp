@@ -41,9 +41,7 @@ std::string CVelmoraDoc::WriteModelState(bool)
     } else {
         TagWriter(root, STATE_PARAMETERS).finish();
     }
-    TagWriter(root, STATE_SLIDERS).finish();
-    root.writeInt(STATE_BATCH_MODE, 0);
-    TagWriter(root, STATE_SERIES).finish();
+    WriteSliderSeriesItems(root);
     root.finish();
     return out.str();
 }
@@ -68,4 +66,5 @@ void CVelmoraDoc::ReadModelState(const std::string& state)
         if (symbol* s = FindParameter(name))
             s->param() = params.readDouble(2 * k + 1, 0.0);
     }
+    ReadSliderSeriesItems(root);
 }

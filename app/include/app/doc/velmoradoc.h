@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "app/datasets.h"
 #include "app/doc/docfile.h"
 #include "app/fontspec.h"
+#include "app/modelstate.h"
 #include "app/storedrecords.h"
 #include "app/tagstream.h"
 #include "app/twstorage.h"
@@ -18,6 +20,16 @@
 struct AppSettings;
 class CVelmoraDoc;
 class VarID;
+
+// A window that follows the document's parameters and running state (parameter window, sliders).
+class CParamObserver {
+public:
+    virtual ~CParamObserver() = default;
+    // The parameter's value changed (by a window, a run, a solver or a script).
+    virtual void OnParamChanged(symbol* param) = 0;
+    // The document entered (false) or left (true) its running state.
+    virtual void OnEnableEditing(bool enable) = 0;
+};
 
 // A dataset lookup of the engine that the document cannot answer.
 class DatasetError : public std::exception {
@@ -195,7 +207,8 @@ public:
     // The running state, driven by the runs: while set, recompiling and dataset changes are
     // refused.
     bool IsRunning() const { return running; }
-    void SetRunning(bool on) { running = on; }
+    // Entering and leaving it disables and enables the observers' editing.
+    void SetRunning(bool on);
 
     // Integration Method menu.
     void SetIntegrationMethod(int index);
@@ -223,6 +236,45 @@ public:
     // The highest run number among the graph windows' last runs, 0 when none holds a run.
     int LastRunNumber() const;
     void RefreshOutputWindows();
+
+    // Parameters, sliders, batch series and model settings (docparams.cpp).
+    // The method has no fixed-step function.
+    bool IsVariableStepMethod() const;
+    // Whether a system symbol (by index) matters for the model's method.
+    bool IsSystemSymbolUsed(int index) const;
+    // Whether a parameter default is listed for the current method.
+    bool AppliesToMethod(const ParamDefault& p) const;
+    // Sets the value. Not queued: the observers follow at once; queued (worker thread): a
+    // message makes them follow unless a later change overtook it.
+    void SetParam(symbol* param, double value, bool queued);
+    void AddParamObserver(CParamObserver* o);
+    void RemoveParamObserver(CParamObserver* o);
+    // The series kept for a parameter (null: the one without); false when none is kept.
+    bool GetSeries(symbol* param, SeriesSpec& spec) const;
+    // Inserts or overwrites the entry; makeCurrent makes it the current batch series.
+    void SetSeries(symbol* param, const SeriesSpec& spec, bool makeCurrent);
+    bool HasCurrentSeries() const { return hasCurrentSeries; }
+    // The current series' parameter, null for none (or for the series without a parameter).
+    symbol* GetCurrentSeriesParameter() const { return hasCurrentSeries ? currentSeries : nullptr; }
+    bool IsCurrentSeriesParameter(symbol* param) const { return hasCurrentSeries && currentSeries == param; }
+    // Mode 0 separate, 1 mean, 2 mean and standard deviation, for a parameter or none.
+    bool IsBatchModeAllowed(int mode, symbol* param) const;
+    int GetBatchMode() const { return batchMode; }
+    void SetBatchMode(int mode) { batchMode = mode; }
+    // Slider definitions, in the bar's order; usable ones only (SliderIsUsable).
+    const std::vector<SliderDef>& Sliders() const { return sliders; }
+    void SetSliders(const std::vector<SliderDef>& defs);
+    // The model settings: the document's flags and the model's, the font of its windows.
+    void SetStopOnException(bool on);
+    void SetFastExecution(bool on);
+    void SetModelFont(const FontSpec& font);
+    // Called with the new font; the Equations view and the graph windows install it.
+    std::function<void(const FontSpec&)> onModelFont;
+    // The sliders (16), batch mode (3), current series (4) and series (5) of the model state.
+    void WriteSliderSeriesItems(TagWriter& root);
+    void ReadSliderSeriesItems(const TagReader& root);
+    // Drops what points into the previous model (a recompile carries it by the model state).
+    void ClearModelSettings();
 
     // Members (see the class comment of each).
     DatasetManager datasets;
@@ -258,4 +310,10 @@ private:
     bool modified = false;
     bool running = false;
     CDocWindows* windows = nullptr;
+    std::vector<CParamObserver*> paramObservers;
+    std::vector<SliderDef> sliders;
+    std::map<symbol*, SeriesSpec> series;   // null: the series without a parameter
+    symbol* currentSeries = nullptr;
+    bool hasCurrentSeries = false;
+    int batchMode = 0;
 };
