@@ -153,8 +153,10 @@ void CVelmoraDoc::SetFastExecution(bool on)
 void CVelmoraDoc::SetModelFont(const FontSpec& font)
 {
     modelFont = font;
-    if (onModelFont)
-        onModelFont(font);
+    if (windows)
+        windows->ModelFontChanged();
+    for (CGraphWindow* w : graphWindows)
+        w->SetModelFont(font);
 }
 
 void CVelmoraDoc::ClearModelSettings()

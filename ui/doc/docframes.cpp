@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include "app/velmoraapp.h"
+#include "dialogs/modelsettings.h"
+#include "dialogs/mrunsdialog.h"
 #include "doc/equationframe.h"
 #include "frame/mainframe.h"
 #include "platform/placement.h"
@@ -229,6 +231,15 @@ bool CDocFrames::OnCommand(int id)
     }
     case ID_NOTES: OpenWindow(DW_NOTES); return true;
     case ID_COMPILE: doc.EnsureCompiled(true); return true;
+    case ID_MODEL_SETTINGS: EditModelSettings(doc, mainFrame); return true;
+    case ID_BATCH_RUNS:
+        // The launcher that starts the batch on OK comes with the runs.
+        if (doc.EnsureCompiled(false)) {
+            MRunsDialog d(doc, mainFrame);
+            if (d.exec() == QDialog::Accepted)
+                doc.SetModifiedFlag(true);
+        }
+        return true;
     default: return false;
     }
 }
@@ -239,5 +250,15 @@ bool CDocFrames::OnUpdateCommand(CCmdUI& ui)
         ui.Enable(doc.IsTextChanged());
         return true;
     }
-    return ui.id == ID_EQUATIONS || ui.id == ID_NOTES || ui.id == ID_FILE_CLOSE;
+    if (ui.id == ID_BATCH_RUNS) {
+        ui.Enable(!doc.IsRunning());
+        return true;
+    }
+    return ui.id == ID_EQUATIONS || ui.id == ID_NOTES || ui.id == ID_FILE_CLOSE || ui.id == ID_MODEL_SETTINGS;
+}
+
+void CDocFrames::ModelFontChanged()
+{
+    if (equations)
+        equations->View()->SetFont(doc.modelFont);
 }

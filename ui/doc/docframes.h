@@ -34,6 +34,7 @@ public:
     CGraphWindow* CreateGraphWindow(const TagRect& rect, bool show) override;
     bool HasAnyWindow() const override;
     void UpdateDatasetEntry(int id) override;
+    void ModelFontChanged() override;
 
     // Whether the frame may close; closing the document's last visible frame closes the
     // document, after asking to save.

@@ -122,7 +122,7 @@ TEST_F(MenusTest, OnlyCommandsInReachAreEnabled)
         {ID_FILE_SAVE, false}, {ID_FILE_SAVE_AS, false}, {ID_FILE_PRINT, false}, {ID_COMPILE, false},
         {ID_RUN, false}, {ID_NEW_WINDOW, false}, {ID_PARAMETER_WINDOW, false}, {ID_APP_ABOUT, false},
         {ID_EQUATION_HELP, false}, {ID_PREFERENCES, true}, {ID_METHOD_FIRST, false}, {2001, false},
-        {ID_FILE_MRU_FILE1, false}, {ID_NOTES, false}, {ID_BATCH_RUNS, false},
+        {ID_FILE_MRU_FILE1, false}, {ID_NOTES, false}, {ID_BATCH_RUNS, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(f->Action(c.id)->isEnabled(), c.enabled) << c.id;

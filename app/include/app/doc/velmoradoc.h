@@ -62,6 +62,8 @@ public:
     virtual void UpdateDataset(int id) = 0;
     // Redraws everything (numbers printed anew).
     virtual void Redraw() = 0;
+    // The document's model font changed.
+    virtual void SetModelFont(const FontSpec&) {}
 };
 
 // Which single window of the document. ORDER SINGLE: the saved rectangles follow it.
@@ -105,6 +107,8 @@ public:
     virtual bool HasAnyWindow() const = 0;
     // The Datasets window's entry of that dataset follows the change.
     virtual void UpdateDatasetEntry(int id) = 0;
+    // The Equations window takes the document's model font.
+    virtual void ModelFontChanged() {}
 };
 
 // What the program provides around a document: preferences, the running document, the
@@ -268,8 +272,6 @@ public:
     void SetStopOnException(bool on);
     void SetFastExecution(bool on);
     void SetModelFont(const FontSpec& font);
-    // Called with the new font; the Equations view and the graph windows install it.
-    std::function<void(const FontSpec&)> onModelFont;
     // The sliders (16), batch mode (3), current series (4) and series (5) of the model state.
     void WriteSliderSeriesItems(TagWriter& root);
     void ReadSliderSeriesItems(const TagReader& root);
