@@ -10,6 +10,8 @@
 #include "dialogs/modelsettings.h"
 #include "dialogs/mrunsdialog.h"
 #include "doc/equationframe.h"
+#include "params/paramview.h"
+#include "sliders/sliderdialog.h"
 #include "frame/mainframe.h"
 #include "platform/placement.h"
 #include "resource.h"
@@ -114,6 +116,10 @@ void CDocFrames::TitleChanged()
         equations->OnUpdateFrameTitle();
     if (notesFrame)
         notesFrame->OnUpdateFrameTitle();
+    if (paramFrame)
+        paramFrame->OnUpdateFrameTitle();
+    if (sliderBar)
+        sliderBar->UpdateTitle();
 }
 
 void CDocFrames::CloseAllFrames()
@@ -126,6 +132,12 @@ void CDocFrames::CloseAllFrames()
             f->DetachAndDestroy();
         }
     }
+    if (paramFrame) {
+        CParamFrame* f = paramFrame;
+        paramFrame = nullptr;
+        f->DetachAndDestroy();
+    }
+    DestroySliderBar();
     closing = false;
 }
 
@@ -135,15 +147,65 @@ void CDocFrames::StartFlowchart()
     throw std::runtime_error("The flowchart editor is not available.");
 }
 
-void CDocFrames::ShowSliderBar(bool show) { sliderBarShown = show; }
+void CDocFrames::ShowSliderBar(bool show)
+{
+    sliderBarShown = show;
+    if (sliderBar)
+        sliderBar->setVisible(show);
+}
 
-void CDocFrames::PlaceSliderBar(bool) {}
+void CDocFrames::PlaceSliderBar(bool restore)
+{
+    if (!sliderBar || !mainFrame)
+        return;
+    // The bar keeps its place relative to the main window's client area.
+    const QPoint origin = mainFrame->MdiClient()->mapToGlobal(QPoint(0, 0));
+    if (restore)
+        sliderBar->move(origin + sliderOffset);
+    else
+        sliderOffset = sliderBar->pos() - origin;
+}
 
-bool CDocFrames::IsOpen(DocWindowKind kind) const { return TextFrame(kind) != nullptr; }
+void CDocFrames::DefineSliders(int row)
+{
+    if (!doc.EnsureCompiled(false))
+        return;
+    SliderDialog d(doc, row, mainFrame);
+    if (d.exec() != QDialog::Accepted)
+        return;
+    doc.SetModifiedFlag(true);
+    if (!sliderBar) {
+        sliderBar = new SliderBar(doc, mainFrame);
+        sliderBar->defineSliders = [this](int r) { DefineSliders(r); };
+        const TagRect& saved = doc.savedRect[DW_SLIDERS];
+        if (!IsEmpty(saved) && mainFrame)
+            sliderBar->move(mainFrame->MdiClient()->mapToGlobal(QPoint(saved.left, saved.top)));
+    } else {
+        sliderBar->Rebuild();
+    }
+    sliderBar->show();
+    sliderBarShown = true;
+    PlaceSliderBar(false);
+}
+
+void CDocFrames::RebuildSliderBar()
+{
+    if (sliderBar) {
+        sliderBar->UpdateTitle();
+        sliderBar->Rebuild();
+    }
+}
+
+bool CDocFrames::IsOpen(DocWindowKind kind) const
+{
+    if (kind == DW_PARAMETERS)
+        return paramFrame != nullptr;
+    return TextFrame(kind) != nullptr;
+}
 
 bool CDocFrames::GetNormalRect(DocWindowKind kind, TagRect& rect) const
 {
-    CEquationFrame* f = TextFrame(kind);
+    CChildFrame* f = kind == DW_PARAMETERS ? static_cast<CChildFrame*>(paramFrame.data()) : TextFrame(kind);
     if (!f)
         return false;
     rect = ToTagRect(f->NormalRect());
@@ -180,16 +242,53 @@ void CDocFrames::OpenWindow(DocWindowKind kind)
 {
     if (kind == DW_EQUATIONS || kind == DW_NOTES)
         OpenTextWindow(kind, false);
-    // The parameter window, the Datasets window and the slider bar come with their own windows.
+    if (kind == DW_PARAMETERS)
+        OpenParamWindow();
+    // The Datasets window comes with its own window.
 }
 
-void CDocFrames::DestroySliderBar() { sliderBarShown = false; }
+void CDocFrames::OpenParamWindow()
+{
+    if (paramFrame) {
+        mainFrame->MdiClient()->setActiveSubWindow(paramFrame);
+        return;
+    }
+    auto* f = new CParamFrame(&doc);
+    f->canClose = [this](CChildFrame* c) { return CanCloseFrame(c); };
+    paramFrame = f;
+    mainFrame->AddChild(f);
+    const TagRect& saved = doc.savedRect[DW_PARAMETERS];
+    if (IsEmpty(saved) || !PlaceWindow(f, WindowPlacement::FromRect(ToQRect(saved)), true)) {
+        f->resize(f->sizeHint().expandedTo(QSize(280, 320)));   // an empty rectangle: the form fits
+        f->show();
+    }
+    mainFrame->MdiClient()->setActiveSubWindow(f);
+}
 
-void CDocFrames::RefreshModelWindows() {}
+void CDocFrames::DestroySliderBar()
+{
+    sliderBarShown = false;
+    if (!sliderBar)
+        return;
+    SliderBar* bar = sliderBar;
+    sliderBar = nullptr;
+    if (mainFrame) {
+        const QPoint p = bar->pos() - mainFrame->MdiClient()->mapToGlobal(QPoint(0, 0));
+        doc.savedRect[DW_SLIDERS] = ToTagRect(QRect(p, bar->size()));
+    }
+    bar->deleteLater();
+}
+
+void CDocFrames::RefreshModelWindows()
+{
+    if (paramFrame)
+        paramFrame->View()->Refill();
+    RebuildSliderBar();
+}
 
 CGraphWindow* CDocFrames::CreateGraphWindow(const TagRect&, bool) { return nullptr; }
 
-bool CDocFrames::HasAnyWindow() const { return equations || notesFrame; }
+bool CDocFrames::HasAnyWindow() const { return equations || notesFrame || paramFrame; }
 
 void CDocFrames::UpdateDatasetEntry(int) {}
 
@@ -198,10 +297,13 @@ bool CDocFrames::CanCloseFrame(CChildFrame* frame)
     if (closing)
         return true;
     bool other = false;
-    for (CEquationFrame* f : {equations.data(), notesFrame.data()})
+    for (CChildFrame* f : std::initializer_list<CChildFrame*>{equations.data(), notesFrame.data(), paramFrame.data()})
         other = other || (f && f != frame && f->isVisible());
     CVelmoraApp* app = CVelmoraApp::Get();
-    const DocWindowKind kind = frame == equations ? DW_EQUATIONS : frame == notesFrame ? DW_NOTES : DW_COUNT;
+    const DocWindowKind kind = frame == equations    ? DW_EQUATIONS
+                               : frame == notesFrame ? DW_NOTES
+                               : frame == paramFrame ? DW_PARAMETERS
+                                                     : DW_COUNT;
     if (!other)
         TakeEquations();
     switch (doc.CanCloseFrame(other, kind, nullptr, [&] { return app->SaveModified(&doc); })) {
@@ -215,6 +317,8 @@ bool CDocFrames::CanCloseFrame(CChildFrame* frame)
         equations = nullptr;
     else if (frame == notesFrame)
         notesFrame = nullptr;
+    else if (frame == paramFrame)
+        paramFrame = nullptr;
     return true;
 }
 
@@ -232,6 +336,17 @@ bool CDocFrames::OnCommand(int id)
     case ID_NOTES: OpenWindow(DW_NOTES); return true;
     case ID_COMPILE: doc.EnsureCompiled(true); return true;
     case ID_MODEL_SETTINGS: EditModelSettings(doc, mainFrame); return true;
+    case ID_DEFINE_SLIDERS: DefineSliders(0); return true;
+    case ID_SHOW_SLIDERS:
+        if (sliderBar)
+            DestroySliderBar();
+        else
+            DefineSliders(0);
+        return true;
+    case ID_PARAMETER_WINDOW:
+        if (doc.EnsureCompiled(false))
+            OpenParamWindow();
+        return true;
     case ID_BATCH_RUNS:
         // The launcher that starts the batch on OK comes with the runs.
         if (doc.EnsureCompiled(false)) {
@@ -250,11 +365,16 @@ bool CDocFrames::OnUpdateCommand(CCmdUI& ui)
         ui.Enable(doc.IsTextChanged());
         return true;
     }
+    if (ui.id == ID_SHOW_SLIDERS) {
+        ui.SetCheck(sliderBar != nullptr);
+        return true;
+    }
     if (ui.id == ID_BATCH_RUNS) {
         ui.Enable(!doc.IsRunning());
         return true;
     }
-    return ui.id == ID_EQUATIONS || ui.id == ID_NOTES || ui.id == ID_FILE_CLOSE || ui.id == ID_MODEL_SETTINGS;
+    return ui.id == ID_EQUATIONS || ui.id == ID_NOTES || ui.id == ID_FILE_CLOSE || ui.id == ID_MODEL_SETTINGS ||
+           ui.id == ID_PARAMETER_WINDOW || ui.id == ID_DEFINE_SLIDERS;
 }
 
 void CDocFrames::ModelFontChanged()

@@ -6,6 +6,8 @@
 
 #include "app/doc/velmoradoc.h"
 #include "frame/cmdtarget.h"
+#include "params/paramview.h"
+#include "sliders/sliderbar.h"
 
 class CChildFrame;
 class CEquationFrame;
@@ -42,6 +44,10 @@ public:
 
     CEquationFrame* EquationsFrame() const { return equations; }
     CEquationFrame* NotesFrame() const { return notesFrame; }
+    CParamFrame* ParamFrame() const { return paramFrame; }
+    SliderBar* Sliders() const { return sliderBar; }
+    // Creates or rebuilds the slider bar after the definitions changed, and shows it.
+    void DefineSliders(int row);
     bool SliderBarShown() const { return sliderBarShown; }
 
     bool OnCommand(int id) override;
@@ -50,11 +56,16 @@ public:
 private:
     CEquationFrame* TextFrame(DocWindowKind kind) const;
     void OpenTextWindow(DocWindowKind kind, bool caretAtEnd);
+    void OpenParamWindow();
+    void RebuildSliderBar();
 
     CVelmoraDoc& doc;
     CMainFrame* mainFrame;
     QPointer<CEquationFrame> equations;
     QPointer<CEquationFrame> notesFrame;
+    QPointer<CParamFrame> paramFrame;
+    QPointer<SliderBar> sliderBar;
+    QPoint sliderOffset;
     bool sliderBarShown = false;
     bool closing = false;
 };
