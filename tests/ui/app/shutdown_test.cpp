@@ -70,7 +70,8 @@ TEST_F(ShutdownTest, YesSavesTheEquationsBeforeClosing)
     EXPECT_TRUE(app->DocTemplate().Documents().empty());
     QFile f(QString::fromStdString(path));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().endsWith("DT = 0.02\r\n\r\nk = 2\r\n"));
+    // A model file since the document stores its items; the equations are one of them.
+    EXPECT_TRUE(f.readAll().contains("DT = 0.02\r\n\r\nk = 2\r\n"));
 }
 
 TEST_F(ShutdownTest, UnmodifiedDocumentsCloseWithoutAsking)
