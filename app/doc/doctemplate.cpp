@@ -5,6 +5,12 @@
 
 CVelmoraDocTemplate::CVelmoraDocTemplate(WindowFactory f) : factory(std::move(f)) {}
 
+CVelmoraDocTemplate::~CVelmoraDocTemplate()
+{
+    while (!docs.empty())
+        RemoveDocument(docs.back());
+}
+
 CVelmoraDoc* CVelmoraDocTemplate::CreateNewDocument()
 {
     auto* doc = new CVelmoraDoc;

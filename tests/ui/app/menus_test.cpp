@@ -5,12 +5,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QTextCursor>
 
 #include "app_fixture.h"
 #include "doc/docframes.h"
 #include "doc/equationframe.h"
 #include "engine/imethods.h"
+#include "frame/findreplace.h"
 #include "frame/mainframe.h"
 #include "resource.h"
 
@@ -170,6 +172,51 @@ TEST_F(MenusTest, ActivationPassesSliderBarsBetweenDocuments)
     app->MainFrame()->MdiClient()->setActiveSubWindow(w1->EquationsFrame());
     EXPECT_TRUE(w1->SliderBarShown());
     EXPECT_FALSE(w2->SliderBarShown());
+}
+
+}  // namespace
+
+namespace {
+
+// Edit commands reach the active Equations view; Ctrl+B there changes nothing.
+TEST_F(MenusTest, EditCommandsReachTheEquationsView)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame* f = app->MainFrame();
+    auto* eq = qobject_cast<CEquationFrame*>(f->ActiveChild());
+    ASSERT_NE(eq, nullptr);
+    const QString before = eq->View()->toPlainText();
+    f->UpdateCommands();
+    f->Action(ID_CHAR_BOLD)->trigger();
+    EXPECT_EQ(eq->View()->toPlainText(), before);
+
+    int beeps = 0;
+    CMainFrame::beep = [&beeps] { ++beeps; };
+    f->Action(ID_EDIT_SELECT_ALL)->trigger();
+    EXPECT_EQ(eq->View()->textCursor().selectedText().size(), before.size());
+    f->Action(ID_EDIT_FIND)->trigger();
+    ASSERT_NE(f->FindDialog(), nullptr);
+    EXPECT_TRUE(f->FindDialog()->IsFindOnly());
+    f->Action(ID_EDIT_REPLACE)->trigger();  // the open dialog keeps its kind
+    EXPECT_TRUE(f->FindDialog()->IsFindOnly());
+    f->FindDialog()->FindEdit()->setText("DT");
+    f->FindDialog()->FindNextButton()->click();
+    // Searched from the selection's end: nothing found, the selection stays.
+    EXPECT_EQ(eq->View()->textCursor().selectedText().size(), before.size());
+    EXPECT_EQ(beeps, 1);
+    eq->View()->moveCursor(QTextCursor::Start);
+    f->UpdateCommands();
+    f->Action(ID_FIND_NEXT)->trigger();
+    EXPECT_EQ(eq->View()->textCursor().selectedText(), "DT");
+
+    f->Action(ID_EDIT_CUT)->trigger();
+    EXPECT_FALSE(eq->View()->toPlainText().contains("DT"));
+    EXPECT_TRUE(app->DocTemplate().Documents()[0]->IsModified());
+    f->UpdateCommands();
+    EXPECT_TRUE(f->Action(ID_EDIT_UNDO)->isEnabled());
+    f->Action(ID_EDIT_UNDO)->trigger();
+    EXPECT_EQ(eq->View()->toPlainText(), before);
+    CMainFrame::beep = [] {};
 }
 
 }  // namespace

@@ -14,6 +14,10 @@ public:
     using WindowFactory = std::function<CDocWindows*(CVelmoraDoc&)>;
 
     explicit CVelmoraDocTemplate(WindowFactory factory = {});
+    // Deletes the documents still open.
+    ~CVelmoraDocTemplate();
+    CVelmoraDocTemplate(const CVelmoraDocTemplate&) = delete;
+    CVelmoraDocTemplate& operator=(const CVelmoraDocTemplate&) = delete;
 
     // A new empty document, added to the list, with its windows object.
     CVelmoraDoc* CreateNewDocument();
