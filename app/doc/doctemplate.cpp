@@ -13,7 +13,7 @@ CVelmoraDocTemplate::~CVelmoraDocTemplate()
 
 CVelmoraDoc* CVelmoraDocTemplate::CreateNewDocument()
 {
-    auto* doc = new CVelmoraDoc;
+    auto* doc = new CVelmoraDoc(host);
     if (factory)
         doc->SetWindows(factory(*doc));
     docs.push_back(doc);

@@ -28,8 +28,11 @@
 #include "app/commandline.h"
 #include "app/logfile.h"
 #include "app/msgqueue.h"
+#include "app/run/rundoc.h"
+#include "run/rundialog.h"
 #include "app/shell.h"
 #include "app/thread.h"
+#include "doc/apphost.h"
 #include "dialogs/prefpages.h"
 #include "doc/docframes.h"
 #include "doc/equationframe.h"
@@ -74,6 +77,7 @@ CVelmoraApp::CVelmoraApp(AppStartOptions opts)
 {
     g_app = this;
     tickCount = SystemTicks;
+    docTemplate.SetDocHost(&AppDocHost());
 }
 
 CVelmoraApp::~CVelmoraApp()
@@ -141,6 +145,7 @@ bool CVelmoraApp::InitInstance(const QStringList& args)
     CChildFrame::onDestroyed = [this](CChildFrame* frame) { OnFrameDestroyed(frame); };
 
     worker = std::make_unique<Thread>(&AppQueue());
+    InstallRunContext(worker.get(), mainFrame);
     idle = std::make_unique<IdleDriver>();
     idle->SetUpdateHandler([this] {
         if (mainFrame)
@@ -234,6 +239,7 @@ int CVelmoraApp::ExitInstance()
     for (const QString& f : recentFiles)
         files.push_back(f.toStdString());
     SaveRecentFileList(files, kRecentFiles);
+    RemoveRunContext();
     worker.reset();  // stops the job, waits until idle, ends the thread
     idle.reset();
     delete instanceServer;
@@ -243,6 +249,14 @@ int CVelmoraApp::ExitInstance()
 
 CVelmoraDoc* CVelmoraApp::OpenDocumentFileKind(const std::string* path, bool withFlowchart)
 {
+    // A file that an open document keeps (the same file by device and inode) activates it.
+    if (path) {
+        if (CVelmoraDoc* held = docTemplate.FindDocumentHolding(*path)) {
+            if (held->Windows())
+                held->Windows()->Activate();
+            return held;
+        }
+    }
     CVelmoraDoc* doc = docTemplate.CreateNewDocument();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::string error;
@@ -279,8 +293,11 @@ void CVelmoraApp::AddToRecentFileList(const std::string& path)
 
 bool CVelmoraApp::SaveModified(CVelmoraDoc* doc)
 {
-    if (!doc->IsModified())
-        return true;  // no graph window holds runs yet
+    return doc->SaveModified([this, doc] { return SaveModifiedPrompt(doc); });
+}
+
+bool CVelmoraApp::SaveModifiedPrompt(CVelmoraDoc* doc)
+{
     const std::string title = doc->GetTitle();
     switch (AppMessageBox("Save changes to " + title + "?", MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
     case IDNO: return true;
@@ -306,7 +323,7 @@ bool CVelmoraApp::SaveModified(CVelmoraDoc* doc)
 
 void CVelmoraApp::CloseDocument(CVelmoraDoc* doc)
 {
-    AppQueue().PurgeMessages(doc);
+    doc->DeleteContents();   // stops its run; its queued messages go unexecuted
     docTemplate.RemoveDocument(doc);
     if (mainFrame)
         mainFrame->UpdateCommands();
@@ -332,7 +349,8 @@ void CVelmoraApp::CloseApplication()
 
 bool CVelmoraApp::OnIdle(long)
 {
-    AppQueue().OnIdle(worker.get());
+    // The queue, then the end of a finished run's running state.
+    RunDocument::OnIdle();
     if (!closeTick || !mainFrame)
         return false;
     // Frames that close asynchronously get five seconds to go.

@@ -57,8 +57,12 @@ public:
     void* GetJava();
     // Asks to save a modified document: false when the user cancelled (or saving failed).
     bool SaveModified(CVelmoraDoc* doc);
+    // The save / don't save / cancel question of a modified document, saving on Yes.
+    bool SaveModifiedPrompt(CVelmoraDoc* doc);
     // Every child frame reports its end here.
     void OnFrameDestroyed(CChildFrame* frame);
+    // The path first in the recent-file list (at most four).
+    void AddToRecentFileList(const std::string& path);
     // Closes the document with all its windows.
     void CloseDocument(CVelmoraDoc* doc);
 
@@ -92,7 +96,6 @@ private:
     bool PrintDocumentFile(const std::string& path, const QString& printer);
     void DestroyMainFrame();
     void StartInstanceServer();
-    void AddToRecentFileList(const std::string& path);
 
     AppStartOptions options;
     CMainFrame* mainFrame = nullptr;

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/fields.h"
+#include "app/plot.h"
 #include "app/format.h"
 #include "platform/inputerror.h"
 #include "platform/text.h"
@@ -146,7 +147,7 @@ void AxisScales::OnOK()
         if (autoBox[a]->isChecked())
             axis.automatic = true;
         else
-            axis.SetScale(checked[a]);
+            axis.SetScale(AxisScale{checked[a].divisions, checked[a].min, checked[a].max});
     }
 }
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "app/plot.h"
 #include "dialogs/tabdialog.h"
 
+class PlotAxis;
 class QCheckBox;
 class QLineEdit;
 
@@ -48,7 +48,11 @@ private:
     QLineEdit* fields[3][3];
     QCheckBox* autoBox[3];
     QCheckBox* logBox[3];
-    AxisScale checked[3];
+    // The scales read by the last successful check.
+    struct Checked {
+        int divisions = 0;
+        double min = 0, max = 0;
+    } checked[3];
 };
 
 class AxisLabels : public TabPage {

@@ -76,10 +76,3 @@ void ModelSettings::accept()
     doc.SetModelFont(font);
     QDialog::accept();
 }
-
-void EditModelSettings(CVelmoraDoc& doc, QWidget* parent)
-{
-    ModelSettings d(doc, parent);
-    if (d.exec() == QDialog::Accepted)
-        doc.SetModifiedFlag(true);
-}

@@ -30,6 +30,3 @@ private:
     QCheckBox* stopOnException;
     QCheckBox* fastExecution;
 };
-
-// The document's Settings command: the dialog, and the document marked modified on OK.
-void EditModelSettings(CVelmoraDoc& doc, QWidget* parent);

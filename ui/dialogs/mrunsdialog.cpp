@@ -33,7 +33,7 @@ MRunsDialog::MRunsDialog(CVelmoraDoc& doc, QWidget* parent) : QDialog(parent), d
 
     const int stored = doc.GetBatchMode();
     mode = stored >= 0 && stored <= 2 ? stored : 0;
-    series->init(doc.GetCurrentSeriesParameter());
+    series->init(doc.CurrentSeriesParameter());
     Update();
 }
 

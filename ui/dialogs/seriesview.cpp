@@ -13,24 +13,12 @@
 
 #include "app/fields.h"
 #include "app/format.h"
+#include "app/run/series.h"
 #include "app/varid.h"
 #include "controls/odcombobox.h"
 #include "platform/text.h"
 
 namespace {
-
-// The value of run i of n, as the batch runs step the parameter.
-double SeriesValue(const SeriesSpec& s, int i)
-{
-    const int m = s.runs - 1;
-    if (i == 0)
-        return s.initial;
-    if (s.kind == 1) {
-        const double v = std::exp(((m - i) * std::log(std::fabs(s.initial)) + i * std::log(std::fabs(s.final))) / m);
-        return s.initial < 0 ? -v : v;
-    }
-    return ((m - i) * s.initial + i * s.final) / m;
-}
 
 // A signed whole number; text that is not one reads as 0.
 int ReadInt(const QLineEdit* e)
@@ -156,7 +144,8 @@ symbol* SeriesView::selectedSymbol() const
 void SeriesView::OnParameterChange()
 {
     const CVelmoraDoc::ParamDefault* p = selectedParameter();
-    if (!doc.GetSeries(p ? p->sym : nullptr, spec)) {
+    bool current = false;
+    if (!doc.GetSeries(p ? p->sym : nullptr, spec, current)) {
         spec = SeriesSpec();
         spec.runs = 3;
         if (p)
@@ -185,7 +174,8 @@ void SeriesView::RefreshValues()
         SeriesSpec s = spec;
         const int n = validate(s, false) ? s.runs : 1;
         for (int i = 0; i < n; ++i)
-            values->addItem(s.runs < 2 ? QString("???") : FromWindows1252(FormatNumber(SeriesValue(s, i), 5)));
+            values->addItem(s.runs < 2 ? QString("???")
+                                       : FromWindows1252(FormatNumber(i == 0 ? s.initial : SeriesValue(s, i), 5)));
     }
     values->setUpdatesEnabled(true);
 }

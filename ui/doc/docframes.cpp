@@ -1,18 +1,17 @@
 // A document's windows: its Equations and Notes frames and the document's window commands.
 #include "doc/docframes.h"
 
+#include <QFileDialog>
 #include <QMdiArea>
 #include <QPushButton>
 #include <algorithm>
 #include <stdexcept>
 
+#include "app/doc/docutil.h"
 #include "app/velmoraapp.h"
-#include "dialogs/modelsettings.h"
-#include "dialogs/mrunsdialog.h"
 #include "doc/equationframe.h"
-#include "params/paramview.h"
-#include "sliders/sliderdialog.h"
 #include "frame/mainframe.h"
+#include "platform/msgbox.h"
 #include "platform/placement.h"
 #include "resource.h"
 
@@ -76,10 +75,10 @@ void CDocFrames::OpenTextWindow(DocWindowKind kind, bool caretAtEnd)
         notesFont.height = 200;
         notesFont.pitchAndFamily = 34;
         f->View()->SetFont(notesFont);
-        f->View()->LoadText(doc.notes.text);
+        LoadView(DW_NOTES, doc.notes);
     } else {
         f->View()->SetFont(doc.modelFont);
-        f->View()->LoadText(doc.editorEquations.text);
+        LoadView(DW_EQUATIONS, doc.editorEquations);
     }
     QObject::connect(f->View()->document(), &QTextDocument::modificationChanged, f, [this](bool changed) {
         if (changed)
@@ -158,7 +157,6 @@ void CDocFrames::PlaceSliderBar(bool restore)
 {
     if (!sliderBar || !mainFrame)
         return;
-    // The bar keeps its place relative to the main window's client area.
     const QPoint origin = mainFrame->MdiClient()->mapToGlobal(QPoint(0, 0));
     if (restore)
         sliderBar->move(origin + sliderOffset);
@@ -166,17 +164,17 @@ void CDocFrames::PlaceSliderBar(bool restore)
         sliderOffset = sliderBar->pos() - origin;
 }
 
-void CDocFrames::DefineSliders(int row)
+void CDocFrames::OpenSliderBar()
 {
-    if (!doc.EnsureCompiled(false))
-        return;
-    SliderDialog d(doc, row, mainFrame);
-    if (d.exec() != QDialog::Accepted)
-        return;
-    doc.SetModifiedFlag(true);
     if (!sliderBar) {
         sliderBar = new SliderBar(doc, mainFrame);
-        sliderBar->defineSliders = [this](int r) { DefineSliders(r); };
+        sliderBar->defineSliders = [this](int row) { doc.DefineSliders(row); };
+        sliderBar->onClosed = [this] {
+            TagRect r;
+            if (GetNormalRect(DW_SLIDERS, r))
+                doc.OnSliderBarClosed(r);
+            DestroySliderBar();
+        };
         const TagRect& saved = doc.savedRect[DW_SLIDERS];
         if (!IsEmpty(saved) && mainFrame)
             sliderBar->move(mainFrame->MdiClient()->mapToGlobal(QPoint(saved.left, saved.top)));
@@ -188,23 +186,62 @@ void CDocFrames::DefineSliders(int row)
     PlaceSliderBar(false);
 }
 
-void CDocFrames::RebuildSliderBar()
+void CDocFrames::OpenParamWindow()
 {
-    if (sliderBar) {
-        sliderBar->UpdateTitle();
-        sliderBar->Rebuild();
+    if (paramFrame) {
+        mainFrame->MdiClient()->setActiveSubWindow(paramFrame);
+        return;
     }
+    auto* f = new CParamFrame(&doc);
+    f->canClose = [this](CChildFrame* c) { return CanCloseFrame(c); };
+    paramFrame = f;
+    mainFrame->AddChild(f);
+    const TagRect& saved = doc.savedRect[DW_PARAMETERS];
+    if (IsEmpty(saved) || !PlaceWindow(f, WindowPlacement::FromRect(ToQRect(saved)), true)) {
+        f->resize(f->sizeHint().expandedTo(QSize(300, 340)));   // no rectangle: the form fits
+        f->show();
+    }
+    mainFrame->MdiClient()->setActiveSubWindow(f);
+}
+
+void CDocFrames::RefreshParameter(symbol* sym)
+{
+    if (paramFrame)
+        paramFrame->View()->OnParamChanged(sym);
+    if (sliderBar)
+        sliderBar->OnParamChanged(sym);
+}
+
+void CDocFrames::ModelFontChanged()
+{
+    if (equations)
+        equations->View()->SetFont(doc.modelFont);
+}
+
+void CDocFrames::Activate()
+{
+    if (CEquationFrame* f = equations ? equations.data() : notesFrame.data())
+        mainFrame->MdiClient()->setActiveSubWindow(f);
 }
 
 bool CDocFrames::IsOpen(DocWindowKind kind) const
 {
     if (kind == DW_PARAMETERS)
         return paramFrame != nullptr;
+    if (kind == DW_SLIDERS)
+        return sliderBar != nullptr;
     return TextFrame(kind) != nullptr;
 }
 
 bool CDocFrames::GetNormalRect(DocWindowKind kind, TagRect& rect) const
 {
+    if (kind == DW_SLIDERS) {
+        if (!sliderBar || !mainFrame)
+            return false;
+        const QPoint p = sliderBar->pos() - mainFrame->MdiClient()->mapToGlobal(QPoint(0, 0));
+        rect = ToTagRect(QRect(p, sliderBar->size()));
+        return true;
+    }
     CChildFrame* f = kind == DW_PARAMETERS ? static_cast<CChildFrame*>(paramFrame.data()) : TextFrame(kind);
     if (!f)
         return false;
@@ -217,14 +254,27 @@ void CDocFrames::SaveView(DocWindowKind kind, TWStorage& into)
     CEquationFrame* f = TextFrame(kind);
     if (!f)
         return;
+    if (f->View()->isReadOnly()) {
+        CopyStorage(kept[kind], into);   // the plain editor could not have changed it
+        return;
+    }
     into.clear();
     into.text = f->View()->SaveText();
 }
 
 void CDocFrames::LoadView(DocWindowKind kind, const TWStorage& from)
 {
-    if (CEquationFrame* f = TextFrame(kind))
-        f->View()->LoadText(from.text);
+    CEquationFrame* f = TextFrame(kind);
+    if (!f)
+        return;
+    f->View()->LoadText(from.text);
+    // The plain editor cannot hold embedded objects: such a text is shown, kept and not edited.
+    const bool objects = !from.objects.empty();
+    f->View()->setReadOnly(objects);
+    if (objects)
+        CopyStorage(from, kept[kind]);
+    else
+        kept[kind].clear();
 }
 
 void CDocFrames::SelectEquations(int start, int length)
@@ -242,48 +292,31 @@ void CDocFrames::OpenWindow(DocWindowKind kind)
 {
     if (kind == DW_EQUATIONS || kind == DW_NOTES)
         OpenTextWindow(kind, false);
-    if (kind == DW_PARAMETERS)
+    else if (kind == DW_PARAMETERS)
         OpenParamWindow();
+    else if (kind == DW_SLIDERS)
+        OpenSliderBar();
     // The Datasets window comes with its own window.
-}
-
-void CDocFrames::OpenParamWindow()
-{
-    if (paramFrame) {
-        mainFrame->MdiClient()->setActiveSubWindow(paramFrame);
-        return;
-    }
-    auto* f = new CParamFrame(&doc);
-    f->canClose = [this](CChildFrame* c) { return CanCloseFrame(c); };
-    paramFrame = f;
-    mainFrame->AddChild(f);
-    const TagRect& saved = doc.savedRect[DW_PARAMETERS];
-    if (IsEmpty(saved) || !PlaceWindow(f, WindowPlacement::FromRect(ToQRect(saved)), true)) {
-        f->resize(f->sizeHint().expandedTo(QSize(280, 320)));   // an empty rectangle: the form fits
-        f->show();
-    }
-    mainFrame->MdiClient()->setActiveSubWindow(f);
 }
 
 void CDocFrames::DestroySliderBar()
 {
     sliderBarShown = false;
-    if (!sliderBar)
-        return;
-    SliderBar* bar = sliderBar;
-    sliderBar = nullptr;
-    if (mainFrame) {
-        const QPoint p = bar->pos() - mainFrame->MdiClient()->mapToGlobal(QPoint(0, 0));
-        doc.savedRect[DW_SLIDERS] = ToTagRect(QRect(p, bar->size()));
+    if (SliderBar* bar = sliderBar) {
+        sliderBar = nullptr;
+        bar->hide();
+        bar->deleteLater();
     }
-    bar->deleteLater();
 }
 
 void CDocFrames::RefreshModelWindows()
 {
     if (paramFrame)
         paramFrame->View()->Refill();
-    RebuildSliderBar();
+    if (sliderBar) {
+        sliderBar->UpdateTitle();
+        sliderBar->Rebuild();
+    }
 }
 
 CGraphWindow* CDocFrames::CreateGraphWindow(const TagRect&, bool) { return nullptr; }
@@ -306,7 +339,7 @@ bool CDocFrames::CanCloseFrame(CChildFrame* frame)
                                                      : DW_COUNT;
     if (!other)
         TakeEquations();
-    switch (doc.CanCloseFrame(other, kind, nullptr, [&] { return app->SaveModified(&doc); })) {
+    switch (doc.CanCloseFrame(other, kind, nullptr, [&] { return app->SaveModifiedPrompt(&doc); })) {
     case CVelmoraDoc::CLOSE_REFUSED: return false;
     case CVelmoraDoc::CLOSE_DOCUMENT:
         app->CloseDocument(&doc);  // destroys this frame too
@@ -322,6 +355,38 @@ bool CDocFrames::CanCloseFrame(CChildFrame* frame)
     return true;
 }
 
+void CDocFrames::EnableRunInput(bool enable)
+{
+    if (equations && equations->RunButton())
+        equations->RunButton()->setEnabled(enable);
+    if (paramFrame)
+        paramFrame->View()->EnableEditing(enable);
+    if (sliderBar)
+        sliderBar->EnableSliders(enable);
+}
+
+bool CDocFrames::Save(bool askForPath)
+{
+    CVelmoraApp* app = CVelmoraApp::Get();
+    std::string path = doc.KeepsModelFile() ? doc.GetPathName() : std::string();
+    if (askForPath || path.empty()) {
+        const std::string title = doc.GetTitle();
+        path = app->chooseFile ? app->chooseFile(true, title)
+                               : QFileDialog::getSaveFileName(mainFrame, "Save As", QString::fromStdString(title),
+                                                              "Velmora Files (*.vlx)")
+                                     .toStdString();
+        if (path.empty())
+            return false;
+    }
+    std::string error;
+    if (!doc.OnSaveDocument(path, error)) {
+        AppMessageBox(error, MB_ICONEXCLAMATION);
+        return false;
+    }
+    app->AddToRecentFileList(path);
+    return true;
+}
+
 bool CDocFrames::OnCommand(int id)
 {
     switch (id) {
@@ -329,33 +394,30 @@ bool CDocFrames::OnCommand(int id)
     case ID_FILE_CLOSE: {
         CVelmoraApp* app = CVelmoraApp::Get();
         TakeEquations();
-        if (doc.SaveModified([&] { return app->SaveModified(&doc); }))
+        if (doc.SaveModified([&] { return app->SaveModifiedPrompt(&doc); }))
             app->CloseDocument(&doc);
         return true;
     }
     case ID_NOTES: OpenWindow(DW_NOTES); return true;
+    case ID_FILE_SAVE: Save(false); return true;
+    case ID_FILE_SAVE_AS: Save(true); return true;
     case ID_COMPILE: doc.EnsureCompiled(true); return true;
-    case ID_MODEL_SETTINGS: EditModelSettings(doc, mainFrame); return true;
-    case ID_DEFINE_SLIDERS: DefineSliders(0); return true;
-    case ID_SHOW_SLIDERS:
-        if (sliderBar)
-            DestroySliderBar();
-        else
-            DefineSliders(0);
+    case ID_RUN: doc.StartSingleRun(); return true;
+    case ID_PARAMETER_WINDOW: doc.OnParameterWindow(); return true;
+    case ID_DEFINE_SLIDERS: doc.DefineSliders(-1); return true;
+    case ID_SHOW_SLIDERS: doc.OnShowHideSliders(); return true;
+    case ID_MODEL_SETTINGS: doc.OnModelSettings(); return true;
+    case ID_BATCH_RUNS: doc.OnBatchRuns(); return true;
+    case ID_CONTINUE:
+        if (doc.CanContinue())
+            doc.ContinueRun();
         return true;
-    case ID_PARAMETER_WINDOW:
-        if (doc.EnsureCompiled(false))
-            OpenParamWindow();
-        return true;
-    case ID_BATCH_RUNS:
-        // The launcher that starts the batch on OK comes with the runs.
-        if (doc.EnsureCompiled(false)) {
-            MRunsDialog d(doc, mainFrame);
-            if (d.exec() == QDialog::Accepted)
-                doc.SetModifiedFlag(true);
+    default:
+        if (id >= ID_METHOD_FIRST && id <= ID_METHOD_LAST) {
+            doc.SetIntegrationMethod(id - ID_METHOD_FIRST);
+            return true;
         }
-        return true;
-    default: return false;
+        return false;
     }
 }
 
@@ -365,20 +427,24 @@ bool CDocFrames::OnUpdateCommand(CCmdUI& ui)
         ui.Enable(doc.IsTextChanged());
         return true;
     }
+    if (ui.id == ID_RUN || ui.id == ID_CONTINUE) {
+        ui.Enable(ui.id == ID_RUN ? doc.CanRun() : doc.CanContinue());
+        return true;
+    }
     if (ui.id == ID_SHOW_SLIDERS) {
         ui.SetCheck(sliderBar != nullptr);
         return true;
     }
     if (ui.id == ID_BATCH_RUNS) {
-        ui.Enable(!doc.IsRunning());
+        ui.Enable(doc.CanRun());
         return true;
     }
-    return ui.id == ID_EQUATIONS || ui.id == ID_NOTES || ui.id == ID_FILE_CLOSE || ui.id == ID_MODEL_SETTINGS ||
-           ui.id == ID_PARAMETER_WINDOW || ui.id == ID_DEFINE_SLIDERS;
-}
-
-void CDocFrames::ModelFontChanged()
-{
-    if (equations)
-        equations->View()->SetFont(doc.modelFont);
+    if (ui.id >= ID_METHOD_FIRST && ui.id <= ID_METHOD_LAST) {
+        ui.Enable(doc.IsMethodEnabled(ui.id - ID_METHOD_FIRST));
+        ui.SetCheck(doc.IsMethodChecked(ui.id - ID_METHOD_FIRST));
+        return true;
+    }
+    return ui.id == ID_EQUATIONS || ui.id == ID_NOTES || ui.id == ID_FILE_CLOSE || ui.id == ID_FILE_SAVE ||
+           ui.id == ID_FILE_SAVE_AS || ui.id == ID_PARAMETER_WINDOW || ui.id == ID_DEFINE_SLIDERS ||
+           ui.id == ID_MODEL_SETTINGS;
 }

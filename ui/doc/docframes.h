@@ -25,6 +25,7 @@ public:
     void StartFlowchart() override;
     void ShowSliderBar(bool show) override;
     void PlaceSliderBar(bool restore) override;
+    void Activate() override;
     bool IsOpen(DocWindowKind kind) const override;
     bool GetNormalRect(DocWindowKind kind, TagRect& rect) const override;
     void SaveView(DocWindowKind kind, TWStorage& into) override;
@@ -36,6 +37,8 @@ public:
     CGraphWindow* CreateGraphWindow(const TagRect& rect, bool show) override;
     bool HasAnyWindow() const override;
     void UpdateDatasetEntry(int id) override;
+    void EnableRunInput(bool enable) override;
+    void RefreshParameter(symbol* sym) override;
     void ModelFontChanged() override;
 
     // Whether the frame may close; closing the document's last visible frame closes the
@@ -44,20 +47,20 @@ public:
 
     CEquationFrame* EquationsFrame() const { return equations; }
     CEquationFrame* NotesFrame() const { return notesFrame; }
+    bool SliderBarShown() const { return sliderBarShown; }
     CParamFrame* ParamFrame() const { return paramFrame; }
     SliderBar* Sliders() const { return sliderBar; }
-    // Creates or rebuilds the slider bar after the definitions changed, and shows it.
-    void DefineSliders(int row);
-    bool SliderBarShown() const { return sliderBarShown; }
 
     bool OnCommand(int id) override;
     bool OnUpdateCommand(CCmdUI& ui) override;
 
 private:
     CEquationFrame* TextFrame(DocWindowKind kind) const;
+    // Save (under the kept file's path) or Save As (asking for one); false when not saved.
+    bool Save(bool askForPath);
     void OpenTextWindow(DocWindowKind kind, bool caretAtEnd);
     void OpenParamWindow();
-    void RebuildSliderBar();
+    void OpenSliderBar();
 
     CVelmoraDoc& doc;
     CMainFrame* mainFrame;
@@ -65,7 +68,8 @@ private:
     QPointer<CEquationFrame> notesFrame;
     QPointer<CParamFrame> paramFrame;
     QPointer<SliderBar> sliderBar;
-    QPoint sliderOffset;
+    QPoint sliderOffset;   // the bar's place from the main window's client origin
+    TWStorage kept[2];   // a text with objects, shown read-only in the Equations or Notes window
     bool sliderBarShown = false;
     bool closing = false;
 };

@@ -155,13 +155,10 @@ CParamView::CParamView(CVelmoraDoc& doc, QWidget* parent) : QWidget(parent), doc
     connect(edit, &QLineEdit::textEdited, this, [this] { OnEditChange(); });
     connect(reset, &QPushButton::clicked, this, [this] { OnReset(); });
     connect(methods, &ODComboBox::SelChange, this, [this] { OnMethodChange(); });
-    doc.AddParamObserver(this);
     enabled = !doc.IsRunning();
     Refill();
-    OnEnableEditing(enabled);
+    EnableEditing(enabled);
 }
-
-CParamView::~CParamView() { doc.RemoveParamObserver(this); }
 
 bool CParamView::Differs(const CVelmoraDoc::ParamDefault* p) const
 {
@@ -270,7 +267,7 @@ void CParamView::OnParamChanged(symbol* param)
     }
 }
 
-void CParamView::OnEnableEditing(bool enable)
+void CParamView::EnableEditing(bool enable)
 {
     enabled = enable;
     run->setEnabled(enable);

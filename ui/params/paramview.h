@@ -39,16 +39,17 @@ public:
     int column[3] = {0, 0, 0};
 };
 
-class CParamView : public QWidget, public CCmdTarget, public CParamObserver {
+class CParamView : public QWidget, public CCmdTarget {
     Q_OBJECT
 public:
     explicit CParamView(CVelmoraDoc& doc, QWidget* parent = nullptr);
-    ~CParamView() override;
 
     // The method selected, no row, the edit empty and disabled, the rows that apply.
     void Refill();
-    void OnParamChanged(symbol* param) override;
-    void OnEnableEditing(bool enable) override;
+    // The parameter changed elsewhere (slider, solver, script): its row follows.
+    void OnParamChanged(symbol* param);
+    // Off while the document runs.
+    void EnableEditing(bool enable);
     // The rows' text: "name\tvalue" (6 digits) a line.
     std::string ParameterText() const;
     // Save Parameters As to that file; false when it could not be written.

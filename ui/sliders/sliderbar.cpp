@@ -84,7 +84,6 @@ SliderBar::SliderBar(CVelmoraDoc& doc, QWidget* owner) : QWidget(owner, Qt::Tool
     t = 8 * r;
     fx = fy = 4;
     UpdateTitle();
-    doc.AddParamObserver(this);
     enabled = !doc.IsRunning();
     Rebuild();
     if (owner) {
@@ -95,7 +94,6 @@ SliderBar::SliderBar(CVelmoraDoc& doc, QWidget* owner) : QWidget(owner, Qt::Tool
 
 SliderBar::~SliderBar()
 {
-    doc.RemoveParamObserver(this);
     for (Slider* s : rows)
         delete s;
 }
@@ -294,4 +292,15 @@ void SliderBar::mouseDoubleClickEvent(QMouseEvent* e)
         return;
     const int row = static_cast<int>(e->position().y()) / (fy + r);
     defineSliders(std::min(row, std::max(0, RowCount() - 1)));
+}
+
+void SliderBar::closeEvent(QCloseEvent* e)
+{
+    QWidget::closeEvent(e);
+    if (onClosed) {
+        // The owner deletes the bar later; the hook must not run twice.
+        std::function<void()> closed = std::move(onClosed);
+        onClosed = nullptr;
+        closed();
+    }
 }

@@ -44,7 +44,7 @@ signals:
     void endScroll();
 };
 
-class SliderBar : public QWidget, public CParamObserver {
+class SliderBar : public QWidget {
     Q_OBJECT
 public:
     // One row: its controls, the definition's parameter, minimum x0 and step s of the track
@@ -70,8 +70,8 @@ public:
     void Rebuild();
     void EnableSliders(bool on);
     void UpdateEnabled();
-    void OnParamChanged(symbol* param) override;
-    void OnEnableEditing(bool enable) override { EnableSliders(enable); }
+    // The row of that parameter moves to its value.
+    void OnParamChanged(symbol* param);
 
     int RowCount() const { return static_cast<int>(rows.size()); }
     const Slider& Row(int i) const { return *rows[i]; }
@@ -88,10 +88,13 @@ public:
     static std::function<void()> postRun;
     // Opens the slider definitions at a row (the document's Define Sliders).
     std::function<void(int row)> defineSliders;
+    // The user closed the bar: the document remembers its place and forgets it.
+    std::function<void()> onClosed;
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void SetUp(int row);

@@ -5,23 +5,32 @@
 #include <stdexcept>
 
 #include "app/doc/doctemplate.h"
+#include "app/doc/headlesswindows.h"
+#include "app/tagstream.h"
 
 namespace {
 
 // Records what the document asks of its windows.
-struct FakeWindows : CDocWindows {
-    explicit FakeWindows(CVelmoraDoc& d) : doc(d) {}
-    void OpenEquationsWindow(bool caretAtEnd) override { opened = true; caret = caretAtEnd; }
-    void TakeEquations() override { doc.editorEquations = typed; }
+struct FakeWindows : CHeadlessWindows {
+    explicit FakeWindows(CVelmoraDoc& d) : CHeadlessWindows(d) { openAll = true; }
+    void OpenEquationsWindow(bool caretAtEnd) override
+    {
+        opened = true;
+        caret = caretAtEnd;
+        CHeadlessWindows::OpenEquationsWindow(caretAtEnd);
+    }
     void TitleChanged() override { ++titles; }
-    void CloseAllFrames() override {}
     void StartFlowchart() override { throw std::runtime_error("qf.jar not found"); }
-    void ShowSliderBar(bool) override {}
-    void PlaceSliderBar(bool) override {}
-    CVelmoraDoc& doc;
+    // Text typed into the open Equations window.
+    void Type(const std::string& text)
+    {
+        OpenEquationsWindow(false);
+        TWStorage typed;
+        typed.text = text;
+        LoadView(DW_EQUATIONS, typed);
+    }
     bool opened = false, caret = false;
     int titles = 0;
-    std::string typed;
 };
 
 CVelmoraDocTemplate MakeTemplate()
@@ -57,7 +66,7 @@ TEST(VelmoraDocTest, NewModelStartsWithTheDefaultEquations)
     font.height = 200;
     std::string error;
     ASSERT_TRUE(d->NewModel(false, font, error));
-    EXPECT_EQ(d->editorEquations, "METHOD RK4\r\n\r\nSTARTTIME = 0\r\nSTOPTIME=10\r\nDT = 0.02\r\n\r\n");
+    EXPECT_EQ(d->editorEquations.text, "METHOD RK4\r\n\r\nSTARTTIME = 0\r\nSTOPTIME=10\r\nDT = 0.02\r\n\r\n");
     EXPECT_EQ(d->modelFont, font);
     EXPECT_TRUE(Win(d).opened);
     EXPECT_TRUE(Win(d).caret);
@@ -77,7 +86,7 @@ TEST(VelmoraDocTest, FilesOpenAsPlainEquationTextAndFailuresSaySo)
     CVelmoraDoc* d = t.CreateNewDocument();
     std::string error;
     ASSERT_TRUE(d->OnOpenDocument(path, FontSpec(), error));
-    EXPECT_EQ(d->editorEquations, "a = 1\r\nb = \xe9\r\n");
+    EXPECT_EQ(d->editorEquations.text, "a = 1\r\nb = \xe9\r\n");
     EXPECT_TRUE(Win(d).opened);
     EXPECT_FALSE(d->KeepsModelFile());
 
@@ -101,14 +110,14 @@ TEST(VelmoraDocTest, SavingWritesTheEditorsTextAndTakesThePath)
     QTemporaryDir dir;
     CVelmoraDocTemplate t = MakeTemplate();
     CVelmoraDoc* d = t.CreateNewDocument();
-    Win(d).typed = "x = 3\r\n";
+    Win(d).Type("x = 3\r\n");
     d->SetModifiedFlag();
     std::string error;
     const std::string path = dir.filePath("out.vlx").toStdString();
     ASSERT_TRUE(d->OnSaveDocument(path, error));
     std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "x = 3\r\n");
+    TagReader root(in);   // the model format, its equations in item 0
+    EXPECT_EQ(root.readString(0), "x = 3\r\n");
     EXPECT_EQ(d->GetPathName(), path);
     EXPECT_EQ(d->GetTitle(), "out.vlx");
     EXPECT_FALSE(d->IsModified());

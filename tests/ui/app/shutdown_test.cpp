@@ -70,8 +70,7 @@ TEST_F(ShutdownTest, YesSavesTheEquationsBeforeClosing)
     EXPECT_TRUE(app->DocTemplate().Documents().empty());
     QFile f(QString::fromStdString(path));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    // A model file since the document stores its items; the equations are one of them.
-    EXPECT_TRUE(f.readAll().contains("DT = 0.02\r\n\r\nk = 2\r\n"));
+    EXPECT_TRUE(f.readAll().contains("DT = 0.02\r\n\r\nk = 2\r\n"));   // item 0 of the model file
 }
 
 TEST_F(ShutdownTest, UnmodifiedDocumentsCloseWithoutAsking)

@@ -4,6 +4,7 @@
 #include <QTabWidget>
 
 #include "dialog_fixture.h"
+#include "app/plot.h"
 #include "dialogs/axissettings.h"
 
 namespace {

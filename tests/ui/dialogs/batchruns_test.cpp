@@ -13,6 +13,13 @@
 
 namespace {
 
+// The series kept for a parameter (null: the one without).
+bool Kept(CVelmoraDoc& doc, symbol* param, SeriesSpec& spec)
+{
+    bool current = false;
+    return doc.GetSeries(param, spec, current);
+}
+
 class BatchRunsTest : public DialogFixture {
 protected:
     // Selects the parameter of that display name in the series editor.
@@ -124,7 +131,7 @@ TEST_F(BatchRunsTest, OkStoresTheCurrentSeriesAndTheMode)
     EXPECT_TRUE(t.doc.IsCurrentSeriesParameter(t.Param("k")));
     EXPECT_EQ(t.doc.GetBatchMode(), 2);
     SeriesSpec s;
-    ASSERT_TRUE(t.doc.GetSeries(t.Param("k"), s));
+    ASSERT_TRUE(Kept(t.doc, t.Param("k"), s));
     EXPECT_EQ(s.runs, 4);
     EXPECT_EQ(s.kind, 1);
     EXPECT_EQ(s.initial, 1.0);
@@ -138,7 +145,7 @@ TEST_F(BatchRunsTest, OkStoresTheCurrentSeriesAndTheMode)
     // Cancel changes nothing.
     Fill(d, "9", "5", "6", false);
     d.reject();
-    ASSERT_TRUE(t.doc.GetSeries(t.Param("k"), s));
+    ASSERT_TRUE(Kept(t.doc, t.Param("k"), s));
     EXPECT_EQ(s.runs, 4);
 }
 
@@ -161,9 +168,9 @@ TEST_F(BatchRunsTest, NoneDisablesTheValuesAndChecksTheRunCountOnly)
     d.accept();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_TRUE(t.doc.HasCurrentSeries());
-    EXPECT_EQ(t.doc.GetCurrentSeriesParameter(), nullptr);
+    EXPECT_EQ(t.doc.CurrentSeriesParameter(), nullptr);
     SeriesSpec s;
-    ASSERT_TRUE(t.doc.GetSeries(nullptr, s));
+    ASSERT_TRUE(Kept(t.doc, nullptr, s));
     EXPECT_EQ(s.runs, 6);
 }
 
@@ -242,11 +249,11 @@ TEST(SeriesMap, SeriesAndSlidersSurviveARecompileByName)
     symbol* k = t.Param("k");
     EXPECT_TRUE(t.doc.IsCurrentSeriesParameter(k));
     SeriesSpec back;
-    ASSERT_TRUE(t.doc.GetSeries(k, back));
+    ASSERT_TRUE(Kept(t.doc, k, back));
     EXPECT_EQ(back.kind, 1);
     EXPECT_EQ(back.runs, 7);
     EXPECT_EQ(back.final, 8.0);
-    ASSERT_TRUE(t.doc.GetSeries(nullptr, back));
+    ASSERT_TRUE(Kept(t.doc, nullptr, back));
     EXPECT_EQ(back.runs, 4);
     EXPECT_EQ(t.doc.GetBatchMode(), 2);
     ASSERT_EQ(t.doc.Sliders().size(), 1u);

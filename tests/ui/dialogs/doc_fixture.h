@@ -8,10 +8,36 @@
 #include "app/doc/velmoradoc.h"
 #include "engine/imethods.h"
 
+#include <functional>
+
+// Windows without a display that pass the document's notices to the windows a test made.
+class HookedWindows : public CHeadlessWindows {
+public:
+    using CHeadlessWindows::CHeadlessWindows;
+    void RefreshParameter(symbol* sym) override
+    {
+        if (onParam)
+            onParam(sym);
+    }
+    void EnableRunInput(bool enable) override
+    {
+        if (onEnable)
+            onEnable(enable);
+    }
+    void RefreshModelWindows() override
+    {
+        if (onRefresh)
+            onRefresh();
+    }
+    std::function<void(symbol*)> onParam;
+    std::function<void(bool)> onEnable;
+    std::function<void()> onRefresh;
+};
+
 struct TestDoc {
     explicit TestDoc(const std::string& text)
     {
-        doc.SetWindows(new CHeadlessWindows(doc));
+        doc.SetWindows(windows = new HookedWindows(doc));
         doc.editorEquations.clear();
         doc.editorEquations.text = text;
         EXPECT_TRUE(doc.CompileModel(false));
@@ -19,6 +45,7 @@ struct TestDoc {
     }
     symbol* Param(const std::string& name) { return doc.FindParameter(name); }
     CVelmoraDoc doc;
+    HookedWindows* windows;
 };
 
 // A parameter k, a state x and a listed variable y.

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "app/appsettings.h"
+#include "app/tagstream.h"
 #include "app/uiutil.h"
 #include "dialog_fixture.h"
 #include "dialogs/fontchoice.h"
@@ -18,14 +19,26 @@ public:
     int LastRunNumber() const override { return 0; }
     bool CanClose() override { return true; }
     void DropAllRuns(bool) override {}
-    bool IsParameterPlot() const override { return false; }
-    bool IsLocked() const override { return false; }
-    int PageCount() const override { return 1; }
     int CountShown(int, const std::vector<const VarID*>&) const override { return 0; }
     void AddVariables(int, const std::vector<const VarID*>&) override {}
     void ShowPage(int) override {}
     void UpdateDataset(int) override {}
     void Redraw() override {}
+    TagRect GetPlacementRect() override { return TagRect(); }
+    symbol* GetParameter() override { return nullptr; }
+    void SetParameter(symbol*) override {}
+    bool GetLock() override { return false; }
+    bool GetOverlay() override { return false; }
+    void SetLock(bool) override {}
+    void SetOverlay(bool) override {}
+    int PageCount() override { return 1; }
+    void SavePage(TagWriter&, int, int) override {}
+    bool GetOrAddPage(int) override { return false; }
+    void LoadPage(const TagReader&, int, int) override {}
+    int ShownPage() override { return 0; }
+    void SelectPage(int) override {}
+    bool IsVisible() override { return true; }
+    void ShowFirstTime() override {}
     void SetModelFont(const FontSpec& f) override { fonts.push_back(f); }
     std::vector<FontSpec> fonts;
 };

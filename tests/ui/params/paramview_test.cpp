@@ -17,7 +17,7 @@
 
 namespace {
 
-// Windows that refill the parameter view as the program's windows do.
+// Windows that pass the document's notices to the view, as the program's windows do.
 class ViewWindows : public CHeadlessWindows {
 public:
     using CHeadlessWindows::CHeadlessWindows;
@@ -25,6 +25,16 @@ public:
     {
         if (view)
             view->Refill();
+    }
+    void RefreshParameter(symbol* sym) override
+    {
+        if (view)
+            view->OnParamChanged(sym);
+    }
+    void EnableRunInput(bool enable) override
+    {
+        if (view)
+            view->EnableEditing(enable);
     }
     CParamView* view = nullptr;
 };
@@ -188,11 +198,11 @@ TEST_F(ParamViewTest, RunningDisablesEditing)
     w.view->SelectRow(w.RowOf("k"));
     w.doc.SetParam(w.doc.FindParameter("k"), 5, false);
     EXPECT_TRUE(w.view->ResetButton()->isEnabled());
-    w.doc.SetRunning(true);
+    w.doc.EnableRunInput(false);   // entering the running state
     EXPECT_FALSE(w.view->Edit()->isEnabled());
     EXPECT_FALSE(w.view->ResetButton()->isEnabled());
     EXPECT_FALSE(w.view->Methods()->isEnabled());
-    w.doc.SetRunning(false);
+    w.doc.EnableRunInput(true);
     EXPECT_TRUE(w.view->Edit()->isEnabled());
     EXPECT_TRUE(w.view->ResetButton()->isEnabled());
     w.view->ResetButton()->click();

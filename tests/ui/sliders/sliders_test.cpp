@@ -180,13 +180,17 @@ TEST_F(SlidersTest, RowsFollowTheParameterAndTheRunningState)
     symbol* k = t.Param("k");
     t.doc.SetSliders({Def(k, 0, 10, 1, false)});
     SliderBar bar(t.doc, nullptr);
+    t.windows->onParam = [&](symbol* s) { bar.OnParamChanged(s); };
+    t.windows->onEnable = [&](bool on) { bar.EnableSliders(on); };
     t.doc.SetParam(k, 7, false);
     EXPECT_EQ(bar.Row(0).track->value(), 7);
-    t.doc.SetRunning(true);
+    t.doc.EnableRunInput(false);
     EXPECT_FALSE(bar.Row(0).track->isEnabled());
     EXPECT_FALSE(bar.Row(0).tenX->isEnabled());
-    t.doc.SetRunning(false);
+    t.doc.EnableRunInput(true);
     EXPECT_TRUE(bar.Row(0).spin->isEnabled());
+    t.windows->onParam = nullptr;
+    t.windows->onEnable = nullptr;
     EXPECT_EQ(bar.FitSize(), bar.size());
 }
 
@@ -313,7 +317,8 @@ TEST(SliderDefinitions, UnusableOnesAreDropped)
         list.finish();
         root.finish();
     }
-    t.doc.ReadModelState(out.str());
+    t.doc.SetSliders({});
+    ReadModelState(out.str(), t.doc);
     ASSERT_EQ(t.doc.Sliders().size(), 1u);
     EXPECT_EQ(t.doc.Sliders()[0].maximum, 2.0);
     SliderBar bar(t.doc, nullptr);

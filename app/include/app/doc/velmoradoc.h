@@ -12,6 +12,7 @@
 #include "app/doc/docfile.h"
 #include "app/fontspec.h"
 #include "app/modelstate.h"
+#include "app/run/rundoc.h"
 #include "app/storedrecords.h"
 #include "app/tagstream.h"
 #include "app/twstorage.h"
@@ -21,16 +22,6 @@ struct AppSettings;
 class CVelmoraDoc;
 class VarID;
 
-// A window that follows the document's parameters and running state (parameter window, sliders).
-class CParamObserver {
-public:
-    virtual ~CParamObserver() = default;
-    // The parameter's value changed (by a window, a run, a solver or a script).
-    virtual void OnParamChanged(symbol* param) = 0;
-    // The document entered (false) or left (true) its running state.
-    virtual void OnEnableEditing(bool enable) = 0;
-};
-
 // A dataset lookup of the engine that the document cannot answer.
 class DatasetError : public std::exception {
 public:
@@ -39,8 +30,9 @@ public:
     std::string message;
 };
 
-// One graph window, as the document sees it (the graph windows build it).
-class CGraphWindow {
+// One graph window, as the document sees it (the graph windows build it); its record side
+// stores it in the model state.
+class CGraphWindow : public GraphWindowRecord {
 public:
     virtual ~CGraphWindow() = default;
     // The number of its last run, 0 when it holds none.
@@ -49,10 +41,7 @@ public:
     virtual bool CanClose() = 0;
     // Drops every run and shows the Oscilloscope button only for a model with a trigger.
     virtual void DropAllRuns(bool hasTrigger) = 0;
-    virtual bool IsParameterPlot() const = 0;
-    virtual bool IsLocked() const = 0;
-    // Its pages in tab order: how many of the identifiers page shows.
-    virtual int PageCount() const = 0;
+    // Its pages in tab order (PageCount): how many of the identifiers page shows.
     virtual int CountShown(int page, const std::vector<const VarID*>& ids) const = 0;
     // Appends copies of the identifiers to the page's y variables (shown, left axis), refreshes.
     virtual void AddVariables(int page, const std::vector<const VarID*>& ids) = 0;
@@ -87,6 +76,14 @@ public:
     virtual void ShowSliderBar(bool show) = 0;
     // Remembers the slider bar's place (restore false) or moves it back there (restore true).
     virtual void PlaceSliderBar(bool restore) = 0;
+    // Activates the document's most recent frame.
+    virtual void Activate() {}
+    // The Equations frame's Run button, the parameter window's editing and the slider bar.
+    virtual void EnableRunInput(bool enable) { (void)enable; }
+    // The parameter window's entry and the slider of one parameter, those that exist.
+    virtual void RefreshParameter(symbol* sym) { (void)sym; }
+    // The Equations window takes the document's model font.
+    virtual void ModelFontChanged() {}
 
     // Whether a single window is open; its normal rectangle when it is.
     virtual bool IsOpen(DocWindowKind kind) const = 0;
@@ -107,8 +104,6 @@ public:
     virtual bool HasAnyWindow() const = 0;
     // The Datasets window's entry of that dataset follows the change.
     virtual void UpdateDatasetEntry(int id) = 0;
-    // The Equations window takes the document's model font.
-    virtual void ModelFontChanged() {}
 };
 
 // What the program provides around a document: preferences, the running document, the
@@ -128,6 +123,12 @@ public:
     virtual std::string ChooseImportFile() { return std::string(); }
     // The Rename Dataset dialog; true on OK.
     virtual bool RenameDatasetDialog(CVelmoraDoc& doc, int id);
+    // The slider dialog over the document, one slider preselected (-1 none); true on OK.
+    virtual bool SliderDialog(CVelmoraDoc&, int /*preselect*/) { return false; }
+    // The Model Settings dialog; true on OK.
+    virtual bool ModelSettingsDialog(CVelmoraDoc&) { return false; }
+    // The Batch Runs dialog; true on OK (the series and mode stored).
+    virtual bool BatchRunsDialog(CVelmoraDoc&) { return false; }
     // Stops the document's run and waits until the worker is idle (the runs fill it in).
     virtual void StopRun(CVelmoraDoc&) {}
     // A flowchart document on the Java side over the model data, shown when show is set;
@@ -136,15 +137,10 @@ public:
 };
 CDocHost& DefaultDocHost();
 
-class CVelmoraDoc : public ModelClient, public RecordDocument {
+class CVelmoraDoc : public ModelClient, public ModelStateDocument, public RunDocument {
 public:
-    // A parameter default: {symbol index, symbol, value as compiled}. Its address is the
-    // parameter key.
-    struct ParamDefault {
-        int index;
-        symbol* sym;
-        double value;
-    };
+    // A parameter default's address is the parameter key.
+    typedef ::ParamDefault ParamDefault;
 
     explicit CVelmoraDoc(CDocHost* host = nullptr);
     virtual ~CVelmoraDoc();
@@ -203,16 +199,68 @@ public:
     const ParamDefault* FindParameterDefault(const std::string& name) const;
     const std::vector<ParamDefault>& ParameterDefaults() const { return paramDefaults; }
     symbol* TriggerSymbol() const { return trigger; }
-    // The method, parameters and graph windows of the model as a model-state record.
-    std::string WriteModelState(bool withRects);
-    // Applies a model-state record to the current model; tag-stream errors leave it.
-    void ReadModelState(const std::string& state);
+
+    // The model-state record's view of the document.
+    const std::vector<ParamDefault>& GetParamDefaults() override { return paramDefaults; }
+    std::vector<SliderDef>& Sliders() override { return sliders; }
+    int GetBatchMode() override { return batchMode; }
+    void SetBatchMode(int mode) override { batchMode = mode; }
+    bool GetSeries(symbol* param, SeriesSpec& spec, bool& current) override;
+    void SetSeries(symbol* param, const SeriesSpec& spec, bool makeCurrent) override;
+    const CurveFitInfo* GetCurveFit() override { return curveFit.get(); }
+    const OptimizeInfo* GetOptimize() override { return optimize.get(); }
+    const BVPInfo* GetBVP() override { return bvp.get(); }
+    const std::vector<symbol*>* GetSensitivity() override { return sensitivity.get(); }
+    void SetCurveFit(const CurveFitInfo& info) override;
+    void SetOptimize(const OptimizeInfo& info) override;
+    void SetBVP(const BVPInfo& info) override;
+    void SetSensitivity(const std::vector<symbol*>& params) override;
+    int GraphWindowCount() override { return static_cast<int>(graphWindows.size()); }
+    GraphWindowRecord* GraphWindow(int i) override { return graphWindows[i]; }
+    GraphWindowRecord* CreateGraphWindow(const TagRect& rect) override;
+    // The series map: null stands for the entry without a parameter.
+    const std::map<symbol*, SeriesSpec>& SeriesMap() const { return series; }
+    bool HasCurrentSeries() const { return hasCurrentSeries; }
+    symbol* CurrentSeriesParameter() const { return hasCurrentSeries ? currentSeries : nullptr; }
 
     // The running state, driven by the runs: while set, recompiling and dataset changes are
     // refused.
     bool IsRunning() const { return running; }
-    // Entering and leaving it disables and enables the observers' editing.
-    void SetRunning(bool on);
+    void SetRunning(bool on) { running = on; }
+
+    // Runs (the rest of the running side is RunDocument's).
+    CVelmoraDoc* QueueTarget() override { return this; }
+    ::GraphWindow* CreateOutputWindow() override;
+    void EnableRunInput(bool enable) override;
+    void RefreshParameter(symbol* sym) override;
+
+    // Window commands: New Window, Parameter Window, Datasets, Show/Hide Sliders, Define
+    // Sliders, Settings.
+    void OnNewWindow();
+    void OnParameterWindow();
+    void OnDatasetsWindow();
+    void OnShowHideSliders();
+    void DefineSliders(int preselect);
+    void OnModelSettings();
+    // The closing slider bar's rectangle becomes the saved one.
+    void OnSliderBarClosed(const TagRect& rect) { savedRect[DW_SLIDERS] = rect; }
+
+    // The two run flags of Model Settings, copied into the model as they change.
+    void SetStopOnException(bool on);
+    void SetFastExecution(bool on);
+    // The model font of the Equations window and the graph windows.
+    void SetModelFont(const FontSpec& font);
+
+    // Parameters as the parameter window, the sliders and the batch runs see them
+    // (docparams.cpp). Whether a parameter default is listed for the current method.
+    bool AppliesToMethod(const ParamDefault& p) const;
+    // Mode 0 separate, 1 mean, 2 mean and standard deviation, for a parameter or none.
+    bool IsBatchModeAllowed(int mode, symbol* param) const;
+    bool IsCurrentSeriesParameter(symbol* param) const { return hasCurrentSeries && currentSeries == param; }
+    // Replaces the slider definitions by the usable ones (SliderIsUsable).
+    void SetSliders(const std::vector<SliderDef>& defs);
+    // Batch Runs: the dialog, then the batch; the document marked modified.
+    void OnBatchRuns();
 
     // Integration Method menu.
     void SetIntegrationMethod(int index);
@@ -241,43 +289,6 @@ public:
     int LastRunNumber() const;
     void RefreshOutputWindows();
 
-    // Parameters, sliders, batch series and model settings (docparams.cpp).
-    // The method has no fixed-step function.
-    bool IsVariableStepMethod() const;
-    // Whether a system symbol (by index) matters for the model's method.
-    bool IsSystemSymbolUsed(int index) const;
-    // Whether a parameter default is listed for the current method.
-    bool AppliesToMethod(const ParamDefault& p) const;
-    // Sets the value. Not queued: the observers follow at once; queued (worker thread): a
-    // message makes them follow unless a later change overtook it.
-    void SetParam(symbol* param, double value, bool queued);
-    void AddParamObserver(CParamObserver* o);
-    void RemoveParamObserver(CParamObserver* o);
-    // The series kept for a parameter (null: the one without); false when none is kept.
-    bool GetSeries(symbol* param, SeriesSpec& spec) const;
-    // Inserts or overwrites the entry; makeCurrent makes it the current batch series.
-    void SetSeries(symbol* param, const SeriesSpec& spec, bool makeCurrent);
-    bool HasCurrentSeries() const { return hasCurrentSeries; }
-    // The current series' parameter, null for none (or for the series without a parameter).
-    symbol* GetCurrentSeriesParameter() const { return hasCurrentSeries ? currentSeries : nullptr; }
-    bool IsCurrentSeriesParameter(symbol* param) const { return hasCurrentSeries && currentSeries == param; }
-    // Mode 0 separate, 1 mean, 2 mean and standard deviation, for a parameter or none.
-    bool IsBatchModeAllowed(int mode, symbol* param) const;
-    int GetBatchMode() const { return batchMode; }
-    void SetBatchMode(int mode) { batchMode = mode; }
-    // Slider definitions, in the bar's order; usable ones only (SliderIsUsable).
-    const std::vector<SliderDef>& Sliders() const { return sliders; }
-    void SetSliders(const std::vector<SliderDef>& defs);
-    // The model settings: the document's flags and the model's, the font of its windows.
-    void SetStopOnException(bool on);
-    void SetFastExecution(bool on);
-    void SetModelFont(const FontSpec& font);
-    // The sliders (16), batch mode (3), current series (4) and series (5) of the model state.
-    void WriteSliderSeriesItems(TagWriter& root);
-    void ReadSliderSeriesItems(const TagReader& root);
-    // Drops what points into the previous model (a recompile carries it by the model state).
-    void ClearModelSettings();
-
     // Members (see the class comment of each).
     DatasetManager datasets;
     bool stopOnException = true;
@@ -303,8 +314,20 @@ private:
     CDocHost* host;
     std::unique_ptr<CDocFile> modelFile;
     std::unique_ptr<model> theModel;
+    // Drops every setting that names a symbol of the model being replaced.
+    void ClearModelSettings();
+
     std::vector<ParamDefault> paramDefaults;
     symbol* trigger = nullptr;
+    std::vector<SliderDef> sliders;
+    int batchMode = 0;
+    std::map<symbol*, SeriesSpec> series;
+    symbol* currentSeries = nullptr;
+    bool hasCurrentSeries = false;
+    std::unique_ptr<BVPInfo> bvp;
+    std::unique_ptr<CurveFitInfo> curveFit;
+    std::unique_ptr<OptimizeInfo> optimize;
+    std::unique_ptr<std::vector<symbol*>> sensitivity;
     std::vector<CGraphWindow*> graphWindows;
     DocFileOps* fileOps = nullptr;
     std::string title;
@@ -312,10 +335,4 @@ private:
     bool modified = false;
     bool running = false;
     CDocWindows* windows = nullptr;
-    std::vector<CParamObserver*> paramObservers;
-    std::vector<SliderDef> sliders;
-    std::map<symbol*, SeriesSpec> series;   // null: the series without a parameter
-    symbol* currentSeries = nullptr;
-    bool hasCurrentSeries = false;
-    int batchMode = 0;
 };

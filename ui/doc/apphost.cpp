@@ -1,0 +1,56 @@
+// What the program gives its documents: the preferences and the file chooser of Import Dataset.
+#include "doc/apphost.h"
+
+#include <QFileDialog>
+
+#include "app/velmoraapp.h"
+#include "dialogs/modelsettings.h"
+#include "dialogs/mrunsdialog.h"
+#include "sliders/sliderdialog.h"
+#include "frame/mainframe.h"
+
+const AppSettings& CAppDocHost::Settings()
+{
+    CVelmoraApp* app = CVelmoraApp::Get();
+    return app ? app->Settings() : CDocHost::Settings();
+}
+
+std::string CAppDocHost::ChooseImportFile()
+{
+    CVelmoraApp* app = CVelmoraApp::Get();
+    if (app && app->chooseFile)
+        return app->chooseFile(false, "Import Dataset");
+    QFileDialog dialog(app ? app->MainFrame() : nullptr, "Import Dataset");
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({"Text Files (*.txt *.csv)", "All Files (*)"});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::string();
+    return dialog.selectedFiles().front().toStdString();
+}
+
+bool CAppDocHost::SliderDialog(CVelmoraDoc& doc, int preselect)
+{
+    CVelmoraApp* app = CVelmoraApp::Get();
+    ::SliderDialog d(doc, preselect < 0 ? 0 : preselect, app ? app->MainFrame() : nullptr);
+    return d.exec() == QDialog::Accepted;
+}
+
+bool CAppDocHost::ModelSettingsDialog(CVelmoraDoc& doc)
+{
+    CVelmoraApp* app = CVelmoraApp::Get();
+    ModelSettings d(doc, app ? app->MainFrame() : nullptr);
+    return d.exec() == QDialog::Accepted;
+}
+
+bool CAppDocHost::BatchRunsDialog(CVelmoraDoc& doc)
+{
+    CVelmoraApp* app = CVelmoraApp::Get();
+    MRunsDialog d(doc, app ? app->MainFrame() : nullptr);
+    return d.exec() == QDialog::Accepted;
+}
+
+CAppDocHost& AppDocHost()
+{
+    static CAppDocHost host;
+    return host;
+}
