@@ -21,8 +21,9 @@ class TempDir {
 public:
     TempDir()
     {
-        char name[] = "/tmp/doctestXXXXXX";
-        path = ::mkdtemp(name);
+        const char* base = std::getenv("TMPDIR");
+        std::string name = std::string(base && *base ? base : "/tmp") + "/doctestXXXXXX";
+        path = ::mkdtemp(&name[0]);
     }
     ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
     std::string File(const std::string& name) const { return path + "/" + name; }

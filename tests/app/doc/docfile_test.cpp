@@ -20,8 +20,9 @@ class TempDir {
 public:
     TempDir()
     {
-        char name[] = "/tmp/docfileXXXXXX";
-        path = ::mkdtemp(name);
+        const char* base = std::getenv("TMPDIR");
+        std::string name = std::string(base && *base ? base : "/tmp") + "/docfileXXXXXX";
+        path = ::mkdtemp(&name[0]);
     }
     ~TempDir() { std::system(("chmod -R u+w '" + path + "'; rm -rf '" + path + "'").c_str()); }
     std::string File(const std::string& name) const { return path + "/" + name; }

@@ -367,3 +367,28 @@ TEST(DocumentFile, SavingToAPathThatDiffersInCaseWritesThatPath)
     EXPECT_TRUE(t.doc.ModelFile()->Is(d.File("A.vlx")));
     EXPECT_EQ(t.doc.GetPathName(), d.File("A.vlx"));
 }
+
+TEST(DocumentFile, MacCharacterSetTextIsTranslatedOnLoading)
+{
+    TempDir d;
+    std::ostringstream out;
+    out << DocumentMagic();
+    {
+        TagWriter w(out);
+        FontSpec mac = kFont;
+        mac.charSet = 77;
+        WriteFontSpec(w, 1, mac);
+        w.writeString(0, "y = IF x \xB3 0 THEN 1 ELSE 2\r");
+        TagWriter notes(w, 11);
+        notes.writeString(0, "\xD2quoted\xD3\n");
+        notes.finish();
+        w.finish();
+    }
+    Put(d.File("mac.vlx"), out.str());
+    Doc t;
+    std::string error;
+    ASSERT_TRUE(t.doc.OnOpenDocument(d.File("mac.vlx"), kFont, error)) << error;
+    EXPECT_EQ(t.doc.modelFont.charSet, 77);
+    EXPECT_EQ(t.doc.editorEquations.text, "y = IF x >= 0 THEN 1 ELSE 2\r\n");
+    EXPECT_EQ(t.doc.notes.text, "\"quoted\"\r\n");
+}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "doc_support.h"
+#include "app/msgqueue.h"
 #include "engine/imethods.h"
 
 using namespace doc_test;
@@ -212,4 +213,43 @@ TEST(DocumentWindows, DefineSlidersMakesOrRemovesTheBar)
     ASSERT_TRUE(doc.EnsureCompiled(true));
     ASSERT_EQ(doc.Sliders().size(), 1u);   // carried over by name through the model state
     EXPECT_EQ(doc.Sliders()[0].param, doc.FindParameter(doc.Sliders()[0].param->name));
+}
+
+namespace {
+
+class StopHost : public TestHost {
+public:
+    void StopRun(CVelmoraDoc&) override { ++stops; }
+    int stops = 0;
+};
+
+class CountedMsg : public QMsg {
+public:
+    CountedMsg(CVelmoraDoc* d, int& executed, int& destroyed) : QMsg(d), executed(executed), destroyed(destroyed) {}
+    ~CountedMsg() override { ++destroyed; }
+    void execute() override { ++executed; }
+    int& executed;
+    int& destroyed;
+};
+
+}  // namespace
+
+TEST(DocumentWindows, DeleteContentsStopsTheRunAndDropsItsMessages)
+{
+    StopHost host;
+    CVelmoraDoc doc(&host), other(&host);
+    int executed = 0, destroyed = 0, otherExecuted = 0, otherDestroyed = 0;
+    AppQueue().QueueMessage(new CountedMsg(&doc, executed, destroyed));
+    AppQueue().QueueMessage(new CountedMsg(&other, otherExecuted, otherDestroyed));
+    doc.SetRunning(true);
+    doc.DeleteContents();
+    EXPECT_EQ(host.stops, 1);
+    EXPECT_FALSE(doc.IsRunning());
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(executed, 0);
+    AppQueue().DispatchMessages();
+    EXPECT_EQ(executed, 0);
+    EXPECT_EQ(otherExecuted, 1);
+    doc.DeleteContents();   // not running: nothing to stop
+    EXPECT_EQ(host.stops, 1);
 }

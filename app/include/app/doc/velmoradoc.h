@@ -289,19 +289,18 @@ public:
     int LastRunNumber() const;
     void RefreshOutputWindows();
 
-    // Members (see the class comment of each).
     DatasetManager datasets;
-    bool stopOnException = true;
+    bool stopOnException = true;     // set through SetStopOnException once a model exists
     bool fastExecution = true;
-    TWStorage editorEquations;   // as last taken from the Equations window or the file
-    TWStorage compiledEquations;
+    TWStorage editorEquations;       // as last taken from the Equations window or the file
+    TWStorage compiledEquations;     // the text of the model last compiled
     TWStorage notes;
-    std::string storedModelState;
-    FontSpec modelFont;
-    int displayFlags = 15;
-    TagRect savedRect[DW_COUNT];
+    std::string storedModelState;    // a model-state record waiting for the next compile
+    FontSpec modelFont;              // of the Equations window and the graph windows
+    int displayFlags = 15;           // reactions: 1 rates, 2 constants, 4 initializers, 8 ODEs
+    TagRect savedRect[DW_COUNT];     // normal rectangles of the single windows, kept when closed
     bool hasFlowchart = false;
-    bool flowchartChanged = false;
+    bool flowchartChanged = false;   // since the last compile
     // The windows the file last opened marked as open (items 6, 12, 8, 15, 23).
     bool fileOpenMarks[DW_COUNT] = {};
 
