@@ -104,8 +104,10 @@ DiagramPrefs::DiagramPrefs(AppSettings& settings, const PrefsHost& host)
 {
     // The edits are the page's own children: they ask the page about every key.
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel("&Arc Style:", this), 0, 0, 1, 2);
+    auto* arcLabel = new QLabel("&Arc Style:", this);
+    grid->addWidget(arcLabel, 0, 0, 1, 2);
     straight = new QRadioButton("Straight Line", this);
+    arcLabel->setBuddy(straight);
     bezier1 = new QRadioButton("Single-point Bezier Curve", this);
     bezier2 = new QRadioButton("Double-point Bezier Curve", this);
     straight->setObjectName("1169");

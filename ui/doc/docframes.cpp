@@ -198,7 +198,10 @@ void CDocFrames::OpenParamWindow()
     mainFrame->AddChild(f);
     const TagRect& saved = doc.savedRect[DW_PARAMETERS];
     if (IsEmpty(saved) || !PlaceWindow(f, WindowPlacement::FromRect(ToQRect(saved)), true)) {
-        f->resize(f->sizeHint().expandedTo(QSize(300, 340)));   // no rectangle: the form fits
+        // No rectangle: the form fits, cascaded after the frames already open.
+        const int step = 24 * int(mainFrame->MdiClient()->subWindowList().size() - 1);
+        const QSize client = mainFrame->MdiClient()->viewport()->size();
+        f->setGeometry(step % std::max(1, client.width() / 4), step % std::max(1, client.height() / 4), 300, 360);
         f->show();
     }
     mainFrame->MdiClient()->setActiveSubWindow(f);
