@@ -1,0 +1,155 @@
+// The running side of a document: preparing the graph windows, single runs and Continue, the
+// running state, the messages that bring finished runs from the worker, their numbering and
+// commitment, batch series and parameter changes. The model document derives from it and
+// supplies the hooks.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/msgqueue.h"
+#include "app/run/graphwindow.h"
+#include "app/run/run.h"
+#include "app/run/series.h"
+
+class model;
+class symbol;
+class CVelmoraDoc;
+
+class RunDocument {
+public:
+    // Messages from the worker; each releases its run when destroyed.
+    class QMSaveRun : public QMsg {
+    public:
+        QMSaveRun(RunDocument* doc, Run* run, bool show);
+        void execute() override;
+        RunDocument* doc;
+        RCPtr<Run> run;
+        bool show;
+    };
+    class QMCommitRuns : public QMsg {
+    public:
+        QMCommitRuns(RunDocument* doc, int kind);
+        void execute() override;
+        RunDocument* doc;
+        int kind;   // 0 a sequence or analysis, 1 a single run Continue may extend, 2 Check DT
+    };
+    class QMSaveCont : public QMsg {
+    public:
+        QMSaveCont(RunDocument* doc, Run* run);
+        void execute() override;
+        RunDocument* doc;
+        RCPtr<Run> run;
+    };
+    class QMSetParam : public QMsg {
+    public:
+        QMSetParam(RunDocument* doc, symbol* sym, double value);
+        void execute() override;
+        RunDocument* doc;
+        symbol* sym;
+        double value;
+    };
+
+    RunDocument();
+    virtual ~RunDocument();
+    RunDocument(const RunDocument&) = delete;
+    RunDocument& operator=(const RunDocument&) = delete;
+
+    // What the document supplies.
+    virtual model* GetModel() const = 0;
+    virtual const std::string& GetTitle() const = 0;
+    virtual void SetModifiedFlag(bool on = true) = 0;
+    virtual bool EnsureCompiled(bool forced) = 0;
+    virtual const std::vector<ParamDefault>& ParameterDefaults() const = 0;
+    // The target of this document's queued messages (the one PurgeMessages is given).
+    virtual CVelmoraDoc* QueueTarget() = 0;
+    // A new graph window (default placement, shown) that has joined the window list.
+    virtual GraphWindow* CreateOutputWindow() = 0;
+    // The Equations frame's Run button, the parameter window's editing and the slider bar.
+    virtual void EnableRunInput(bool enable) { (void)enable; }
+    // The parameter window's entry and the slider of a parameter, when they exist.
+    virtual void RefreshParameter(symbol* sym) { (void)sym; }
+    // The Check DT report over the two runs.
+    virtual void ShowCheckDTReport(Run* second, Run* first, bool variableStep);
+    // The model's symbol named "trigger", or null.
+    virtual symbol* TriggerSymbol() const;
+
+    // Commands. False when nothing started.
+    bool PrepareRun(const ParamDefault* key);
+    bool StartSingleRun();
+    bool ContinueRun();
+    bool StartBatchRuns();
+    bool StartParametricRuns(const ParamDefault* key);
+    void EnterRunningState(const ParamDefault* key, bool solver);
+    void LeaveRunningState(bool reEnable);
+    bool IsRunning() const;
+
+    // Update handlers: Run and the analyses while the worker has no job; Continue also needs
+    // the last run to be the continuable one.
+    bool CanRun() const;
+    bool CanContinue() const;
+
+    // Worker side.
+    void QueueSaveRun(Run* run, bool show);
+    void QueueCommitRuns(int kind);
+    void QueueSaveCont(Run* run);
+    void QueueErrorMessage(const std::string& text);
+    void SetParam(symbol* sym, double value, bool queued);
+
+    // User-interface side.
+    void SaveRun(Run* run, bool show);
+    void CommitRuns(int kind);
+    void SaveContinuedRun(Run* run);
+    void DiscardPendingRuns();
+    void DiscardRunsInOtherWindows(GraphWindow* window, bool all);
+    void ActivateOutputWindow(GraphWindow* window);
+    void RequestElement(const SymID& id);
+
+    // Queries.
+    bool IsVariableStepMethod() const;
+    bool IsCustomDT() const;
+    bool IsSystemSymbolUsed(int index) const;
+    const ParamDefault* FindParameter(const std::string& name) const;
+    bool IsParameter(const symbol* sym) const;
+    // The highest-numbered of the windows' last runs, or null.
+    Run* LastRun() const;
+    // The elements (or, in a parameter plot, the measures) requested for a symbol.
+    unsigned RequestedElements(const symbol* sym) const;
+
+    // Batch series, keyed by parameter (null: the series without a parameter).
+    bool GetSeries(const ParamDefault* key, SeriesSpec& out) const;
+    void SetSeries(const ParamDefault* key, const SeriesSpec& spec, bool makeCurrent);
+    bool HasCurrentSeries() const { return hasCurrentSeries; }
+    const ParamDefault* GetCurrentSeriesParameter() const { return hasCurrentSeries ? currentSeries : nullptr; }
+    // Forgets every series (a recompile: they name the old model's parameters).
+    void ClearSeries();
+
+    // The graph windows, most recently activated first.
+    void AddOutputWindow(GraphWindow* window);
+    void RemoveOutputWindow(GraphWindow* window);
+    const std::vector<GraphWindow*>& OutputWindows() const { return graphWindows; }
+    const std::vector<RCPtr<Run>>& PendingRuns() const { return pending; }
+    int ContinuableRunNumber() const { return continuable; }
+    // Whether DeleteContents must stop a run: stops, waits, leaves the running state and
+    // purges this document's messages.
+    void StopAndPurge();
+
+    // The application's idle step for runs: dispatch the queue and, once the worker has no
+    // job, set the queue-idle event and end the running document's running state.
+    static void OnIdle();
+
+    int batchMode = 0;   // 0 separate, 1 mean, 2 mean and standard deviation
+
+private:
+    bool Submit(class Process* p);
+    void WaitAndEnter(const ParamDefault* key);
+
+    std::vector<GraphWindow*> graphWindows;
+    std::vector<RCPtr<Run>> pending;
+    int continuable = 0;
+    std::map<const symbol*, unsigned> requested;
+    std::map<const ParamDefault*, SeriesSpec> series;
+    const ParamDefault* currentSeries = nullptr;
+    bool hasCurrentSeries = false;
+};

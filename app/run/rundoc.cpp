@@ -1,0 +1,443 @@
+// The running side of a document.
+#include "app/run/rundoc.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/run/processes.h"
+#include "app/run/runprogress.h"
+#include "app/thread.h"
+#include "engine/model.h"
+#include "platform/msgbox.h"
+#include "platform/strings.h"
+
+// Messages.
+
+RunDocument::QMSaveRun::QMSaveRun(RunDocument* d, Run* r, bool s) : QMsg(d->QueueTarget()), doc(d), run(r), show(s) {}
+void RunDocument::QMSaveRun::execute() { doc->SaveRun(run.get(), show); }
+
+RunDocument::QMCommitRuns::QMCommitRuns(RunDocument* d, int k) : QMsg(d->QueueTarget()), doc(d), kind(k) {}
+void RunDocument::QMCommitRuns::execute() { doc->CommitRuns(kind); }
+
+RunDocument::QMSaveCont::QMSaveCont(RunDocument* d, Run* r) : QMsg(d->QueueTarget()), doc(d), run(r) {}
+void RunDocument::QMSaveCont::execute() { doc->SaveContinuedRun(run.get()); }
+
+RunDocument::QMSetParam::QMSetParam(RunDocument* d, symbol* s, double v)
+    : QMsg(d->QueueTarget()), doc(d), sym(s), value(v)
+{
+}
+void RunDocument::QMSetParam::execute()
+{
+    // A later change overtook this one: its own message refreshes.
+    if (sym->param() == value)
+        doc->RefreshParameter(sym);
+}
+
+// Construction.
+
+RunDocument::RunDocument() = default;
+
+RunDocument::~RunDocument()
+{
+    RunContext& ctx = AppRunContext();
+    if (ctx.running == this)
+        ctx.running = nullptr;
+    if (ctx.submitter == this)
+        ctx.submitter = nullptr;
+}
+
+void RunDocument::ShowCheckDTReport(Run*, Run*, bool) {}
+
+symbol* RunDocument::TriggerSymbol() const
+{
+    model* m = GetModel();
+    const int i = m ? m->find("trigger") : -1;
+    return i < 0 ? nullptr : &m->symbols[static_cast<size_t>(i)];
+}
+
+// Commands.
+
+bool RunDocument::PrepareRun(const ParamDefault* key)
+{
+    RunContext& ctx = AppRunContext();
+    if (ctx.worker && !ctx.worker->isIdle()) {
+        const RunDocument* other = ctx.running ? ctx.running : ctx.submitter;
+        char buf[1024];
+        std::snprintf(buf, sizeof buf, "Cannot run \"%s\" because \"%s\" is already running.", GetTitle().c_str(),
+                      other ? other->GetTitle().c_str() : "");
+        AppMessageBox(buf, MB_OK);
+        return false;
+    }
+    model* m = GetModel();
+    if (!m)
+        return false;
+    if (!key) {
+        GraphWindow* shows = nullptr;
+        GraphWindow* first = nullptr;
+        for (GraphWindow* w : std::vector<GraphWindow*>(graphWindows)) {
+            if (w->parameter)
+                continue;
+            if (w->ShowsVariables() && !w->locked) {
+                shows = w;
+                break;
+            }
+            if (!first)
+                first = w;
+        }
+        if (!shows) {
+            if (first && first->locked && first->ShowsVariables()) {
+                first->Duplicate(true);
+            } else {
+                std::vector<YVarID> vars;
+                for (size_t i = model::SS_COUNT; i < m->symbols.size() && vars.size() < 8; ++i)
+                    if ((m->symbols[i].kind & (SK_VARIABLE | SK_LISTED)) == (SK_VARIABLE | SK_LISTED))
+                        vars.emplace_back(new SymID(&m->symbols[i]));
+                if (vars.empty()) {
+                    AppMessageBox(276, MB_OK);
+                    return false;
+                }
+                GraphWindow* w = first;
+                if (w) {
+                    if (w->locked)
+                        w = w->Duplicate(true);
+                    if (w && w->PageCount() > 0)
+                        for (const YVarID& y : w->PageYVariables(0))
+                            vars.push_back(y);
+                } else {
+                    w = CreateOutputWindow();
+                }
+                if (w) {
+                    w->SetFirstPageYVariables(vars);
+                    w->Activate();
+                    ActivateOutputWindow(w);
+                }
+                SetModifiedFlag(true);
+            }
+        }
+    }
+    continuable = 0;
+    requested.clear();
+    m->clear_results();
+    m->symbols[model::SS_TIME].kind |= SK_OUTPUT;
+    if (symbol* t = TriggerSymbol())
+        t->kind |= SK_OUTPUT;
+    for (GraphWindow* w : graphWindows)
+        w->MarkOutputVariables(key);
+    return true;
+}
+
+bool RunDocument::Submit(Process* p)
+{
+    RunContext& ctx = AppRunContext();
+    if (!ctx.worker || !ctx.worker->submit(p)) {
+        delete p;
+        return false;
+    }
+    ctx.submitter = this;
+    return true;
+}
+
+void RunDocument::WaitAndEnter(const ParamDefault* key)
+{
+    RunContext& ctx = AppRunContext();
+    if (ctx.waitCursor)
+        ctx.waitCursor(true);
+    const bool finished = ctx.worker->waitIdle(500);
+    if (ctx.waitCursor)
+        ctx.waitCursor(false);
+    if (!finished)
+        EnterRunningState(key, false);
+}
+
+bool RunDocument::StartSingleRun()
+{
+    if (!EnsureCompiled(false) || !PrepareRun(nullptr))
+        return false;
+    if (!Submit(new RunSingle(this)))
+        return false;
+    WaitAndEnter(nullptr);
+    return true;
+}
+
+bool RunDocument::ContinueRun()
+{
+    Run* last = LastRun();
+    if (!last || !GetModel())
+        return false;
+    if (!Submit(new RunSingle(this, last)))
+        return false;
+    WaitAndEnter(nullptr);
+    return true;
+}
+
+bool RunDocument::StartBatchRuns()
+{
+    if (!PrepareRun(nullptr))
+        return false;
+    Process* p = nullptr;
+    if (batchMode == 0)
+        p = new RunSeparate(this);
+    else if (batchMode == 1 || batchMode == 2)
+        p = new RunAverage(this, batchMode == 2);
+    EnterRunningState(nullptr, false);
+    if (!Submit(p)) {
+        LeaveRunningState(true);
+        return false;
+    }
+    return true;
+}
+
+bool RunDocument::StartParametricRuns(const ParamDefault* key)
+{
+    if (!key || !PrepareRun(key))
+        return false;
+    EnterRunningState(key, false);
+    if (!Submit(new RunParametric(this, key))) {
+        LeaveRunningState(true);
+        return false;
+    }
+    return true;
+}
+
+void RunDocument::EnterRunningState(const ParamDefault* key, bool solver)
+{
+    RunContext& ctx = AppRunContext();
+    ctx.running = this;
+    if (ctx.dialog)
+        ctx.dialog->show(this, solver);
+    EnableRunInput(false);
+    for (GraphWindow* w : graphWindows)
+        w->EnableRunControls(false, key);
+}
+
+void RunDocument::LeaveRunningState(bool reEnable)
+{
+    RunContext& ctx = AppRunContext();
+    if (ctx.running == this)
+        ctx.running = nullptr;
+    if (ctx.dialog)
+        ctx.dialog->hide();
+    if (!reEnable)
+        return;
+    EnableRunInput(true);
+    for (GraphWindow* w : graphWindows)
+        w->EnableRunControls(true, nullptr);
+}
+
+bool RunDocument::IsRunning() const { return AppRunContext().running == this; }
+
+bool RunDocument::CanRun() const
+{
+    const Thread* t = AppRunContext().worker;
+    return t && t->isIdle();
+}
+
+bool RunDocument::CanContinue() const
+{
+    const Run* last = LastRun();
+    return CanRun() && last && last->number == continuable;
+}
+
+void RunDocument::StopAndPurge()
+{
+    RunContext& ctx = AppRunContext();
+    const bool ownJob = ctx.submitter == this && ctx.worker && !ctx.worker->isIdle();
+    if (IsRunning() || ownJob) {
+        if (ctx.worker) {
+            ctx.worker->stop();
+            ctx.worker->waitIdle(-1);
+        }
+        if (IsRunning())
+            LeaveRunningState(false);
+    }
+    AppQueue().PurgeMessages(QueueTarget());
+}
+
+void RunDocument::OnIdle()
+{
+    RunContext& ctx = AppRunContext();
+    if (AppQueue().OnIdle(ctx.worker) && ctx.running)
+        ctx.running->LeaveRunningState(true);
+}
+
+// Worker side.
+
+void RunDocument::QueueSaveRun(Run* run, bool show) { AppQueue().QueueMessage(new QMSaveRun(this, run, show)); }
+void RunDocument::QueueCommitRuns(int kind) { AppQueue().QueueMessage(new QMCommitRuns(this, kind)); }
+void RunDocument::QueueSaveCont(Run* run) { AppQueue().QueueMessage(new QMSaveCont(this, run)); }
+void RunDocument::QueueErrorMessage(const std::string& text) { AppQueue().QueueErrorMessage(QueueTarget(), text); }
+
+void RunDocument::SetParam(symbol* sym, double value, bool queued)
+{
+    sym->param() = value;
+    if (queued)
+        AppQueue().QueueMessage(new QMSetParam(this, sym, value));
+    else
+        RefreshParameter(sym);
+}
+
+// User-interface side.
+
+void RunDocument::SaveRun(Run* run, bool show)
+{
+    pending.emplace_back(run);
+    if (show)
+        for (GraphWindow* w : graphWindows)
+            w->ShowRun(run);
+}
+
+void RunDocument::CommitRuns(int kind)
+{
+    if (pending.empty())
+        return;
+    const ParamDefault* key = pending.front()->key;
+    int highest = 0;
+    for (GraphWindow* w : graphWindows) {
+        const Run* last = w->LastRun();
+        if (!last)
+            continue;
+        if (!w->locked && !w->overlay && w->parameter == key)
+            continue;   // replaces its runs by these
+        highest = std::max(highest, last->number);
+    }
+    for (const RCPtr<Run>& r : pending)
+        r->number = ++highest;
+    for (GraphWindow* w : std::vector<GraphWindow*>(graphWindows))
+        w->CommitRuns(pending);
+    if (kind == 2 && pending.size() == 2)
+        ShowCheckDTReport(pending[1].get(), pending[0].get(), IsVariableStepMethod());
+    continuable = kind == 1 ? pending.back()->number : 0;
+    pending.clear();
+}
+
+void RunDocument::SaveContinuedRun(Run* run)
+{
+    run->number = continuable;
+    const RCPtr<Run> keep(run);
+    for (GraphWindow* w : graphWindows)
+        w->ReplaceLastRun(keep);
+}
+
+void RunDocument::DiscardPendingRuns()
+{
+    pending.clear();
+    for (GraphWindow* w : graphWindows)
+        w->DropShownRuns();
+}
+
+void RunDocument::DiscardRunsInOtherWindows(GraphWindow* window, bool all)
+{
+    for (GraphWindow* w : graphWindows)
+        if (w != window)
+            w->RemoveRunsOf(window, all);
+}
+
+void RunDocument::ActivateOutputWindow(GraphWindow* window)
+{
+    RemoveOutputWindow(window);
+    graphWindows.insert(graphWindows.begin(), window);
+}
+
+void RunDocument::AddOutputWindow(GraphWindow* window) { ActivateOutputWindow(window); }
+
+void RunDocument::RemoveOutputWindow(GraphWindow* window)
+{
+    graphWindows.erase(std::remove(graphWindows.begin(), graphWindows.end(), window), graphWindows.end());
+}
+
+void RunDocument::RequestElement(const SymID& id)
+{
+    if (!id.sym || id.measure < 0)
+        return;
+    requested[id.sym] |= 1u << (id.measure % 32);
+}
+
+unsigned RunDocument::RequestedElements(const symbol* sym) const
+{
+    auto it = requested.find(sym);
+    return it == requested.end() ? 0 : it->second;
+}
+
+// Queries.
+
+bool RunDocument::IsVariableStepMethod() const
+{
+    const model* m = GetModel();
+    const PLUGIN_IMETH* meth = m ? model::iml.get(m->method) : nullptr;
+    return meth && !meth->fixed_step;
+}
+
+bool RunDocument::IsCustomDT() const
+{
+    const model* m = GetModel();
+    return m && m->custom_dt;
+}
+
+bool RunDocument::IsSystemSymbolUsed(int index) const
+{
+    const model* m = GetModel();
+    switch (index) {
+    case model::SS_DT: return !IsVariableStepMethod();
+    case model::SS_DTMIN:
+    case model::SS_TOLERANCE: return IsVariableStepMethod();
+    case model::SS_DTMAX: return IsVariableStepMethod() || IsCustomDT();
+    case model::SS_ROOTTOL: return m && m->group_count > 0;
+    default: return true;
+    }
+}
+
+const ParamDefault* RunDocument::FindParameter(const std::string& name) const
+{
+    const model* m = GetModel();
+    const int index = m ? m->find(name) : -1;
+    if (index < 0)
+        return nullptr;
+    const std::vector<ParamDefault>& d = ParameterDefaults();
+    auto it = std::lower_bound(d.begin(), d.end(), index, [](const ParamDefault& p, int i) { return p.index < i; });
+    return it != d.end() && it->index == index ? &*it : nullptr;
+}
+
+bool RunDocument::IsParameter(const symbol* sym) const
+{
+    for (const ParamDefault& p : ParameterDefaults())
+        if (p.sym == sym)
+            return true;
+    return false;
+}
+
+Run* RunDocument::LastRun() const
+{
+    Run* best = nullptr;
+    for (const GraphWindow* w : graphWindows)
+        if (Run* r = w->LastRun())
+            if (!best || r->number > best->number)
+                best = r;
+    return best;
+}
+
+// Series.
+
+bool RunDocument::GetSeries(const ParamDefault* key, SeriesSpec& out) const
+{
+    auto it = series.find(key);
+    if (it == series.end())
+        return false;
+    out = it->second;
+    return true;
+}
+
+void RunDocument::SetSeries(const ParamDefault* key, const SeriesSpec& spec, bool makeCurrent)
+{
+    series[key] = spec;
+    if (makeCurrent) {
+        currentSeries = key;
+        hasCurrentSeries = true;
+    }
+}
+
+void RunDocument::ClearSeries()
+{
+    series.clear();
+    currentSeries = nullptr;
+    hasCurrentSeries = false;
+}

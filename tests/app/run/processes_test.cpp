@@ -1,0 +1,265 @@
+// Single and batch run processes on the real worker: series, separate runs, means, parameter
+// plots, stops and refusals.
+#include "run_fixture.h"
+
+#include <cmath>
+
+#include "app/run/series.h"
+#include "platform/strings.h"
+
+using namespace run_test;
+
+namespace {
+
+const char* const kModel = "METHOD Euler\nSTARTTIME = 0\nSTOPTIME = 1\nDT = 0.5\nk = 1\nx' = k\nINIT x = 0\n";
+
+class Batch : public RunFixture {
+protected:
+    // A document with one window showing x, and the series of k (or of no parameter).
+    TestDoc* Setup(const char* text, const char* param, SeriesSpec spec, int mode)
+    {
+        TestDoc* d = Doc(text);
+        TestWindow* w = d->AddWindow();
+        w->y.emplace_back(new SymID(d->Sym("x")));
+        d->SetSeries(param ? d->Param(param) : nullptr, spec, true);
+        d->batchMode = mode;
+        return d;
+    }
+    // x at every row of each committed run of the first window, with the labels.
+    static std::vector<std::string> Labels(const TestWindow* w)
+    {
+        std::vector<std::string> l;
+        for (const RCPtr<::Run>& r : w->Runs())
+            l.push_back(r->label);
+        return l;
+    }
+    static std::vector<double> X(const TestDoc* d, const ::Run& r)
+    {
+        const ::Run::Result* res = r.findResult(SymID(d->Sym("x")));
+        return res ? Column(r, res->firstColumn) : std::vector<double>();
+    }
+};
+
+SeriesSpec Arith(int n, double a, double b) { return {SeriesSpec::ARITHMETIC, n, a, b}; }
+
+}
+
+TEST(SeriesSpecTest, ValuesOfBothKinds)
+{
+    struct Case {
+        SeriesSpec spec;
+        std::vector<double> values;
+    } cases[] = {
+        {{SeriesSpec::ARITHMETIC, 5, 0, 1}, {0, 0.25, 0.5, 0.75, 1}},
+        {{SeriesSpec::ARITHMETIC, 3, 0, 1}, {0, 0.5, 1}},
+        {{SeriesSpec::GEOMETRIC, 3, -1, -100}, {-1, -10, -100}},
+        {{SeriesSpec::GEOMETRIC, 3, 1, 100}, {1, 10, 100}},
+        {{SeriesSpec::ARITHMETIC, 2, 4, -4}, {4, -4}},
+    };
+    for (const Case& c : cases)
+        for (int i = 0; i < c.spec.n; ++i)
+            EXPECT_NEAR(c.spec.value(i), c.values[static_cast<size_t>(i)], 1e-12) << i;
+}
+
+TEST_F(Batch, SeparateRunsAreLabelledAndRestoreTheParameter)
+{
+    TestDoc* d = Setup(kModel, "k", Arith(3, 0, 1), 0);
+    ASSERT_TRUE(d->StartBatchRuns());
+    Settle();
+    const TestWindow* w = d->Window(0);
+    ASSERT_EQ(w->Runs().size(), 3u);
+    EXPECT_EQ(w->Numbers(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Labels(w), (std::vector<std::string>{"0", "0.5", "1"}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(X(d, *w->Runs()[i]), (std::vector<double>{0, 0.25 * i, 0.5 * i}));
+    EXPECT_EQ(d->Sym("k")->param(), 1);
+    // Shown one by one while the batch went on, and the parameter window followed.
+    EXPECT_EQ(w->shown.size(), 3u);
+    EXPECT_FALSE(d->refreshed.empty());
+    EXPECT_FALSE(d->CanContinue());
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(Batch, MeanAndStandardDeviation)
+{
+    TestDoc* d = Setup(kModel, "k", Arith(3, 0, 1), 1);
+    ASSERT_TRUE(d->StartBatchRuns());
+    Settle();
+    const TestWindow* w = d->Window(0);
+    ASSERT_EQ(Labels(w), (std::vector<std::string>{"mean"}));
+    EXPECT_EQ(X(d, *w->Runs()[0]), (std::vector<double>{0, 0.25, 0.5}));
+    EXPECT_EQ(Column(*w->Runs()[0], 0), (std::vector<double>{0, 0.5, 1}));
+
+    d->batchMode = 2;
+    ASSERT_TRUE(d->StartBatchRuns());
+    Settle();
+    ASSERT_EQ(Labels(w), (std::vector<std::string>{"mean", "mean-sd", "mean+sd"}));
+    EXPECT_EQ(w->Numbers(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(X(d, *w->Runs()[0]), (std::vector<double>{0, 0.25, 0.5}));
+    EXPECT_EQ(X(d, *w->Runs()[1]), (std::vector<double>{0, 0, 0}));
+    EXPECT_EQ(X(d, *w->Runs()[2]), (std::vector<double>{0, 0.5, 1}));
+    for (const RCPtr<::Run>& r : w->Runs())
+        EXPECT_EQ(Column(*r, 0), (std::vector<double>{0, 0.5, 1}));
+    EXPECT_EQ(d->Sym("k")->param(), 1);
+}
+
+TEST_F(Batch, StandardDeviationOfTwoRuns)
+{
+    TestDoc* d = Setup(kModel, "k", Arith(2, 1, 4), 2);
+    ASSERT_TRUE(d->StartBatchRuns());
+    Settle();
+    const TestWindow* w = d->Window(0);
+    ASSERT_EQ(w->Runs().size(), 3u);
+    // Final x: 1 and 4; sd = |1 - 4| / sqrt(2).
+    const double sd = 3 / std::sqrt(2.0);
+    EXPECT_NEAR(X(d, *w->Runs()[1]).back(), 2.5 - sd, 1e-6);
+    EXPECT_NEAR(X(d, *w->Runs()[2]).back(), 2.5 + sd, 1e-6);
+}
+
+TEST_F(Batch, NoParameterRepeatsTheModelWithoutLabels)
+{
+    TestDoc* d = Setup(kModel, nullptr, Arith(4, 0, 0), 0);
+    ASSERT_TRUE(d->StartBatchRuns());
+    Settle();
+    const TestWindow* w = d->Window(0);
+    EXPECT_EQ(Labels(w), (std::vector<std::string>{"", "", "", ""}));
+    for (const RCPtr<::Run>& r : w->Runs())
+        EXPECT_EQ(X(d, *r).back(), 1);
+}
+
+TEST_F(Batch, NoSeriesRunsNothing)
+{
+    TestDoc* d = Setup(kModel, "k", Arith(3, 0, 1), 0);
+    d->ClearSeries();
+    ASSERT_TRUE(d->StartBatchRuns());
+    Settle();
+    EXPECT_TRUE(d->Window(0)->Runs().empty());
+    EXPECT_TRUE(d->PendingRuns().empty());
+}
+
+TEST_F(Batch, MeanRefusesRunsOfOtherRowCounts)
+{
+    TestDoc* d = Setup(kModel, "STOPTIME", Arith(3, 1, 2), 1);
+    ASSERT_TRUE(d->StartBatchRuns());
+    Settle();
+    ASSERT_EQ(messages, (std::vector<std::string>{LoadAppString(273)}));
+    // What was accumulated (the first run) is saved as the mean.
+    const TestWindow* w = d->Window(0);
+    ASSERT_EQ(Labels(w), (std::vector<std::string>{"mean"}));
+    EXPECT_EQ(X(d, *w->Runs()[0]), (std::vector<double>{0, 0.5, 1}));
+    EXPECT_EQ(d->Sym("STOPTIME")->param(), 1);
+}
+
+TEST_F(Batch, ParameterPlotWithMeasures)
+{
+    TestDoc* d = Doc(kModel);
+    TestWindow* w = d->AddWindow();
+    const ParamDefault* k = d->Param("k");
+    w->parameter = k;
+    w->x.reset(new PrmID(k->sym));
+    w->y.emplace_back(new SymID(d->Sym("x"), MEASURE_FINAL));
+    w->y.emplace_back(new SymID(d->Sym("x"), MEASURE_MAX));
+    d->SetSeries(k, Arith(3, 0, 1), false);
+    ASSERT_TRUE(d->StartParametricRuns(k));
+    Settle();
+    ASSERT_EQ(w->Runs().size(), 1u);
+    const ::Run& r = *w->Runs()[0];
+    EXPECT_EQ(r.key, k);
+    std::vector<std::string> names;
+    for (const auto& res : r.results)
+        names.push_back(res->var->displayName());
+    EXPECT_EQ(names, (std::vector<std::string>{"k", "x(final)", "x(max)"}));
+    ASSERT_EQ(r.output.rows, 3);
+    for (int i = 0; i < 3; ++i)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(r.output.row(i)[c], 0.5f * i) << i << " " << c;
+    EXPECT_EQ(d->Sym("k")->param(), 1);
+}
+
+TEST_F(Batch, FrequencyAndAmplitudeShareOneSpectrum)
+{
+    TestDoc* d = Doc("METHOD Euler\nSTOPTIME = 8\nDT = 0.125\na = 1\ny = a*sin(2*3.14159265358979*TIME)\n");
+    TestWindow* w = d->AddWindow();
+    const ParamDefault* a = d->Param("a");
+    w->parameter = a;
+    w->y.emplace_back(new SymID(d->Sym("y"), MEASURE_FREQ));
+    w->y.emplace_back(new SymID(d->Sym("y"), MEASURE_AMPL));
+    d->SetSeries(a, Arith(2, 1, 2), false);
+    ASSERT_TRUE(d->StartParametricRuns(a));
+    Settle();
+    ASSERT_EQ(w->Runs().size(), 1u);
+    const ::Run& r = *w->Runs()[0];
+    ASSERT_EQ(r.output.rows, 2);
+    // The peak of a 1 Hz sine is at 1 Hz for both amplitudes; the amplitude doubles.
+    EXPECT_NEAR(r.output.row(0)[1], 1.0, 0.1);
+    EXPECT_NEAR(r.output.row(1)[1], 1.0, 0.1);
+    EXPECT_NEAR(r.output.row(1)[2] / r.output.row(0)[2], 2.0, 1e-4);
+}
+
+TEST_F(Batch, SpectrumFailureDropsTheRowAndShowsItsText)
+{
+    // One output row: no spectrum.
+    TestDoc* d = Doc("METHOD Euler\nSTOPTIME = 0.25\nDT = 0.5\nk = 1\nx' = k\nINIT x = 0\n");
+    TestWindow* w = d->AddWindow();
+    const ParamDefault* k = d->Param("k");
+    w->parameter = k;
+    w->y.emplace_back(new SymID(d->Sym("x"), MEASURE_FINAL));
+    w->y.emplace_back(new SymID(d->Sym("x"), MEASURE_FREQ));
+    d->SetSeries(k, Arith(3, 0, 1), false);
+    ASSERT_TRUE(d->StartParametricRuns(k));
+    Settle();
+    EXPECT_EQ(messages, (std::vector<std::string>{"Fast fourier transform requires two or more data points"}));
+    ASSERT_EQ(w->Runs().size(), 1u);
+    EXPECT_EQ(w->Runs()[0]->output.rows, 0);
+}
+
+TEST_F(Batch, StoppedBatchCommitsTheRunsSavedSoFarWithoutRetry)
+{
+    // Each run asks stop before each of its 10 steps: stop during the third run.
+    TestDoc* d = Setup("METHOD Euler\nSTOPTIME = 10\nDT = 1\nk = 1\nx' = k\nINIT x = 0\n", "k", Arith(5, 0, 1), 0);
+    int asked = 0;
+    Thread* t = worker.get();
+    RunSingle::stopProbe = [&asked, t] {
+        if (++asked == 25)
+            t->stop();
+    };
+    ASSERT_TRUE(d->StartBatchRuns());
+    Settle();
+    const TestWindow* w = d->Window(0);
+    ASSERT_EQ(w->Runs().size(), 3u);
+    EXPECT_EQ(w->Runs()[2]->output.rows, 5);
+    EXPECT_FALSE(w->Runs()[2]->ok);
+    EXPECT_EQ(w->Runs()[2]->error, 0);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(d->Sym("k")->param(), 1);
+}
+
+TEST_F(Batch, StoppedSingleRunIsCommittedWithItsRows)
+{
+    TestDoc* d = Setup("METHOD Euler\nSTOPTIME = 10\nDT = 1\nx' = 1\nINIT x = 0\n", nullptr, Arith(2, 0, 0), 0);
+    int asked = 0;
+    Thread* t = worker.get();
+    RunSingle::stopProbe = [&asked, t] {
+        if (++asked == 4)
+            t->stop();
+    };
+    ASSERT_TRUE(d->StartSingleRun());
+    Settle();
+    const TestWindow* w = d->Window(0);
+    ASSERT_EQ(w->Runs().size(), 1u);
+    EXPECT_EQ(X(d, *w->Runs()[0]), (std::vector<double>{0, 1, 2, 3}));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(d->CanContinue());
+}
+
+TEST_F(Batch, ProgressCountsRunsAndStartsAtTheCounter)
+{
+    TestDoc* d = Setup(kModel, "k", Arith(3, 0, 1), 0);
+    ASSERT_TRUE(d->StartBatchRuns());
+    Settle();
+    EXPECT_EQ(progress.counter, 3);
+    EXPECT_EQ(progress.shows, 1);
+    EXPECT_FALSE(progress.visible);
+    EXPECT_EQ(AppRunContext().running, nullptr);
+    EXPECT_TRUE(d->runInput);
+}

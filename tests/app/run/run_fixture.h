@@ -1,0 +1,229 @@
+// A document with a compiled model, stand-in graph windows and the real worker, for run tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/msgqueue.h"
+#include "app/run/graphwindow.h"
+#include "app/run/processes.h"
+#include "app/run/rundoc.h"
+#include "app/run/runprogress.h"
+#include "app/thread.h"
+#include "engine/model.h"
+#include "platform/msgbox.h"
+
+namespace run_test {
+
+class NoData : public ModelClient {
+public:
+    RCPtr<XYDataset> getXYDataset(const std::string& n) override { throw xerr(n + ": no dataset"); }
+    RCPtr<XYZDataset> getXYZDataset(const std::string& n) override { throw xerr(n + ": no dataset"); }
+};
+
+class TestDoc;
+
+// One page: TIME (or the parameter) against the y variables; records what the document did.
+class TestWindow : public GraphWindow {
+public:
+    explicit TestWindow(TestDoc* doc);
+    ~TestWindow() override;
+    int PageCount() const override { return 1; }
+    const VarID* PageXVariable(int) const override { return x.get(); }
+    const std::vector<YVarID>& PageYVariables(int) const override { return y; }
+    void SetFirstPageYVariables(const std::vector<YVarID>& vars) override { y = vars; }
+    GraphWindow* Duplicate(bool reset) override;
+    void Activate() override;
+    void ShowRunProgress(Run* run, bool) override { shown.emplace_back(run); }
+    void DropShownRuns() override { shown.clear(); }
+    void EnableRunControls(bool enable, const ParamDefault*) override { runControls = enable; }
+    // Numbers of the runs held.
+    std::vector<int> Numbers() const;
+
+    TestDoc* owner;
+    std::unique_ptr<VarID> x;
+    std::vector<YVarID> y;
+    std::vector<RCPtr<Run>> shown;
+    bool runControls = true;
+    std::vector<std::unique_ptr<TestWindow>>* store = nullptr;
+};
+
+class TestDoc : public RunDocument {
+public:
+    explicit TestDoc(const std::string& text, const std::string& title = "Doc")
+        : title(title)
+    {
+        Compile(text);
+    }
+    ~TestDoc() override
+    {
+        StopAndPurge();
+        for (auto& w : windows)
+            RemoveOutputWindow(w.get());
+    }
+    void Compile(const std::string& text)
+    {
+        std::istringstream in(text);
+        m.reset(new model(in, data, nullptr));
+        defaults.clear();
+        for (size_t i = 0; i < m->symbols.size(); ++i) {
+            symbol& s = m->symbols[i];
+            if ((s.kind & (SK_PARAMETER | SK_LISTED)) == (SK_PARAMETER | SK_LISTED))
+                defaults.push_back({static_cast<int>(i), &s, s.param()});
+        }
+    }
+
+    model* GetModel() const override { return m.get(); }
+    const std::string& GetTitle() const override { return title; }
+    void SetModifiedFlag(bool on) override { modified = on; }
+    bool EnsureCompiled(bool) override { return m != nullptr; }
+    const std::vector<ParamDefault>& ParameterDefaults() const override { return defaults; }
+    CVelmoraDoc* QueueTarget() override { return reinterpret_cast<CVelmoraDoc*>(this); }
+    GraphWindow* CreateOutputWindow() override { return AddWindow(); }
+    void EnableRunInput(bool enable) override { runInput = enable; }
+    void RefreshParameter(symbol* s) override { refreshed.push_back(s); }
+
+    TestWindow* AddWindow()
+    {
+        windows.emplace_back(new TestWindow(this));
+        TestWindow* w = windows.back().get();
+        w->store = &windows;
+        AddOutputWindow(w);
+        return w;
+    }
+    TestWindow* Window(size_t i) const { return windows[i].get(); }
+    symbol* Sym(const std::string& name) const
+    {
+        const int i = m->find(name);
+        return i < 0 ? nullptr : &m->symbols[static_cast<size_t>(i)];
+    }
+    const ParamDefault* Param(const std::string& name) const { return FindParameter(name); }
+
+    NoData data;
+    std::unique_ptr<model> m;
+    std::vector<ParamDefault> defaults;
+    std::string title;
+    bool modified = false;
+    bool runInput = true;
+    std::vector<symbol*> refreshed;
+    std::vector<std::unique_ptr<TestWindow>> windows;
+};
+
+inline TestWindow::TestWindow(TestDoc* d) : GraphWindow(d), owner(d)
+{
+    x.reset(new SymID(&d->m->symbols[model::SS_TIME]));
+}
+inline TestWindow::~TestWindow() = default;
+inline GraphWindow* TestWindow::Duplicate(bool reset)
+{
+    TestWindow* w = owner->AddWindow();
+    w->x.reset(x ? x->clone() : nullptr);
+    w->y = y;
+    w->runs = runs;
+    w->parameter = parameter;
+    w->locked = reset ? false : locked;
+    w->overlay = reset ? false : overlay;
+    return w;
+}
+inline void TestWindow::Activate() { owner->ActivateOutputWindow(this); }
+inline std::vector<int> TestWindow::Numbers() const
+{
+    std::vector<int> n;
+    for (const RCPtr<Run>& r : runs)
+        n.push_back(r->number);
+    return n;
+}
+
+// Records show calls and what the worker wrote.
+class TestProgress : public RunProgress {
+public:
+    void show(RunDocument* doc, bool solverMode) override
+    {
+        RunProgress::show(doc, solverMode);
+        if (doc)
+            ++shows;
+    }
+    int shows = 0;
+};
+
+// The real worker and queue; message boxes are recorded and answered from a list.
+class RunFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        worker.reset(new Thread(&AppQueue(), [] {}));
+        RunContext& ctx = AppRunContext();
+        ctx.worker = worker.get();
+        ctx.dialog = &progress;
+        ctx.running = nullptr;
+        ctx.submitter = nullptr;
+        previous = SetMessageBoxHandler([this](const std::string& text, unsigned type) {
+            messages.push_back(text);
+            types.push_back(type);
+            if (answers.empty())
+                return static_cast<int>((type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK);
+            const int a = answers.front();
+            (void)0;
+            answers.pop_front();
+            return static_cast<int>(a);
+        });
+    }
+    void TearDown() override
+    {
+        RunSingle::stopProbe = nullptr;
+        if (worker) {
+            worker->stop();
+            worker->waitIdle();
+        }
+        docs.clear();
+        AppQueue().DispatchMessages();
+        RunContext& ctx = AppRunContext();
+        ctx.worker = nullptr;
+        ctx.dialog = nullptr;
+        ctx.running = nullptr;
+        ctx.submitter = nullptr;
+        worker.reset();
+        SetMessageBoxHandler(previous);
+    }
+    TestDoc* Doc(const std::string& text, const std::string& title = "Doc")
+    {
+        docs.emplace_back(new TestDoc(text, title));
+        return docs.back().get();
+    }
+    // Idle passes until the worker has no job and the queue is empty.
+    void Settle()
+    {
+        // A job may wait for the user-interface thread: dispatch whenever something is queued.
+        for (;;) {
+            RunDocument::OnIdle();
+            if (worker->isIdle() && AppQueue().Count() == 0)
+                return;
+            if (AppQueue().Count() == 0)
+                worker->waitIdle(20);
+        }
+    }
+
+    TestProgress progress;
+    std::unique_ptr<Thread> worker;
+    std::vector<std::unique_ptr<TestDoc>> docs;
+    std::vector<std::string> messages;
+    std::vector<unsigned> types;
+    std::deque<int> answers;
+    MessageBoxHandler previous;
+};
+
+// Column c of every row.
+inline std::vector<double> Column(const Run& r, int c)
+{
+    std::vector<double> v;
+    for (int i = 0; i < r.output.rows; ++i)
+        v.push_back(r.output.row(i)[c]);
+    return v;
+}
+
+}
