@@ -1,14 +1,20 @@
 // The program's entry point.
 #include <QApplication>
-#include <QLabel>
 
+#include "app/velmoraapp.h"
 #include "engine/fpu.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    QApplication qapp(argc, argv);
+    QApplication::setOrganizationName("Ruvane & Kellum");
+    QApplication::setApplicationName("Velmora");
+    // Qt may change the control word while it starts.
     fpu::set_control_word();
-    QLabel label("Velmora");
-    label.show();
-    return app.exec();
+    CVelmoraApp app;
+    if (!app.InitInstance(QApplication::arguments().mid(1)))
+        return app.ExitInstance();
+    if (!app.IsFinished())
+        qapp.exec();
+    return app.ExitInstance();
 }

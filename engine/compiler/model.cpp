@@ -250,7 +250,8 @@ model::model(std::istream& in, ModelClient& client, const tokenizer::locale* loc
       progress_scale(0),
       progress_offset(0),
       trial_mode(0),
-      method(IMETH_RK4)
+      method(IMETH_RK4),
+      ops(nullptr)
 {
     try {
         compiler(*this).run(in, loc);

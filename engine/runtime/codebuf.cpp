@@ -21,6 +21,7 @@ void codegen::reset()
     open_jumps.clear();
     jumps.clear();
     open_loops.clear();
+    select_live.clear();
     trial = false;
     int_regs = 0;
     loop_regs = 0;

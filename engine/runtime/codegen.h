@@ -257,6 +257,13 @@ public:
     // value rides in ST0.
     int jump_over(int pending_jump, bool carry);
     void label(int pending_jump, bool carry);
+    // A choice between two values whose arms each push one constant or memory operand and
+    // nothing else (an element read and its range check). Unlike emit_test_and_jump, the live
+    // x87 entries stay in their registers across it. select_jump returns the jump to the
+    // second arm, select_else ends the first, select_end the second with the value on top.
+    int select_jump(const instr& test, const instr& jump);
+    int select_else(int pending_jump);
+    void select_end(int pending_jump);
     int loop_start();  // spills and flushes; the offset for jump_back
 
     bool trial = false;  // generating the trial-step function
@@ -294,6 +301,8 @@ private:
     void guard(unsigned regs) const;
     void open_jump(int p);
     jump_mark close_jump(int p);
+    int close_arm(int pending_jump);
+    void land(int pending_jump);
     bool patch(const jump_rec& j);
     void widen(size_t index);
     void relax();
@@ -307,6 +316,7 @@ private:
     std::vector<jump_mark> open_jumps;
     std::vector<jump_rec> jumps;
     std::vector<loop_mark> open_loops;
+    std::vector<int> select_live;  // live entries at each open select_jump
     int int_regs = 0;
     int loop_regs = 0;
     int in_flight = 0;

@@ -8,11 +8,6 @@
 #include "engine/plugin.h"
 #include "engine/xerr.h"
 
-void (*imc_trial_hook)(model* m, const double* k, double* out, double h) = nullptr;
-int (*imc_state_size_hook)(const model* m) = nullptr;
-void (*imc_state_table_hook)(model* m, double** table) = nullptr;
-void (*imc_derivs_hook)(model* m, double* out) = nullptr;
-
 LUMatrix::~LUMatrix() { ::operator delete(table); }
 
 void LUMatrix::alloc(int n)
@@ -34,17 +29,17 @@ void LUMatrix::alloc(int n)
 
 void imc_trial_from_copy(model* m, const double* k, double* out, double h)
 {
-    if (!imc_trial_hook || !imc_state_size_hook)
+    if (!m || !m->ops)
         throw xerr("internal error");
     if (k == out && k) {
         // The trial evaluation reads k (net flows too) while it writes out.
         thread_local std::vector<double> scratch;
-        int n = imc_state_size_hook(m);
+        const int n = m->state_size;
         scratch.assign(k, k + (n > 0 ? n : 0));
-        imc_trial_hook(m, scratch.data(), out, h);
+        m->ops->trial(m, h, scratch.data(), out);
         return;
     }
-    imc_trial_hook(m, k, out, h);
+    m->ops->trial(m, h, k, out);
 }
 
 extern "C" __attribute__((stdcall)) void imc_trial_step(model* m, const double* k, double* out, double h)

@@ -1,25 +1,18 @@
-// What the method support and the integration record need from the model (set by the model side).
+// What the method support and the integration record need from the model: its ops table.
 #pragma once
 
-class model;
+#include "engine/model.h"
+#include "modelfn.h"
 
-// Derivatives at y + h * k into out (generated trial function or interpreted trial step).
-// Called with k distinct from out.
-extern void (*imc_trial_hook)(model* m, const double* k, double* out, double h);
-// The model's state size: elements of the derivative vector.
-extern int (*imc_state_size_hook)(const model* m);
-// Address of every state element, in derivative-vector order, into table.
-extern void (*imc_state_table_hook)(model* m, double** table);
-// Derivatives at the committed state into out (generated or interpreted).
-extern void (*imc_derivs_hook)(model* m, double* out);
-
-// imc_trial_step for k equal to out (or null): evaluates from a copy of k.
+// imc_trial_step for k equal to out (or null), or a model without its table: evaluates from
+// a copy of k; "internal error" without a table.
 void imc_trial_from_copy(model* m, const double* k, double* out, double h);
-// imc_trial_step as the built-in methods call it: straight to the model when k is not out.
+// imc_trial_step as the built-in methods call it: one call to the model when k is not out,
+// straight into the generated function when the model runs its code.
 inline void imc_trial(model* m, const double* k, double* out, double h)
 {
-    if (k != out && imc_trial_hook && imc_state_size_hook)
-        imc_trial_hook(m, k, out, h);
+    if (k != out && m && m->ops)
+        model_trial(*m, h, k, out);
     else
         imc_trial_from_copy(m, k, out, h);
 }

@@ -7,9 +7,9 @@ IntegrationRecord::IntegrationRecord(model* mdl, const PLUGIN_IMETH* method)
     : h(0.0), dtmin(0.0), dtmax(0.0), tolerance(0.0), state(nullptr), work{}, lu{}, k1(nullptr),
       slope(nullptr), n(0), m(mdl), unused{}, lu_store(nullptr), state_store(nullptr)
 {
-    if (!imc_state_size_hook || !imc_state_table_hook || !imc_derivs_hook)
+    if (!mdl || !mdl->ops)
         throw xerr("internal error");
-    n = imc_state_size_hook(mdl);
+    n = mdl->state_size;
     // The method list refuses larger counts; the record has no room for them.
     int nwork = method->work_vectors < 0 ? 0 : method->work_vectors;
     int nlu = method->lu_matrices < 0 ? 0 : method->lu_matrices;
@@ -32,10 +32,10 @@ IntegrationRecord::IntegrationRecord(model* mdl, const PLUGIN_IMETH* method)
         }
         if (method->flags & IMETH_STATE_TABLE) {
             state_store = new double*[n > 0 ? n : 0];
-            imc_state_table_hook(mdl, state_store);
+            mdl->ops->state_table(mdl, state_store);
             state = state_store;
         }
-        imc_derivs_hook(mdl, k1);
+        mdl->ops->derivs(mdl, k1);
     } catch (...) {
         delete[] state_store;
         delete[] lu_store;

@@ -97,6 +97,15 @@ public:
             cg.push_reg(r);
         saved.assign(regs.begin(), regs.end());
     }
+    // h into the data block with one 64-bit store: two 32-bit halves would stall the 64-bit
+    // loads of h that follow at once.
+    void store_h()
+    {
+        cg.push_arg_ref(4);
+        cg.load_top();
+        cg.push_x87();
+        cg.store(ebp, 0);
+    }
     void epilogue()
     {
         for (auto r = saved.rbegin(); r != saved.rend(); ++r)
@@ -413,8 +422,7 @@ void body_gen::trial_function()
     cg.load_arg(ebp, 0);
     cg.load_arg(ebx, 12);
     mov_store(16, ebx);
-    cg.push_arg_ref(4);
-    cg.store(ebp, 0);
+    store_h();
 
     for (symbol* s : m.trial_order) {
         if (root_group* g = s->group.get()) {
@@ -461,8 +469,7 @@ void body_gen::step_function()
     cg.load_arg(ebp, 0);
     cg.load_arg(ebx, 12);
     mov_store(16, ebx);
-    cg.push_arg_ref(4);
-    cg.store(ebp, 0);
+    store_h();
 
     symbol& dt = m.symbols[model::SS_DT];
     fnode_cond* cond = m.custom_dt ? dt.rate()->as_cond() : nullptr;

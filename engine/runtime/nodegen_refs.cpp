@@ -91,14 +91,14 @@ void gen_checked_element(codegen& cg, const symbol* s, std::initializer_list<int
     // let positions of 2^29 and more wrap into range.
     cg.emit(instr::mem(0x8B, ecx, memref::at(ebp, o + 8)));       // MOV ECX, size
     cg.emit(instr::reg(0xC1, 5, ecx).imm8(3));                     // SHR ECX, 3
-    const int in_range = cg.emit_test_and_jump(instr::reg(0x3B, eax, ecx), instr::op(0x72).imm8(0));  // CMP; JB
+    const int in_range = cg.select_jump(instr::reg(0x3B, eax, ecx), instr::op(0x72).imm8(0));  // CMP; JB
     cg.push_nan();
-    const int to_end = cg.jump_over(in_range, true);
+    const int to_end = cg.select_else(in_range);
     cg.emit(instr::reg(0xC1, 4, eax).imm8(3));                     // SHL EAX, 3
     for (int32_t a : addends)
         cg.emit(instr::mem(0x03, eax, memref::at(ebp, a)));        // ADD EAX, [EBP + a]
     cg.push_mem(eax, 0);
-    cg.label(to_end, true);
+    cg.select_end(to_end);
 }
 
 void isnode::gen_code(codegen& cg)

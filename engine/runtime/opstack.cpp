@@ -859,6 +859,12 @@ int codegen::jump_over(int pending_jump, bool carry)
     }
     if (live || in_flight)
         internal_error();
+    return close_arm(pending_jump);
+}
+
+// The jump from the end of one arm to the end of the other, then the pending jump lands here.
+int codegen::close_arm(int pending_jump)
+{
     flush_stack();
     jump_mark j = close_jump(pending_jump);
     if (j.offset >= 0 && (j.displacement != displacement || j.temps != temps))
@@ -883,9 +889,54 @@ void codegen::label(int pending_jump, bool carry)
     }
     if (live != (carry ? 1 : 0) || in_flight)
         internal_error();
+    land(pending_jump);
+}
+
+void codegen::land(int pending_jump)
+{
     flush_stack();
     jump_mark j = close_jump(pending_jump);
     if (j.offset >= 0 && (j.displacement != displacement || j.temps != temps))
         internal_error();
     fix_jump(pending_jump);
+}
+
+// Each arm loads one value with FLD, so the registers below it hold the same entries on both
+// paths; one register must stay free for that value.
+int codegen::select_jump(const instr& test, const instr& jump)
+{
+    if (in_flight)
+        internal_error();
+    if (live >= 7)
+        spill_all();
+    select_live.push_back(live);
+    flush_stack();
+    emit(test);
+    int p = code_size();
+    emit(jump);
+    open_jump(p);
+    return p;
+}
+
+int codegen::select_else(int pending_jump)
+{
+    if (select_live.empty() || pending_jump < 0 || pending_jump >= code_size())
+        internal_error();
+    load_top();
+    --in_flight;
+    if (live != select_live.back() || in_flight)
+        internal_error();
+    return close_arm(pending_jump);
+}
+
+void codegen::select_end(int pending_jump)
+{
+    if (select_live.empty())
+        internal_error();
+    load_top();
+    push_x87();
+    if (live != select_live.back() + 1 || in_flight)
+        internal_error();
+    select_live.pop_back();
+    land(pending_jump);
 }

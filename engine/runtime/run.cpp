@@ -154,7 +154,7 @@ inline bool stop_exception_raised()
 {
     uint16_t x87;
     uint32_t sse;
-    __asm__ volatile("fnstsw %0" : "=am"(x87) : : "memory");
+    __asm__ volatile("fnstsw %0" : "=a"(x87) : : "memory");
     __asm__ volatile("stmxcsr %0" : "=m"(sse) : : "memory");
     // Bit 0 invalid, bit 2 division by zero, bit 3 overflow in both words.
     return ((x87 | sse) & 0x0D) != 0;
@@ -177,7 +177,7 @@ bool runner::fixed_loop()
             if (stop_requested())
                 return false;
             method->fixed_step(&rec);
-            model_step_fn(m, rec.h, rec.slope, rec.k1);
+            model_step(m, rec.h, rec.slope, rec.k1);
             ++info.steps;
         }
         append_row();
@@ -218,7 +218,7 @@ bool runner::variable_loop()
         if (rec.h > remaining)
             rec.h = remaining;
         const double taken = method->variable_step(&rec, &rec.h);
-        model_step_fn(m, taken, rec.slope, rec.k1);
+        model_step(m, taken, rec.slope, rec.k1);
         ++info.steps;
         remaining -= taken;
         if (row_after(remaining, remaining_at_row))
@@ -248,7 +248,7 @@ bool runner::custom_dt_loop()
             if (!(rec.h > 0))
                 throw xerr("DT must be greater than zero");
             method->fixed_step(&rec);
-            accepted = model_step_fn(m, rec.h, rec.slope, rec.k1);
+            accepted = model_step(m, rec.h, rec.slope, rec.k1);
         }
         remaining -= rec.h;
         ++info.steps;
@@ -276,9 +276,10 @@ bool runner::run(bool resume)
         m.progress_offset = -start * m.progress_scale;
     }
 
+    m.ops = model_ops_for(m);
     _clearfp();
     if (!resume) {
-        m.state_size = model_init_fn(m);
+        m.state_size = m.ops->init(&m);
         build_columns();
         results.resize(0, m.out_column_count);
         info.steps = 0;

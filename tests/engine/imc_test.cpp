@@ -22,7 +22,7 @@ const double two_m60 = 8.673617379884035e-19;
 
 // Like generated code with a net flow: every element of out reads the whole of k,
 // after out[0] has been written.
-void reads_k_throughout(model* m, const double* k, double* out, double h)
+void reads_k_throughout(model* m, double h, const double* k, double* out)
 {
     ode& o = ode::of(m);
     ++o.trial_calls;
@@ -37,9 +37,8 @@ void reads_k_throughout(model* m, const double* k, double* out, double h)
 
 TEST(ImcTrialStep, SameVectorForDirectionAndResult)
 {
-    testode::hooks hooks;
-    imc_trial_hook = reads_k_throughout;
     ode o;
+    o.ops.trial = reads_k_throughout;
     o.y = {1, 2, 3};
     std::vector<double> k = {0.5, -1, 4};
     std::vector<double> apart(3);
@@ -53,7 +52,6 @@ TEST(ImcTrialStep, SameVectorForDirectionAndResult)
 
 TEST(ImcTrialStep, LeavesTheCommittedStateAlone)
 {
-    testode::hooks hooks;
     ode o;
     o.y = {1, -2};
     o.f = [](const double* y, double* dy) {
@@ -70,15 +68,16 @@ TEST(ImcTrialStep, LeavesTheCommittedStateAlone)
 
 TEST(ImcTrialStep, WithoutAModelSideItThrows)
 {
-    testode::hooks hooks;
-    imc_trial_hook = nullptr;
-    imc_state_size_hook = nullptr;
     double k = 0, out = 0;
-    try {
-        imc_trial_step(nullptr, &k, &out, 0.1);
-        FAIL();
-    } catch (const xerr& e) {
-        EXPECT_EQ(e.message, "internal error");
+    // No model, and a model that has not started a run (no ops table yet).
+    auto idle = compile_support::compile("");
+    for (model* m : {static_cast<model*>(nullptr), idle.get()}) {
+        try {
+            imc_trial_step(m, &k, &out, 0.1);
+            ADD_FAILURE() << "no exception";
+        } catch (const xerr& e) {
+            EXPECT_EQ(e.message, "internal error");
+        }
     }
 }
 
@@ -86,7 +85,6 @@ const PLUGIN_IMETH table_method = {"t", "t", nullptr, nullptr, 1, 1, IMETH_STATE
 
 TEST(ImcJacobian, PerturbationsFollowTheStateSize)
 {
-    testode::hooks hooks;
     ode o;
     const double inf = std::numeric_limits<double>::infinity();
     o.y = {0.0, 1.0, -4.0, 1e-20, 3.0, inf};
@@ -119,7 +117,6 @@ TEST(ImcJacobian, PerturbationsFollowTheStateSize)
 
 TEST(ImcJacobian, DifferencesOfALinearSystem)
 {
-    testode::hooks hooks;
     ode o;
     const double M[3][3] = {{-2, 1, 0}, {0.5, -1, 3}, {0, 4, -1000}};
     o.f = [&](const double* y, double* dy) {
@@ -138,7 +135,6 @@ TEST(ImcJacobian, DifferencesOfALinearSystem)
 
 TEST(ImcJacobian, AThrowingTrialLeavesTheStateRestored)
 {
-    testode::hooks hooks;
     ode o;
     o.y = {2.0, 5.0};
     bool fail = false;
@@ -172,7 +168,6 @@ void ieuler(IntegrationRecord* r)
 
 TEST(ImcSupport, ImplicitEulerOnAStiffDecay)
 {
-    testode::hooks hooks;
     ode o;
     o.y = {1.0};
     o.f = [](const double* y, double* dy) { dy[0] = -1000 * y[0]; };
@@ -183,7 +178,6 @@ TEST(ImcSupport, ImplicitEulerOnAStiffDecay)
 
 TEST(IntegrationRecord, StorageRowsAndPointers)
 {
-    testode::hooks hooks;
     ode o;
     o.y = {1, 2, 3};
     o.f = [](const double* y, double* dy) {
@@ -227,7 +221,6 @@ TEST(IntegrationRecord, StorageRowsAndPointers)
 
 TEST(IntegrationRecord, EmptyState)
 {
-    testode::hooks hooks;
     ode o;
     o.f = [](const double*, double*) {};
     PLUGIN_IMETH meth = {"m", "m", nullptr, nullptr, 4, 2, IMETH_STATE_TABLE};
@@ -279,7 +272,6 @@ TEST(ImcExports, PlainNamesAndCalleePopsArguments)
     EXPECT_EQ(found[0], reinterpret_cast<void*>(&imc_trial_step));
     EXPECT_EQ(found[3], reinterpret_cast<void*>(&imc_lu_solve));
 
-    testode::hooks hooks;
     ode o;
     o.f = [](const double*, double*) {};
     PLUGIN_IMETH meth = {"m", "m", nullptr, nullptr, 1, 0, IMETH_STATE_TABLE};

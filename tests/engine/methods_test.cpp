@@ -26,7 +26,6 @@ void stiff_decay(const double* y, double* dy) { dy[0] = -1000 * y[0]; }
 
 class Methods : public testing::Test {
 protected:
-    testode::hooks hooks;
 };
 
 // Error at t = 1 of y' = -y from y = 1 with fixed steps of h (a power of two).

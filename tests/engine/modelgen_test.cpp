@@ -411,8 +411,8 @@ TEST(ModelGen, FramesOfTheFourFunctions)
         0x8B, 0x6C, 0x24, 0x64,              // MOV EBP, [data block]
         0x8B, 0x5C, 0x24, 0x70,              // MOV EBX, [k]
         0x89, 0x5D, 0x10,                    // MOV [EBP + 16], EBX
-        0x8B, 0x44, 0x24, 0x68, 0x8B, 0x54, 0x24, 0x6C,  // h
-        0x89, 0x45, 0x00, 0x89, 0x55, 0x04,
+        0xDD, 0x44, 0x24, 0x68,              // FLD qword [h]
+        0xDD, 0x5D, 0x00,                    // FSTP qword [EBP + 0]: one 64-bit store
     };
     for (const code_ref* f : {&m->trial_fn, &m->step_fn}) {
         const std::vector<uint8_t> c = code_of(*f);

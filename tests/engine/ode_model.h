@@ -1,29 +1,52 @@
-// A stand-in model for method tests: a small autonomous ODE behind the model-side hooks.
+// A stand-in model for method tests: a small autonomous ODE behind a model's ops table.
 #pragma once
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
+#include "compile_support.h"
 #include "imc_internal.h"
 #include "engine/plugin.h"
 
 namespace testode {
 
-// y' = f(y). The hooks see it as the model; trial calls are recorded.
+struct ode;
+inline std::map<const model*, ode*>& registry()
+{
+    static std::map<const model*, ode*> r;
+    return r;
+}
+
+// y' = f(y), behind the ops table of an empty compiled model, which the methods and the
+// integration record see as the model; trial calls are recorded.
 struct ode {
     std::vector<double> y;
     std::function<void(const double* y, double* dy)> f;
     std::vector<double> trial_y;
     int trial_calls = 0;
     std::vector<double> trial_h;
+    model_ops ops;
 
-    model* as_model() { return reinterpret_cast<model*>(this); }
-    static ode& of(model* m) { return *reinterpret_cast<ode*>(m); }
-    static const ode& of(const model* m) { return *reinterpret_cast<const ode*>(m); }
+    ode();
+    ~ode() { registry().erase(host.get()); }
+    ode(const ode&) = delete;
+    ode& operator=(const ode&) = delete;
+
+    model* as_model()
+    {
+        host->state_size = size();
+        return host.get();
+    }
+    static ode& of(const model* m) { return *registry().at(m); }
     int size() const { return static_cast<int>(y.size()); }
+
+private:
+    std::unique_ptr<model> host = compile_support::compile("");
 };
 
-inline void trial_hook(model* m, const double* k, double* out, double h)
+inline void trial_op(model* m, double h, const double* k, double* out)
 {
     ode& o = ode::of(m);
     ++o.trial_calls;
@@ -33,45 +56,23 @@ inline void trial_hook(model* m, const double* k, double* out, double h)
         o.trial_y[i] = o.y[i] + h * k[i];
     o.f(o.trial_y.data(), out);
 }
-inline int state_size_hook(const model* m) { return ode::of(m).size(); }
-inline void state_table_hook(model* m, double** table)
+inline void state_table_op(model* m, double** table)
 {
     ode& o = ode::of(m);
     for (int i = 0; i < o.size(); ++i)
         table[i] = &o.y[i];
 }
-inline void derivs_hook(model* m, double* out)
+inline void derivs_op(model* m, double* out)
 {
     ode& o = ode::of(m);
     o.f(o.y.data(), out);
 }
 
-// Installs the hooks for one test and puts back the model's own afterwards.
-struct hooks {
-    hooks()
-        : trial(imc_trial_hook), state_size(imc_state_size_hook), state_table(imc_state_table_hook),
-          derivs(imc_derivs_hook)
-    {
-        imc_trial_hook = trial_hook;
-        imc_state_size_hook = state_size_hook;
-        imc_state_table_hook = state_table_hook;
-        imc_derivs_hook = derivs_hook;
-    }
-    ~hooks()
-    {
-        imc_trial_hook = trial;
-        imc_state_size_hook = state_size;
-        imc_state_table_hook = state_table;
-        imc_derivs_hook = derivs;
-    }
-    hooks(const hooks&) = delete;
-    hooks& operator=(const hooks&) = delete;
-
-    decltype(imc_trial_hook) trial;
-    decltype(imc_state_size_hook) state_size;
-    decltype(imc_state_table_hook) state_table;
-    decltype(imc_derivs_hook) derivs;
-};
+inline ode::ode() : ops{nullptr, derivs_op, trial_op, nullptr, state_table_op}
+{
+    registry()[host.get()] = this;
+    host->ops = &ops;
+}
 
 // What the model's step function does after a method: y += taken * slope, new k1.
 inline void commit(ode& o, IntegrationRecord& r, double taken)

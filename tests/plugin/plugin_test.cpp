@@ -1,6 +1,4 @@
 // Sample plug-in: its exports, its two functions through argument slots, its method and its registration.
-#include <dlfcn.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,59 +15,42 @@
 #include "run_support.h"
 #include "ode_model.h"
 #include "engine/plugin.h"
+#include "bfentry.h"
+#include "platform/dynlib.h"
 
 namespace {
 
 using testode::ode;
 
 // The built library, loaded once and never unloaded, as the program does.
-void* plugin_library()
+const platform::DynLib& plugin_library()
 {
-    static void* lib = dlopen(VELMORA_PLUGIN_FILE, RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-        const char* why = dlerror();
-        ADD_FAILURE() << VELMORA_PLUGIN_FILE << ": " << (why ? why : "not loaded");
-    }
+    static const platform::DynLib lib(VELMORA_PLUGIN_FILE);
+    if (!lib.IsLoaded())
+        ADD_FAILURE() << VELMORA_PLUGIN_FILE << ": " << lib.Error();
     return lib;
 }
 
 // A record list and its count, or null when either export is missing.
 template <class T>
-const T* records_of(void* lib, const char* list_name, const char* count_name, int& count)
+const T* records_of(const platform::DynLib& lib, const char* list_name, const char* count_name, int& count)
 {
     count = 0;
-    void* list = lib ? dlsym(lib, list_name) : nullptr;
-    void* n = lib ? dlsym(lib, count_name) : nullptr;
+    void* list = lib.Symbol(list_name);
+    void* n = lib.Symbol(count_name);
     if (!list || !n)
         return nullptr;
     count = *static_cast<const int*>(n);
     return static_cast<const T*>(list);
 }
 
-struct registration {
-    bool methods = false;
-    std::string refused;  // what model_iml.add reported
-    // The function records handed to model::bfunc_add.
-    const PLUGIN_FUNC* functions = nullptr;
-    int function_count = 0;
-};
-
-// What program start-up does with each loaded library: its methods first, then its functions,
-// each kind only when both of its exports are there.
-registration register_plugin(void* lib)
+// What program start-up does with each loaded library; returns what the method list refused.
+std::string register_plugin(const platform::DynLib& lib)
 {
-    registration r;
-    int count = 0;
-    if (const PLUGIN_IMETH* m = records_of<PLUGIN_IMETH>(lib, "plugin_imeth_list", "plugin_imeth_count", count)) {
-        r.methods = true;
-        r.refused = model_iml.add(m, count);
-    }
-    if (const PLUGIN_FUNC* f = records_of<PLUGIN_FUNC>(lib, "plugin_func_list", "plugin_func_count", count)) {
-        r.functions = f;
-        r.function_count = count;
-        model::bfunc_add(f, count);
-    }
-    return r;
+    const std::string refused =
+        plugin::register_library([&](const char* name) -> const void* { return lib.Symbol(name); });
+    plugin::finish_registration();
+    return refused;
 }
 
 const PLUGIN_FUNC* functions()
@@ -108,10 +89,11 @@ double call_dotprod(const std::vector<double>& a, const std::vector<double>& b)
 
 TEST(SamplePlugin, ExportsItsRecords)
 {
-    void* lib = plugin_library();
-    ASSERT_NE(lib, nullptr);
-    for (const char* name : {"plugin_func_count", "plugin_func_list", "plugin_imeth_count", "plugin_imeth_list"})
-        EXPECT_NE(dlsym(lib, name), nullptr) << name;
+    const platform::DynLib& lib = plugin_library();
+    ASSERT_TRUE(lib.IsLoaded());
+    for (const char* name : {plugin::func_count_export, plugin::func_list_export, plugin::imeth_count_export,
+                             plugin::imeth_list_export})
+        EXPECT_NE(lib.Symbol(name), nullptr) << name;
 
     int count = 0;
     const PLUGIN_FUNC* f = records_of<PLUGIN_FUNC>(lib, "plugin_func_list", "plugin_func_count", count);
@@ -194,7 +176,6 @@ TEST(SamplePlugin, InverseEulerIsStableOnAStiffDecay)
 {
     const PLUGIN_IMETH* meth = methods();
     ASSERT_NE(meth, nullptr);
-    testode::hooks hooks;
     ode o;
     o.y = {1.0};
     o.f = [](const double* y, double* dy) { dy[0] = -1000 * y[0]; };
@@ -211,7 +192,6 @@ TEST(SamplePlugin, InverseEulerSolvesTheFullSystemAndLeavesTheState)
 {
     const PLUGIN_IMETH* meth = methods();
     ASSERT_NE(meth, nullptr);
-    testode::hooks hooks;
     // y' = A y with A = [[-1, 2], [-3, -4]]; h = 0.5 from (1, 1): (I - hA)^-1 k1 = (-2/3, -2).
     ode o;
     o.y = {1.0, 1.0};
@@ -231,28 +211,30 @@ TEST(SamplePlugin, InverseEulerSolvesTheFullSystemAndLeavesTheState)
 // here reads the list.
 TEST(SamplePlugin, RegistersLikeProgramStartUp)
 {
-    void* lib = plugin_library();
-    ASSERT_NE(lib, nullptr);
+    const platform::DynLib& lib = plugin_library();
+    ASSERT_TRUE(lib.IsLoaded());
     ASSERT_EQ(model_iml.count, IMETH_BUILTIN_COUNT);
-    registration r = register_plugin(lib);
-    EXPECT_TRUE(r.methods);
-    EXPECT_EQ(r.refused, "");
+    EXPECT_EQ(register_plugin(lib), "");
     ASSERT_EQ(model_iml.count, IMETH_BUILTIN_COUNT + 1);
     EXPECT_EQ(model_iml.get(IMETH_BUILTIN_COUNT), methods());  // borrowed, not copied
     EXPECT_EQ(model_iml.find("IEuler"), IMETH_BUILTIN_COUNT);
     EXPECT_EQ(model_iml.find("rk4"), IMETH_RK4);
-    EXPECT_EQ(r.functions, functions());
-    EXPECT_EQ(r.function_count, 2);
-    EXPECT_NE(bftable.find("factorial"), nullptr);
-    EXPECT_NE(bftable.find("ArrayDotProd"), nullptr);
+    EXPECT_TRUE(bftable.sorted);
+    const auto* factorial = dynamic_cast<const builtin_plugin*>(bftable.find("factorial"));
+    const auto* dotprod = dynamic_cast<const builtin_plugin*>(bftable.find("ArrayDotProd"));
+    ASSERT_NE(factorial, nullptr);
+    ASSERT_NE(dotprod, nullptr);
+    EXPECT_EQ(factorial->fn, functions()[0].func);
+    EXPECT_EQ(dotprod->fn, functions()[1].func);
+    EXPECT_EQ(dotprod->mask, 3u);
 }
 
 // A model that calls both functions and integrates with the plug-in's method gives the same
 // rows with generated code and with the interpreter.
 TEST(SamplePlugin, ModelsUseItsFunctionsAndMethod)
 {
-    void* lib = plugin_library();
-    ASSERT_NE(lib, nullptr);
+    const platform::DynLib& lib = plugin_library();
+    ASSERT_TRUE(lib.IsLoaded());
     if (model_iml.find("IEuler") < 0)
         register_plugin(lib);
     auto rc = run_support::run_both("METHOD IEuler\nINIT r[1..3] = i\nr'[1..3] = -r[i]*factorial(3)/6\n"
@@ -268,8 +250,8 @@ TEST(SamplePlugin, ModelsUseItsFunctionsAndMethod)
 // The functions' values inside models, the same with generated code and with the interpreter.
 TEST(SamplePlugin, ModelValuesMatchTheFunctions)
 {
-    void* lib = plugin_library();
-    ASSERT_NE(lib, nullptr);
+    const platform::DynLib& lib = plugin_library();
+    ASSERT_TRUE(lib.IsLoaded());
     if (model_iml.find("IEuler") < 0)
         register_plugin(lib);
     const struct {
@@ -298,8 +280,8 @@ TEST(SamplePlugin, ModelValuesMatchTheFunctions)
 // stop-on-exception (a model's default) the run ends at the first stop test.
 TEST(SamplePlugin, MismatchedArraysInAModelAreAnInvalidOperation)
 {
-    void* lib = plugin_library();
-    ASSERT_NE(lib, nullptr);
+    const platform::DynLib& lib = plugin_library();
+    ASSERT_TRUE(lib.IsLoaded());
     if (model_iml.find("IEuler") < 0)
         register_plugin(lib);
     const std::string text = "a[1..3] = i\nb[1..4] = i\nd = arraydotprod(a[*], b[*])\n"

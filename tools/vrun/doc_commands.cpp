@@ -1,6 +1,8 @@
 // vrun's document commands.
 //
 //   vrun doc dump FILE
+//   vrun doc new [--text FILE] OUT        (doc_file_commands.cpp)
+//   vrun doc resave [--compile] [--set NAME=VALUE]... IN OUT
 //
 // dump lists the tag stream of a model document file item by item (see DumpDocument).
 #include <cstdio>
@@ -11,6 +13,9 @@
 #include "vrun.h"
 
 namespace vrun {
+
+int doc_new(const std::vector<std::string>& args);
+int doc_resave(const std::vector<std::string>& args);
 
 namespace {
 
@@ -31,6 +36,8 @@ struct subcommand {
 // Later subcommands of doc join this table.
 const subcommand doc_subcommands[] = {
     {"dump", doc_dump},
+    {"new", doc_new},
+    {"resave", doc_resave},
 };
 
 int doc(const std::vector<std::string>& args)
@@ -43,7 +50,11 @@ int doc(const std::vector<std::string>& args)
     throw usage_error{"unknown doc subcommand " + args[0]};
 }
 
-const command doc_command("doc", "  vrun doc dump FILE", doc);
+const command doc_command("doc",
+                          "  vrun doc dump FILE\n"
+                          "  vrun doc new [--text FILE] OUT\n"
+                          "  vrun doc resave [--compile] [--set NAME=VALUE]... IN OUT",
+                          doc);
 
 }
 

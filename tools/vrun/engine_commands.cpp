@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -29,6 +28,7 @@
 #include "engine/tokenizer.h"
 #include "engine/xerr.h"
 #include "engine/xydataset.h"
+#include "platform/dynlib.h"
 #include "vrun.h"
 
 namespace vrun {
@@ -332,35 +332,16 @@ std::vector<std::string> column_names(const model& m)
     return names;
 }
 
-// The records a library exports under a list name and a count name, when it exports both.
-template <class T>
-const T* exported_records(void* lib, const char* list, const char* count_name, int& count)
-{
-    const T* records = static_cast<const T*>(dlsym(lib, list));
-    const int* n = static_cast<const int*>(dlsym(lib, count_name));
-    if (!records || !n)
-        return nullptr;
-    count = *n;
-    return records;
-}
-
-// Loads a plug-in library for good and registers it as program start-up does: its methods
-// first, then its functions, each only when both of their exports exist.
+// Loads a plug-in library for good and registers it as program start-up does.
 void load_plugin(const std::string& path)
 {
-    void* lib = dlopen(path.c_str(), RTLD_NOW);
-    if (!lib) {
-        const char* why = dlerror();
-        throw xerr("\"" + path + "\" failed to load: " + (why ? why : "unknown error"));
-    }
-    int count = 0;
-    if (const PLUGIN_IMETH* m = exported_records<PLUGIN_IMETH>(lib, "plugin_imeth_list", "plugin_imeth_count", count)) {
-        const std::string refused = model::iml.add(m, count);
-        if (!refused.empty())
-            std::fprintf(stderr, "%s: %s\n", path.c_str(), refused.c_str());
-    }
-    if (const PLUGIN_FUNC* f = exported_records<PLUGIN_FUNC>(lib, "plugin_func_list", "plugin_func_count", count))
-        model::bfunc_add(f, count);
+    const platform::DynLib lib(path);
+    if (!lib.IsLoaded())
+        throw xerr("\"" + path + "\" failed to load: " + lib.Error());
+    const std::string refused =
+        plugin::register_library([&](const char* name) -> const void* { return lib.Symbol(name); });
+    if (!refused.empty())
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), refused.c_str());
 }
 
 // Runs the model from STARTTIME with TIME and the chosen symbols flagged (by default every
@@ -371,7 +352,7 @@ int cmd_run(const options& o)
         throw usage_error{"run takes one FILE"};
     for (const std::string& lib : o.plugins)
         load_plugin(lib);
-    bftable.sort();
+    plugin::finish_registration();
     std::istringstream in(read_file(o.positional[0]));
     vrun_datasets client(o.datasets);
     model m(in, client, o.has_locale ? &o.loc : nullptr);

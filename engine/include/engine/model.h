@@ -37,6 +37,8 @@ struct name_less {
     bool operator()(const std::string& a, const std::string& b) const { return cstring::cmp(a, b) < 0; }
 };
 
+struct model_ops;
+
 // A generated function with its ownership flag.
 struct code_ref {
     bool owned = false;
@@ -213,6 +215,9 @@ public:
     code_ref trial_fn;
     code_ref step_fn;
     int32_t method;                    // index into iml; rk4 after construction
+    // The functions the run loop and the methods call, chosen when a run starts (generated or
+    // interpreted); opaque outside the engine.
+    const model_ops* ops;
 
 private:
     // Frees what the fields own: element blocks, the data block, functions, output columns.

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <string>
 
 #include "engine/matrix.h"
 
@@ -131,3 +133,26 @@ __attribute__((stdcall)) void imc_lu_decomp(double** a, double* scale, int n);
 // Solves a x = b in place with a decomposed matrix.
 __attribute__((stdcall)) void imc_lu_solve(double** a, double* b, int n);
 }
+
+// Registration of one plug-in library, as program start-up performs it for every library it
+// loads. The engine borrows the records for the life of the process, so the library must stay
+// loaded. A library defines its records as extern "C" data under these names.
+namespace plugin {
+
+inline constexpr const char imeth_list_export[] = "plugin_imeth_list";    // PLUGIN_IMETH[]
+inline constexpr const char imeth_count_export[] = "plugin_imeth_count";  // int
+inline constexpr const char func_list_export[] = "plugin_func_list";      // PLUGIN_FUNC[]
+inline constexpr const char func_count_export[] = "plugin_func_count";    // int
+
+// Address of a data export of the library, null when the library does not export it.
+using lookup = std::function<const void*(const char* name)>;
+
+// Adds the methods to model::iml when both method exports exist, then the functions with
+// model::bfunc_add when both function exports exist; a kind with one export missing adds
+// nothing. Returns what model::iml.add refused (one line per record), empty when nothing was.
+std::string register_library(const lookup& find);
+
+// Orders the built-in table once, after the last library was registered.
+void finish_registration();
+
+}  // namespace plugin

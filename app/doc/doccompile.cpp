@@ -1,0 +1,139 @@
+// Compiling: when a document recompiles, building the model, error places, carried-over state.
+#include <sstream>
+
+#include "app/appsettings.h"
+#include "app/applocale.h"
+#include "app/doc/docutil.h"
+#include "app/doc/velmoradoc.h"
+#include "app/offsetmap.h"
+#include "platform/msgbox.h"
+#include "platform/strings.h"
+
+std::string CVelmoraDoc::CurrentEquationText()
+{
+    if (windows && windows->IsOpen(DW_EQUATIONS)) {
+        TWStorage view;
+        windows->SaveView(DW_EQUATIONS, view);
+        return view.makeEquationText();
+    }
+    return editorEquations.makeEquationText();
+}
+
+bool CVelmoraDoc::IsTextChanged()
+{
+    if (!theModel)
+        return true;
+    if (hasFlowchart)
+        return flowchartChanged;
+    try {
+        return CurrentEquationText() != compiledEquations.makeEquationText();
+    } catch (const std::exception&) {
+        return true;   // the compile reports what is wrong
+    }
+}
+
+bool CVelmoraDoc::EnsureCompiled(bool forced)
+{
+    if (!IsTextChanged())
+        return true;
+    if (theModel) {
+        const AppSettings& prefs = host->Settings();
+        if (!forced && (!prefs.AutoRecomp || running))
+            return true;
+        if (prefs.ConfRecomp) {
+            const int answer = hasFlowchart ? AppMessageBox(306, MB_OKCANCEL | MB_ICONQUESTION)
+                                            : AppMessageBox(258, MB_YESNOCANCEL | MB_ICONQUESTION);
+            if (answer == IDCANCEL)
+                return false;
+            if (answer == IDNO) {
+                // Back to the text of the model last compiled; the command uses that model.
+                if (windows && windows->IsOpen(DW_EQUATIONS))
+                    windows->LoadView(DW_EQUATIONS, compiledEquations);
+                else
+                    CopyStorage(compiledEquations, editorEquations);
+                SetModifiedFlag(true);
+                return true;
+            }
+        }
+    }
+    return CompileModel(true);
+}
+
+bool CVelmoraDoc::CompileModel(bool reportErrors)
+{
+    if (running) {
+        if (reportErrors)
+            AppMessageBox(263, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    OffsetMap map;
+    TWStorage viewSource;
+    const TWStorage* source = &editorEquations;
+    std::unique_ptr<model> built;
+    try {
+        if (hasFlowchart)
+            throw std::runtime_error("The flowchart editor is not available.");
+        if (windows && windows->IsOpen(DW_EQUATIONS)) {
+            windows->SaveView(DW_EQUATIONS, viewSource);
+            source = &viewSource;
+        }
+        std::istringstream in(source->makeEquationText(&map));
+        built.reset(new model(in, *this, &AppLocale()));
+    } catch (const xerr_parse& e) {
+        if (reportErrors && windows) {
+            windows->OpenEquationsWindow(false);
+            const int start = map.map(e.start, false);
+            const int end = map.map(e.start + e.length, true);
+            windows->SelectEquations(start, end - start);
+        }
+        if (reportErrors)
+            ReportError(e.what());
+        return false;
+    } catch (const std::exception& e) {
+        if (reportErrors)
+            ReportError(e.what());
+        return false;
+    }
+
+    CopyStorage(*source, compiledEquations);
+    flowchartChanged = false;
+
+    // The previous model's state goes into the stored state; the model itself lives on until
+    // every window points into the new one, since a message box below repaints them.
+    std::unique_ptr<model> previous;
+    if (theModel) {
+        try {
+            storedModelState = WriteModelState(false);
+        } catch (const std::exception& e) {
+            ReportError(e.what());
+        }
+        previous = std::move(theModel);
+    }
+    theModel = std::move(built);
+
+    paramDefaults.clear();
+    for (size_t i = 0; i < theModel->symbols.size(); ++i) {
+        symbol& s = theModel->symbols[i];
+        if ((s.kind & (SK_PARAMETER | SK_LISTED)) == (SK_PARAMETER | SK_LISTED))
+            paramDefaults.push_back({static_cast<int>(i), &s, s.param()});
+    }
+    const int t = theModel->find("trigger");
+    trigger = t >= 0 ? &theModel->symbols[t] : nullptr;
+    for (CGraphWindow* w : graphWindows)
+        w->DropAllRuns(trigger != nullptr);
+
+    if (!storedModelState.empty()) {
+        try {
+            ReadModelState(storedModelState);
+        } catch (const std::exception& e) {
+            ReportError(e.what());
+        }
+        storedModelState.clear();
+    }
+    theModel->stop_on_exception = stopOnException;
+    theModel->fast_execution = fastExecution;
+    if (windows)
+        windows->RefreshModelWindows();
+    previous.reset();
+    return true;
+}

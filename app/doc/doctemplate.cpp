@@ -1,0 +1,42 @@
+// The document template: the list of open documents and their default titles.
+#include "app/doc/doctemplate.h"
+
+#include <algorithm>
+
+CVelmoraDocTemplate::CVelmoraDocTemplate(WindowFactory f) : factory(std::move(f)) {}
+
+CVelmoraDoc* CVelmoraDocTemplate::CreateNewDocument()
+{
+    auto* doc = new CVelmoraDoc;
+    if (factory)
+        doc->SetWindows(factory(*doc));
+    docs.push_back(doc);
+    return doc;
+}
+
+void CVelmoraDocTemplate::RemoveDocument(CVelmoraDoc* doc)
+{
+    auto it = std::find(docs.begin(), docs.end(), doc);
+    if (it == docs.end())
+        return;
+    docs.erase(it);
+    delete doc;
+}
+
+void CVelmoraDocTemplate::SetDefaultTitle(CVelmoraDoc* doc)
+{
+    doc->SetTitle(std::string(DocName()) + std::to_string(++untitledCount));
+}
+
+bool CVelmoraDocTemplate::Contains(const CVelmoraDoc* doc) const
+{
+    return std::find(docs.begin(), docs.end(), doc) != docs.end();
+}
+
+CVelmoraDoc* CVelmoraDocTemplate::FindDocumentHolding(const std::string& path) const
+{
+    for (CVelmoraDoc* d : docs)
+        if (d->ModelFile() && d->ModelFile()->Is(path))
+            return d;
+    return nullptr;
+}

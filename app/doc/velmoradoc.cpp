@@ -1,0 +1,220 @@
+// The model document: construction, title, windows, closing, the Integration Method menu.
+#include "app/doc/velmoradoc.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "app/appsettings.h"
+#include "app/doc/docutil.h"
+#include "app/msgqueue.h"
+#include "platform/msgbox.h"
+#include "platform/strings.h"
+
+const AppSettings& CDocHost::Settings()
+{
+    static const AppSettings defaults;
+    return defaults;
+}
+
+bool CDocHost::ReadMatrixFile(const std::string& path, matrix<float>&)
+{
+    AppMessageBox("Error importing \"" + path + "\": no table reader", MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+int CDocHost::ImportDatasetDialog(CVelmoraDoc&, const matrix<float>&, const std::string&, bool) { return -1; }
+
+bool CDocHost::RenameDatasetDialog(CVelmoraDoc&, int) { return false; }
+
+void CDocHost::OpenFlowchart(CVelmoraDoc&, const std::string&, bool)
+{
+    throw std::runtime_error("The flowchart editor is not available.");
+}
+
+CDocHost& DefaultDocHost()
+{
+    static CDocHost host;
+    return host;
+}
+
+CVelmoraDoc::CVelmoraDoc(CDocHost* h) : host(h ? h : &DefaultDocHost()) {}
+
+CVelmoraDoc::~CVelmoraDoc()
+{
+    // The windows go first: they may still look at the model while they close.
+    delete windows;
+    windows = nullptr;
+    theModel.reset();
+    modelFile.reset();
+}
+
+void CVelmoraDoc::SetWindows(CDocWindows* w)
+{
+    delete windows;
+    windows = w;
+}
+
+bool CVelmoraDoc::NewModel(bool withFlowchart, const FontSpec& defaultFont, std::string& error)
+{
+    modelFont = defaultFont;
+    if (withFlowchart) {
+        try {
+            if (!windows)
+                throw std::runtime_error("no windows");
+            windows->StartFlowchart();
+        } catch (const std::exception& e) {
+            error = e.what();
+            return false;
+        }
+        hasFlowchart = true;
+        return true;
+    }
+    editorEquations.clear();
+    editorEquations.text = LoadAppString(332);
+    if (windows)
+        windows->OpenEquationsWindow(true);
+    return true;
+}
+
+void CVelmoraDoc::SetTitle(const std::string& t)
+{
+    title = t;
+    if (windows)
+        windows->TitleChanged();
+}
+
+void CVelmoraDoc::SetPathName(const std::string& path)
+{
+    pathName = path;
+    const std::string::size_type slash = path.find_last_of('/');
+    SetTitle(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+void CVelmoraDoc::ReportError(const std::string& text)
+{
+    AppMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+CVelmoraDoc::CloseAnswer CVelmoraDoc::CanCloseFrame(bool otherVisible, DocWindowKind kind, CGraphWindow* graph,
+                                                     const std::function<bool()>& savePrompt)
+{
+    if (!otherVisible) {
+        if (!SaveModified(savePrompt))
+            return CLOSE_REFUSED;
+        return CLOSE_DOCUMENT;
+    }
+    if (graph) {
+        if (!graph->CanClose())
+            return CLOSE_REFUSED;
+        SetModifiedFlag(true);   // the file stores the graph windows
+        return CLOSE_FRAME;
+    }
+    if (kind >= DW_COUNT || !windows)
+        return CLOSE_FRAME;
+    if (kind == DW_EQUATIONS && !hasFlowchart)
+        windows->SaveView(DW_EQUATIONS, editorEquations);
+    else if (kind == DW_NOTES)
+        windows->SaveView(DW_NOTES, notes);
+    windows->GetNormalRect(kind, savedRect[kind]);
+    return CLOSE_FRAME;
+}
+
+bool CVelmoraDoc::SaveModified(const std::function<bool()>& prompt)
+{
+    if (IsModified()) {
+        if (prompt)
+            return prompt();
+        switch (AppMessageBox("Save changes to " + title + "?", MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+        case IDCANCEL: return false;
+        case IDNO: return true;
+        default: {
+            std::string error;
+            if (pathName.empty() || !OnSaveDocument(pathName, error)) {
+                if (!error.empty())
+                    ReportError(error);
+                return false;
+            }
+            return true;
+        }
+        }
+    }
+    if (LastRunNumber() > 0)
+        return AppMessageBox(FormatAppString1(257, title), MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK;
+    return true;
+}
+
+void CVelmoraDoc::DeleteContents()
+{
+    if (running || host->RunningDocument() == this) {
+        host->StopRun(*this);
+        running = false;
+    }
+    AppQueue().PurgeMessages(this);
+}
+
+void CVelmoraDoc::SetIntegrationMethod(int index)
+{
+    if (!theModel || theModel->method == index || !model::iml.get(index))
+        return;
+    theModel->method = index;
+    if (windows)
+        windows->RefreshModelWindows();
+    SetModifiedFlag(true);
+}
+
+bool CVelmoraDoc::IsMethodEnabled(int index) const
+{
+    const PLUGIN_IMETH* m = model::iml.get(index);
+    return !running && theModel && m && (!theModel->custom_dt || m->fixed_step);
+}
+
+bool CVelmoraDoc::IsMethodChecked(int index) const { return theModel && theModel->method == index; }
+
+void CVelmoraDoc::AddGraphWindow(CGraphWindow* w)
+{
+    if (std::find(graphWindows.begin(), graphWindows.end(), w) == graphWindows.end())
+        graphWindows.insert(graphWindows.begin(), w);
+}
+
+void CVelmoraDoc::ActivateOutputWindow(CGraphWindow* w)
+{
+    RemoveGraphWindow(w);
+    graphWindows.insert(graphWindows.begin(), w);
+}
+
+void CVelmoraDoc::RemoveGraphWindow(CGraphWindow* w)
+{
+    graphWindows.erase(std::remove(graphWindows.begin(), graphWindows.end(), w), graphWindows.end());
+}
+
+int CVelmoraDoc::LastRunNumber() const
+{
+    int last = 0;
+    for (const CGraphWindow* w : graphWindows)
+        last = std::max(last, w->LastRunNumber());
+    return last;
+}
+
+void CVelmoraDoc::RefreshOutputWindows()
+{
+    for (CGraphWindow* w : graphWindows)
+        w->Redraw();
+    if (windows)
+        windows->RefreshModelWindows();
+}
+
+const CVelmoraDoc::ParamDefault* CVelmoraDoc::FindParameterDefault(const std::string& name) const
+{
+    if (!theModel)
+        return nullptr;
+    const int index = theModel->find(name);
+    auto it = std::lower_bound(paramDefaults.begin(), paramDefaults.end(), index,
+                               [](const ParamDefault& p, int i) { return p.index < i; });
+    return it != paramDefaults.end() && it->index == index ? &*it : nullptr;
+}
+
+symbol* CVelmoraDoc::FindParameter(const std::string& name)
+{
+    const ParamDefault* p = FindParameterDefault(name);
+    return p ? p->sym : nullptr;
+}

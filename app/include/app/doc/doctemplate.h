@@ -1,0 +1,41 @@
+// The document template: the list of open documents and their default titles.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/doc/velmoradoc.h"
+
+class CVelmoraDocTemplate {
+public:
+    // Makes the windows of a new document (the user interface sets it).
+    using WindowFactory = std::function<CDocWindows*(CVelmoraDoc&)>;
+
+    explicit CVelmoraDocTemplate(WindowFactory factory = {});
+
+    // A new empty document, added to the list, with its windows object.
+    CVelmoraDoc* CreateNewDocument();
+    // Deletes the document and drops it from the list.
+    void RemoveDocument(CVelmoraDoc* doc);
+    // "Untitled" followed by the next number, counted among the untitled documents.
+    void SetDefaultTitle(CVelmoraDoc* doc);
+
+    const std::vector<CVelmoraDoc*>& Documents() const { return docs; }
+    bool Contains(const CVelmoraDoc* doc) const;
+    // The open document that keeps the file at path open (same device and inode), or null.
+    CVelmoraDoc* FindDocumentHolding(const std::string& path) const;
+
+    // The parts of resource 129 "\nUntitled\n\nVelmora Files (*.vlx)\n.vlx\nVelmora.Document\nVelmora Document".
+    static const char* DocName() { return "Untitled"; }
+    static const char* FilterName() { return "Velmora Files (*.vlx)"; }
+    static const char* FilterExt() { return ".vlx"; }
+    static const char* RegFileTypeId() { return "Velmora.Document"; }
+    static const char* RegFileTypeName() { return "Velmora Document"; }
+
+private:
+    WindowFactory factory;
+    std::vector<CVelmoraDoc*> docs;
+    int untitledCount = 0;
+};

@@ -1,0 +1,40 @@
+// A document's windows without a display: the windows its file marks open count as open at
+// their saved rectangles, holding their texts; nothing else opens.
+#pragma once
+
+#include "app/doc/velmoradoc.h"
+
+class CHeadlessWindows : public CDocWindows {
+public:
+    explicit CHeadlessWindows(CVelmoraDoc& doc) : doc(doc) {}
+
+    void OpenEquationsWindow(bool) override { OpenWindow(DW_EQUATIONS); }
+    void TakeEquations() override { SaveView(DW_EQUATIONS, doc.editorEquations); }
+    void TitleChanged() override {}
+    void CloseAllFrames() override;
+    void StartFlowchart() override;
+    void ShowSliderBar(bool) override {}
+    void PlaceSliderBar(bool) override {}
+    bool IsOpen(DocWindowKind kind) const override { return kind < DW_COUNT && open[kind]; }
+    bool GetNormalRect(DocWindowKind kind, TagRect& rect) const override;
+    void SaveView(DocWindowKind kind, TWStorage& into) override;
+    void LoadView(DocWindowKind kind, const TWStorage& from) override;
+    void SelectEquations(int start, int length) override;
+    void OpenWindow(DocWindowKind kind) override;
+    void DestroySliderBar() override { open[DW_SLIDERS] = false; }
+    void RefreshModelWindows() override {}
+    CGraphWindow* CreateGraphWindow(const TagRect&, bool) override { return nullptr; }
+    bool HasAnyWindow() const override;
+    void UpdateDatasetEntry(int) override {}
+
+    // Every window opens when asked, not only those the file marks (tests).
+    bool openAll = false;
+    // The last selection made in the Equations window.
+    int selStart = -1;
+    int selLength = 0;
+
+private:
+    CVelmoraDoc& doc;
+    bool open[DW_COUNT] = {};
+    TWStorage view[2];   // the Equations and Notes windows' texts
+};

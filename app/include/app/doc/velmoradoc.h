@@ -1,0 +1,263 @@
+// The model document: its texts, datasets, model, windows, compiling and file.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/datasets.h"
+#include "app/doc/docfile.h"
+#include "app/fontspec.h"
+#include "app/storedrecords.h"
+#include "app/tagstream.h"
+#include "app/twstorage.h"
+#include "engine/model.h"
+
+struct AppSettings;
+class CVelmoraDoc;
+class VarID;
+
+// A dataset lookup of the engine that the document cannot answer.
+class DatasetError : public std::exception {
+public:
+    explicit DatasetError(const std::string& message) : message(message) {}
+    const char* what() const noexcept override { return message.c_str(); }
+    std::string message;
+};
+
+// One graph window, as the document sees it (the graph windows build it).
+class CGraphWindow {
+public:
+    virtual ~CGraphWindow() = default;
+    // The number of its last run, 0 when it holds none.
+    virtual int LastRunNumber() const = 0;
+    // Asks before discarding runs that no other window holds; false keeps the window.
+    virtual bool CanClose() = 0;
+    // Drops every run and shows the Oscilloscope button only for a model with a trigger.
+    virtual void DropAllRuns(bool hasTrigger) = 0;
+    virtual bool IsParameterPlot() const = 0;
+    virtual bool IsLocked() const = 0;
+    // Its pages in tab order: how many of the identifiers page shows.
+    virtual int PageCount() const = 0;
+    virtual int CountShown(int page, const std::vector<const VarID*>& ids) const = 0;
+    // Appends copies of the identifiers to the page's y variables (shown, left axis), refreshes.
+    virtual void AddVariables(int page, const std::vector<const VarID*>& ids) = 0;
+    // Selects the page's tab and activates the window.
+    virtual void ShowPage(int page) = 0;
+    // The curves of that dataset changed.
+    virtual void UpdateDataset(int id) = 0;
+    // Redraws everything (numbers printed anew).
+    virtual void Redraw() = 0;
+};
+
+// Which single window of the document. ORDER SINGLE: the saved rectangles follow it.
+enum DocWindowKind { DW_EQUATIONS, DW_NOTES, DW_PARAMETERS, DW_DATASETS, DW_SLIDERS, DW_COUNT };
+
+// The document's windows, made by the user interface; the document tells them what to do.
+class CDocWindows {
+public:
+    virtual ~CDocWindows() = default;
+    // Opens (or activates) the Equations window over the editor equations.
+    virtual void OpenEquationsWindow(bool caretAtEnd) = 0;
+    // The Equations window's content saved into the document's editor equations.
+    virtual void TakeEquations() = 0;
+    // The title changed: captions follow.
+    virtual void TitleChanged() = 0;
+    // Destroys every frame of the document.
+    virtual void CloseAllFrames() = 0;
+    // Creates and shows a flowchart for a new document; throws with the reason.
+    virtual void StartFlowchart() = 0;
+    // Shows or hides the document's slider bar, if it has one.
+    virtual void ShowSliderBar(bool show) = 0;
+    // Remembers the slider bar's place (restore false) or moves it back there (restore true).
+    virtual void PlaceSliderBar(bool restore) = 0;
+    // Activates the document's most recent frame.
+    virtual void Activate() {}
+
+    // Whether a single window is open; its normal rectangle when it is.
+    virtual bool IsOpen(DocWindowKind kind) const = 0;
+    virtual bool GetNormalRect(DocWindowKind kind, TagRect& rect) const = 0;
+    // The Equations window's or the Notes window's content into / from a storage.
+    virtual void SaveView(DocWindowKind kind, TWStorage& into) = 0;
+    virtual void LoadView(DocWindowKind kind, const TWStorage& from) = 0;
+    // Selects stored positions start to start + length in the Equations window.
+    virtual void SelectEquations(int start, int length) = 0;
+    // Opens (or activates) a single window at the document's saved rectangle.
+    virtual void OpenWindow(DocWindowKind kind) = 0;
+    virtual void DestroySliderBar() = 0;
+    // Refreshes the parameter window and rebuilds the slider bar, those that exist.
+    virtual void RefreshModelWindows() = 0;
+    // A new graph window at rect (empty: default placement); the document's list gets it.
+    virtual CGraphWindow* CreateGraphWindow(const TagRect& rect, bool show) = 0;
+    // Whether the document has any window at all.
+    virtual bool HasAnyWindow() const = 0;
+    // The Datasets window's entry of that dataset follows the change.
+    virtual void UpdateDatasetEntry(int id) = 0;
+};
+
+// What the program provides around a document: preferences, the running document, the
+// answers of the dialogs that later windows bring. The defaults suit documents without a
+// program (vrun, tests).
+class CDocHost {
+public:
+    virtual ~CDocHost() = default;
+    virtual const AppSettings& Settings();
+    // The document whose run is going on, or null.
+    virtual CVelmoraDoc* RunningDocument() { return nullptr; }
+    // Reads a table of numbers (false: the reader has shown its message).
+    virtual bool ReadMatrixFile(const std::string& path, matrix<float>& m);
+    // The Import Dataset dialog over the document's datasets; the new id, or -1 on Cancel.
+    virtual int ImportDatasetDialog(CVelmoraDoc& doc, const matrix<float>& m, const std::string& title, bool with2D);
+    // The chosen file to import, or empty.
+    virtual std::string ChooseImportFile() { return std::string(); }
+    // The Rename Dataset dialog; true on OK.
+    virtual bool RenameDatasetDialog(CVelmoraDoc& doc, int id);
+    // Stops the document's run and waits until the worker is idle (the runs fill it in).
+    virtual void StopRun(CVelmoraDoc&) {}
+    // A flowchart document on the Java side over the model data, shown when show is set;
+    // throws with the reason.
+    virtual void OpenFlowchart(CVelmoraDoc& doc, const std::string& modelData, bool show);
+};
+CDocHost& DefaultDocHost();
+
+class CVelmoraDoc : public ModelClient, public RecordDocument {
+public:
+    // A parameter default: {symbol index, symbol, value as compiled}. Its address is the
+    // parameter key.
+    struct ParamDefault {
+        int index;
+        symbol* sym;
+        double value;
+    };
+
+    explicit CVelmoraDoc(CDocHost* host = nullptr);
+    virtual ~CVelmoraDoc();
+    CVelmoraDoc(const CVelmoraDoc&) = delete;
+    CVelmoraDoc& operator=(const CVelmoraDoc&) = delete;
+
+    // A new model: the default font, then a flowchart or the starting equations (string 332)
+    // in an Equations window. False with the reason in error.
+    bool NewModel(bool withFlowchart, const FontSpec& defaultFont, std::string& error);
+    // Opens a model file or a plain equation text. False with the message in error.
+    bool OnOpenDocument(const std::string& path, const FontSpec& defaultFont, std::string& error);
+    // Saves to path; false with the message in error, the document as it was.
+    bool OnSaveDocument(const std::string& path, std::string& error);
+    // Whether the document keeps a model file open (stored documents only).
+    bool KeepsModelFile() const { return modelFile != nullptr; }
+    const CDocFile* ModelFile() const { return modelFile.get(); }
+    // The complete file image as the document would save it now.
+    std::string MakeFileImage();
+    // The calls by which saving changes files (tests fail them).
+    void SetFileOps(DocFileOps* ops) { fileOps = ops; }
+
+    const std::string& GetTitle() const { return title; }
+    void SetTitle(const std::string& t);
+    const std::string& GetPathName() const { return pathName; }
+    // The path becomes the document's, its title the file name.
+    void SetPathName(const std::string& path);
+    bool IsModified() const { return modified; }
+    void SetModifiedFlag(bool on = true) { modified = on; }
+
+    // The windows; set by the template's window factory, owned by the document.
+    void SetWindows(CDocWindows* w);
+    CDocWindows* Windows() const { return windows; }
+    CDocHost& Host() const { return *host; }
+
+    // Closing a frame: whether that frame (kind, or graph window) may close. Closing the last
+    // visible frame closes the whole document after SaveModified; otherwise only this frame.
+    // otherVisible says whether another visible frame of the document stays.
+    enum CloseAnswer { CLOSE_REFUSED, CLOSE_FRAME, CLOSE_DOCUMENT };
+    // savePrompt, when given, is the program's save / don't save / cancel for a modified document.
+    CloseAnswer CanCloseFrame(bool otherVisible, DocWindowKind kind, CGraphWindow* graph,
+                              const std::function<bool()>& savePrompt = {});
+    // A modified document asks save / don't save / cancel (savePrompt, or a plain prompt that
+    // saves under the document's path); else, with runs in graph windows, string 257 with the
+    // title. True when closing may go on.
+    bool SaveModified(const std::function<bool()>& savePrompt = {});
+    // Stops this document's run, then purges its queued messages.
+    void DeleteContents();
+
+    // Compiling.
+    bool IsTextChanged();
+    bool EnsureCompiled(bool forced);
+    bool CompileModel(bool reportErrors);
+    model* GetModel() override { return theModel.get(); }
+    DatasetManager& GetDatasets() override { return datasets; }
+    symbol* FindParameter(const std::string& name) override;
+    const ParamDefault* FindParameterDefault(const std::string& name) const;
+    const std::vector<ParamDefault>& ParameterDefaults() const { return paramDefaults; }
+    symbol* TriggerSymbol() const { return trigger; }
+    // The method, parameters and graph windows of the model as a model-state record.
+    std::string WriteModelState(bool withRects);
+    // Applies a model-state record to the current model; tag-stream errors leave it.
+    void ReadModelState(const std::string& state);
+
+    // The running state, driven by the runs: while set, recompiling and dataset changes are
+    // refused.
+    bool IsRunning() const { return running; }
+    void SetRunning(bool on) { running = on; }
+
+    // Integration Method menu.
+    void SetIntegrationMethod(int index);
+    bool IsMethodEnabled(int index) const;
+    bool IsMethodChecked(int index) const;
+
+    // The engine's dataset requests.
+    RCPtr<XYDataset> getXYDataset(const std::string& name) override;
+    RCPtr<XYZDataset> getXYZDataset(const std::string& name) override;
+    // Dataset commands.
+    int ImportDatasetFromFile(bool with2D);
+    void OnImportDataset();
+    int ImportVectorDataset(const std::string& path, const std::string& name);
+    void OnRenameDataset(int id);
+    void RemoveDataset(int id);
+    void DatasetChanged(int id);
+    bool CanChangeDatasets() const { return !running; }
+    void PlotVariables(const std::vector<const VarID*>& ids);
+
+    // Graph windows, most recently activated first.
+    const std::vector<CGraphWindow*>& GraphWindows() const { return graphWindows; }
+    void AddGraphWindow(CGraphWindow* w);
+    void ActivateOutputWindow(CGraphWindow* w);
+    void RemoveGraphWindow(CGraphWindow* w);
+    // The highest run number among the graph windows' last runs, 0 when none holds a run.
+    int LastRunNumber() const;
+    void RefreshOutputWindows();
+
+    // Members (see the class comment of each).
+    DatasetManager datasets;
+    bool stopOnException = true;
+    bool fastExecution = true;
+    TWStorage editorEquations;   // as last taken from the Equations window or the file
+    TWStorage compiledEquations;
+    TWStorage notes;
+    std::string storedModelState;
+    FontSpec modelFont;
+    int displayFlags = 15;
+    TagRect savedRect[DW_COUNT];
+    bool hasFlowchart = false;
+    bool flowchartChanged = false;
+    // The windows the file last opened marked as open (items 6, 12, 8, 15, 23).
+    bool fileOpenMarks[DW_COUNT] = {};
+
+private:
+    bool ReadModelFile(const std::string& data, const FontSpec& defaultFont);
+    void WriteRoot(TagWriter& w);
+    void ReportError(const std::string& text);
+    std::string CurrentEquationText();
+
+    CDocHost* host;
+    std::unique_ptr<CDocFile> modelFile;
+    std::unique_ptr<model> theModel;
+    std::vector<ParamDefault> paramDefaults;
+    symbol* trigger = nullptr;
+    std::vector<CGraphWindow*> graphWindows;
+    DocFileOps* fileOps = nullptr;
+    std::string title;
+    std::string pathName;
+    bool modified = false;
+    bool running = false;
+    CDocWindows* windows = nullptr;
+};

@@ -1,0 +1,232 @@
+// Compiling a document: when it recompiles, error places, carried-over state, running.
+#include <gtest/gtest.h>
+
+#include "doc_support.h"
+#include "engine/imethods.h"
+#include "platform/strings.h"
+
+using namespace doc_test;
+
+namespace {
+
+const char kModel[] = "k = 3\r\nj = 5\r\nx' = -k*x\r\ninit x = 1\r\n";
+
+RCPtr<TWStorage::Object> Reaction()
+{
+    quorlin::rxn r;
+    r.number = 1;
+    r.left = quorlin::parse("A");
+    r.right = quorlin::parse("B");
+    r.kf = 1;
+    r.kr = 0;
+    return RCPtr<TWStorage::Object>(new TWStorage::Quorlin(r));
+}
+
+}  // namespace
+
+TEST(DocumentCompile, UnchangedTextDoesNothing)
+{
+    MessageBoxes boxes;
+    Doc t;
+    t.SetText(kModel);
+    ASSERT_TRUE(t.doc.EnsureCompiled(true));
+    model* first = t.doc.GetModel();
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(t.doc.IsTextChanged());
+    // Style-only differences do not count either.
+    t.doc.editorEquations.addStyleRun(AppSettings::DefaultFontSpec(), 3);
+    EXPECT_TRUE(t.doc.EnsureCompiled(true));
+    EXPECT_TRUE(t.doc.EnsureCompiled(false));
+    EXPECT_EQ(t.doc.GetModel(), first);
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST(DocumentCompile, WithoutAutoRecompCommandsKeepTheOldModel)
+{
+    MessageBoxes boxes;
+    Doc t;
+    t.host.settings.AutoRecomp = false;
+    t.SetText(kModel);
+    ASSERT_TRUE(t.doc.EnsureCompiled(false));   // no model yet: compiles whatever the preferences
+    model* first = t.doc.GetModel();
+    t.SetText("k = 4\r\nx' = -k*x\r\ninit x = 1\r\n");
+    EXPECT_TRUE(t.doc.EnsureCompiled(false));
+    EXPECT_EQ(t.doc.GetModel(), first);
+    EXPECT_TRUE(t.doc.IsTextChanged());
+    boxes.answers.push_back(IDYES);
+    EXPECT_TRUE(t.doc.EnsureCompiled(true));    // Compile
+    EXPECT_NE(t.doc.GetModel(), first);
+    EXPECT_EQ(t.doc.FindParameter("k")->param(), 4.0);
+}
+
+TEST(DocumentCompile, ConfRecompNoRevertsTheEditor)
+{
+    for (bool windowOpen : {false, true}) {
+        MessageBoxes boxes;
+        Doc t;
+        t.SetText(kModel);
+        ASSERT_TRUE(t.doc.CompileModel(true));
+        model* first = t.doc.GetModel();
+        TWStorage edited;
+        edited.text = "k = 9\r\nx' = -k*x\r\ninit x = 1\r\n";
+        if (windowOpen) {
+            t.windows->OpenEquationsWindow(false);
+            t.windows->LoadView(DW_EQUATIONS, edited);
+        } else {
+            t.SetText(edited.text);
+        }
+        t.doc.SetModifiedFlag(false);
+        boxes.answers.push_back(IDNO);
+        EXPECT_TRUE(t.doc.EnsureCompiled(false));
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(boxes.texts[0], LoadAppString(258));
+        EXPECT_EQ(boxes.types[0] & MB_TYPEMASK, unsigned(MB_YESNOCANCEL));
+        EXPECT_EQ(t.doc.GetModel(), first);
+        EXPECT_TRUE(t.doc.IsModified());
+        TWStorage now;
+        if (windowOpen)
+            t.windows->SaveView(DW_EQUATIONS, now);
+        EXPECT_EQ(windowOpen ? now.text : t.doc.editorEquations.text, kModel);
+        EXPECT_FALSE(t.doc.IsTextChanged());
+
+        // Cancel stops the command; Yes recompiles.
+        t.SetText("k = 8\r\nx' = -k*x\r\ninit x = 1\r\n");
+        if (windowOpen)
+            t.windows->LoadView(DW_EQUATIONS, t.doc.editorEquations);
+        boxes.answers.push_back(IDCANCEL);
+        EXPECT_FALSE(t.doc.EnsureCompiled(false));
+        EXPECT_EQ(t.doc.GetModel(), first);
+        boxes.answers.push_back(IDYES);
+        EXPECT_TRUE(t.doc.EnsureCompiled(false));
+        EXPECT_EQ(t.doc.FindParameter("k")->param(), 8.0);
+    }
+}
+
+TEST(DocumentCompile, SyntaxErrorAfterAReactionSelectsItsToken)
+{
+    MessageBoxes boxes;
+    Doc t;
+    t.SetText("#\r\np = 1\r\nq = 2\r\nc = p + ) 3\r\n");
+    ASSERT_TRUE(t.doc.editorEquations.addObject(0, Reaction()));
+    EXPECT_FALSE(t.doc.CompileModel(true));
+    EXPECT_FALSE(t.doc.GetModel());
+    EXPECT_TRUE(t.windows->IsOpen(DW_EQUATIONS));
+    EXPECT_EQ(t.windows->selStart, 25);   // the ")" in the stored text
+    EXPECT_EQ(t.windows->selLength, 1);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "expect 'identifier'");
+
+    // A conflict with a name the reaction defines points at the later statement.
+    Doc r;
+    r.SetText("#\r\nA = 1\r\n");
+    ASSERT_TRUE(r.doc.editorEquations.addObject(0, Reaction()));
+    EXPECT_FALSE(r.doc.CompileModel(true));
+    EXPECT_EQ(r.windows->selStart, 3);
+    EXPECT_EQ(r.windows->selLength, 1);
+}
+
+TEST(DocumentCompile, OtherErrorsShowTheirTextAndKeepThePreviousModel)
+{
+    MessageBoxes boxes;
+    Doc t;
+    t.SetText(kModel);
+    ASSERT_TRUE(t.doc.CompileModel(true));
+    model* first = t.doc.GetModel();
+    // Without the flowchart side its equations cannot be had.
+    t.doc.hasFlowchart = true;
+    t.doc.flowchartChanged = true;
+    EXPECT_FALSE(t.doc.CompileModel(true));
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "The flowchart editor is not available.");
+    EXPECT_EQ(t.windows->selStart, -1);   // no place to select
+    EXPECT_EQ(t.doc.GetModel(), first);
+    EXPECT_EQ(t.doc.compiledEquations.text, kModel);
+    EXPECT_FALSE(t.doc.CompileModel(false));
+    EXPECT_EQ(boxes.texts.size(), 1u);   // without reports nothing shows
+}
+
+TEST(DocumentCompile, RefusedWhileThisDocumentRuns)
+{
+    MessageBoxes boxes;
+    Doc t;
+    t.host.settings.ConfRecomp = false;
+    t.SetText(kModel);
+    ASSERT_TRUE(t.doc.CompileModel(true));
+    model* first = t.doc.GetModel();
+    t.SetText("k = 1\r\nx' = -k*x\r\ninit x = 1\r\n");
+    t.doc.SetRunning(true);
+    EXPECT_TRUE(t.doc.EnsureCompiled(false));   // commands use the running model
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_FALSE(t.doc.EnsureCompiled(true));
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "Model cannot be recompiled while it is running.");
+    EXPECT_EQ(t.doc.GetModel(), first);
+    t.doc.SetRunning(false);
+    EXPECT_TRUE(t.doc.EnsureCompiled(true));
+}
+
+TEST(DocumentCompile, CarriedOverValuesSurviveForParametersThatStillExist)
+{
+    MessageBoxes boxes;
+    Doc t;
+    t.host.settings.ConfRecomp = false;
+    t.SetText(kModel);
+    ASSERT_TRUE(t.doc.CompileModel(true));
+    ASSERT_TRUE(t.doc.FindParameter("k") && t.doc.FindParameter("j"));
+    t.doc.FindParameter("k")->param() = 7;
+    t.doc.FindParameter("j")->param() = 9;
+    t.doc.SetIntegrationMethod(IMETH_EULER);
+    EXPECT_TRUE(t.doc.IsModified());
+    t.SetText("k = 3\r\nm = 5\r\nx' = -k*x*m\r\ninit x = 1\r\n");
+    ASSERT_TRUE(t.doc.EnsureCompiled(true));
+    EXPECT_EQ(t.doc.FindParameter("k")->param(), 7.0);
+    EXPECT_EQ(t.doc.FindParameter("m")->param(), 5.0);
+    EXPECT_FALSE(t.doc.FindParameter("j"));
+    EXPECT_EQ(t.doc.GetModel()->method, IMETH_EULER);
+    EXPECT_EQ(t.doc.storedModelState, "");
+    EXPECT_EQ(t.doc.FindParameterDefault("k")->value, 3.0);   // the default stays as compiled
+}
+
+TEST(DocumentCompile, WindowsMoveToTheNewModelBeforeTheOldOneGoes)
+{
+    MessageBoxes boxes;
+    Doc t;
+    t.host.settings.ConfRecomp = false;
+    t.SetText(kModel);
+    ASSERT_TRUE(t.doc.CompileModel(true));
+    FakeGraph graph;
+    t.doc.AddGraphWindow(&graph);
+    graph.lastRun = 3;
+    model* old = t.doc.GetModel();
+    model* atDrop = nullptr;
+    model* atRefresh = nullptr;
+    graph.onDrop = [&] { atDrop = t.doc.GetModel(); };
+    t.windows->onRefresh = [&] {
+        atRefresh = t.doc.GetModel();
+        EXPECT_EQ(t.doc.FindParameter("k")->param(), 4.0);   // parameters already point into it
+    };
+    t.SetText("k = 4\r\nx' = -k*x\r\ninit x = 1\r\n");
+    ASSERT_TRUE(t.doc.EnsureCompiled(true));
+    EXPECT_EQ(graph.dropped, 1);
+    EXPECT_EQ(graph.LastRunNumber(), 0);
+    EXPECT_NE(atDrop, old);
+    EXPECT_EQ(atDrop, t.doc.GetModel());
+    EXPECT_EQ(atRefresh, t.doc.GetModel());
+    t.doc.RemoveGraphWindow(&graph);
+}
+
+TEST(DocumentCompile, TriggerSymbolShowsTheOscilloscope)
+{
+    Doc t;
+    FakeGraph graph;
+    t.doc.AddGraphWindow(&graph);
+    t.SetText("trigger = 1\r\nx' = 1\r\ninit x = 0\r\n");
+    ASSERT_TRUE(t.doc.CompileModel(true));
+    EXPECT_TRUE(t.doc.TriggerSymbol());
+    EXPECT_TRUE(graph.oscilloscope);
+    t.SetText("x' = 1\r\ninit x = 0\r\n");
+    ASSERT_TRUE(t.doc.CompileModel(true));
+    EXPECT_FALSE(t.doc.TriggerSymbol());
+    EXPECT_FALSE(graph.oscilloscope);
+    t.doc.RemoveGraphWindow(&graph);
+}

@@ -1,0 +1,171 @@
+// The document's datasets: the engine's requests, imports from scripts, plotting variables.
+#include <gtest/gtest.h>
+
+#include "doc_support.h"
+
+using namespace doc_test;
+
+namespace {
+
+matrix<float> Table(const std::vector<std::vector<float>>& rows)
+{
+    matrix<float> m;
+    m.resize(static_cast<int>(rows.size()), static_cast<int>(rows[0].size()));
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            m.row(static_cast<int>(r))[c] = rows[r][c];
+    return m;
+}
+
+std::string Error(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const DatasetError& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+}  // namespace
+
+TEST(DocumentDatasets, EngineRequestsIgnoreCaseAndNameTheirFaults)
+{
+    Doc t;
+    const int v = t.doc.datasets.add("#data");
+    t.doc.datasets.create1D(v, Table({{0, 1}, {1, 3}}), 0, 1);
+    const int m = t.doc.datasets.add("#d");
+    t.doc.datasets.create2D(m, Table({{0, 1, 2}, {0, 5, 6}, {1, 7, 8}}));
+    RCPtr<XYDataset> got = t.doc.getXYDataset("#DATA");
+    ASSERT_TRUE(got.get());
+    EXPECT_EQ(got->count(), 2);
+    EXPECT_EQ(got->y(1), 3.0);
+    EXPECT_TRUE(t.doc.getXYZDataset("#D").get());
+
+    EXPECT_EQ(Error([&] { t.doc.getXYDataset("#d"); }), "Dataset \"#d\" is a matrix and requires two arguments");
+    EXPECT_EQ(Error([&] { t.doc.getXYZDataset("#data"); }),
+              "Dataset \"#data\" is a vector and requires one argument");
+    EXPECT_EQ(Error([&] { t.doc.getXYDataset("#none"); }), "Dataset \"#none\" not found");
+    EXPECT_EQ(Error([&] { t.doc.getXYZDataset("#none"); }), "Dataset \"#none\" not found");
+    DatasetError copy(DatasetError("text"));
+    EXPECT_STREQ(copy.what(), "text");
+}
+
+TEST(DocumentDatasets, ScriptImportNeedsAnIncreasingXColumn)
+{
+    MessageBoxes boxes;
+    Doc t;
+    t.host.table = {{0, 5}, {1, 6}, {1, 7}, {2, 8}};
+    const int id = t.doc.ImportVectorDataset("in.txt", "Obs");
+    ASSERT_GE(id, 0);
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_EQ(t.doc.datasets.name(id), "#Obs");
+    EXPECT_EQ(t.doc.getXYDataset("#obs")->count(), 4);
+    EXPECT_TRUE(t.doc.IsModified());
+
+    t.host.table = {{0, 5}, {2, 6}, {1, 7}};
+    EXPECT_EQ(t.doc.ImportVectorDataset("in.txt", "Other"), -1);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "X column data are not monotonically increasing");
+    EXPECT_EQ(t.doc.datasets.find("#Other"), -1);
+
+    // Over an existing name: No changes nothing, Yes keeps the id with the new letter case.
+    t.host.table = {{0, 1}, {1, 2}};
+    boxes.answers = {IDNO, IDYES};
+    EXPECT_EQ(t.doc.ImportVectorDataset("in.txt", "OBS"), -1);
+    EXPECT_EQ(t.doc.getXYDataset("#obs")->count(), 4);
+    EXPECT_EQ(t.doc.ImportVectorDataset("in.txt", "OBS"), id);
+    EXPECT_EQ(boxes.texts[1], "Replace existing dataset \"#Obs\"?");
+    EXPECT_EQ(t.doc.datasets.name(id), "#OBS");
+    EXPECT_EQ(t.doc.getXYDataset("#obs")->count(), 2);
+}
+
+TEST(DocumentDatasets, NoChangesWhileThisDocumentRuns)
+{
+    MessageBoxes boxes;
+    Doc t;
+    t.host.table = {{0, 5}, {1, 6}};
+    t.doc.SetRunning(true);
+    EXPECT_FALSE(t.doc.CanChangeDatasets());
+    EXPECT_EQ(t.doc.ImportVectorDataset("in.txt", "a"), -1);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "Datasets cannot be changed while the model is running.");
+    EXPECT_EQ(t.doc.datasets.find("#a"), -1);
+    t.doc.OnImportDataset();
+    EXPECT_EQ(boxes.texts.size(), 1u);   // the command is disabled
+    t.doc.SetRunning(false);
+    EXPECT_GE(t.doc.ImportVectorDataset("in.txt", "a"), 0);
+}
+
+TEST(DocumentDatasets, RemovingAsksAndChangesReachTheWindows)
+{
+    MessageBoxes boxes;
+    Doc t;
+    FakeGraph g;
+    t.doc.AddGraphWindow(&g);
+    const int id = t.doc.datasets.add("#x");
+    t.doc.datasets.create1D(id, Table({{0, 1}, {1, 2}}), 0, 1);
+    boxes.answers = {IDNO, IDYES};
+    t.doc.RemoveDataset(id);
+    EXPECT_TRUE(t.doc.datasets.valid(id));
+    t.doc.RemoveDataset(id);
+    EXPECT_FALSE(t.doc.datasets.valid(id));
+    EXPECT_EQ(boxes.texts[0], "Are you sure you want to remove \"#x\"?");
+    EXPECT_EQ(g.updated, std::vector<int>{id});
+    EXPECT_TRUE(t.doc.IsModified());
+    t.doc.RemoveGraphWindow(&g);
+}
+
+TEST(DocumentDatasets, PlotVariablesCompletesThePageThatShowsMost)
+{
+    Doc t;
+    for (const char* n : {"#a", "#b", "#c"})
+        t.doc.datasets.create1D(t.doc.datasets.add(n), Table({{0, 1}, {1, 2}}), 0, 1);
+    DatID a(&t.doc.datasets, 0), b(&t.doc.datasets, 1), c(&t.doc.datasets, 2);
+    FakeGraph locked(1), other(2);
+    locked.locked = true;
+    locked.pages[0] = {a.clone(), b.clone(), c.clone()};
+    other.pages[0] = {a.clone()};
+    other.pages[1] = {c.clone(), a.clone()};
+    t.doc.AddGraphWindow(&other);
+    t.doc.AddGraphWindow(&locked);   // most recent, but locked
+    t.doc.PlotVariables({&a, &b, &c});
+    EXPECT_EQ(other.shownPage, 1);
+    ASSERT_EQ(other.pages[1].size(), 3u);
+    EXPECT_TRUE(other.pages[1][2]->matches(b));
+    EXPECT_EQ(other.pages[0].size(), 1u);
+    EXPECT_TRUE(t.doc.IsModified());
+
+    // A page that already shows all of them is only selected.
+    t.doc.SetModifiedFlag(false);
+    other.shownPage = -1;
+    t.doc.PlotVariables({&c, &b});
+    EXPECT_EQ(other.shownPage, 1);
+    EXPECT_FALSE(t.doc.IsModified());
+
+    // Without an eligible window a new one is made.
+    t.doc.RemoveGraphWindow(&other);
+    t.doc.PlotVariables({&b});
+    ASSERT_EQ(t.windows->made.size(), 1u);
+    EXPECT_EQ(t.windows->made[0]->pages[0].size(), 1u);
+    EXPECT_EQ(t.windows->made[0]->shownPage, 0);
+    t.doc.RemoveGraphWindow(&locked);
+    t.doc.RemoveGraphWindow(t.windows->made[0]);
+}
+
+TEST(DocumentDatasets, DatasetsComeBackFromTheFile)
+{
+    TempDir d;
+    std::string error;
+    {
+        Doc t;
+        const int id = t.doc.datasets.add("#Series");
+        t.doc.datasets.create1D(id, Table({{0, 1}, {1, 4}, {2, 9}}), 0, 1);
+        ASSERT_TRUE(t.doc.OnSaveDocument(d.File("ds.vlx"), error)) << error;
+    }
+    Doc back;
+    ASSERT_TRUE(back.doc.OnOpenDocument(d.File("ds.vlx"), AppSettings::DefaultFontSpec(), error)) << error;
+    back.SetText("y = #series(TIME)\r\n");
+    ASSERT_TRUE(back.doc.CompileModel(true));
+    EXPECT_EQ(back.doc.getXYDataset("#SERIES")->y(2), 9.0);
+}

@@ -1,0 +1,312 @@
+// The document file: items, opening every kind of file, and saves that fail.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "app/tagdump.h"
+#include "app/tagstream.h"
+#include "doc_support.h"
+#include "platform/strings.h"
+
+using namespace doc_test;
+
+namespace {
+
+const FontSpec kFont = AppSettings::DefaultFontSpec();
+
+std::string Open(CVelmoraDoc& doc, const std::string& path)
+{
+    std::string error;
+    EXPECT_FALSE(doc.OnOpenDocument(path, kFont, error));
+    return error;
+}
+
+// Fails the n-th write (and every one after it while n stays).
+class FailNthWrite : public DocFileOps {
+public:
+    explicit FailNthWrite(int n) : n(n) {}
+    ssize_t Write(int fd, const void* p, size_t len) override
+    {
+        if (++writes == n) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return DocFileOps::Write(fd, p, len < 5 ? len : 5);
+    }
+    int n;
+    int writes = 0;
+};
+
+}  // namespace
+
+TEST(DocumentFile, NewDocumentBytesAndResaveKeepThem)
+{
+    TempDir d;
+    Put(d.File("a.txt"), "a=1\r\n");
+    std::string error;
+    {
+        CVelmoraDoc doc;
+        doc.SetWindows(new CHeadlessWindows(doc));
+        ASSERT_TRUE(doc.NewModel(false, kFont, error));
+        EXPECT_EQ(doc.editorEquations.text, LoadAppString(332));
+        EXPECT_EQ(doc.editorEquations.text, "METHOD RK4\r\n\r\nSTARTTIME = 0\r\nSTOPTIME=10\r\nDT = 0.02\r\n\r\n");
+        doc.editorEquations.text = "a=1\r\n";
+        ASSERT_TRUE(doc.OnSaveDocument(d.File("a.vlx"), error)) << error;
+    }
+    const std::string first = Get(d.File("a.vlx"));
+    EXPECT_EQ(first.size(), 192u);
+    for (const char* next : {"b.vlx", "c.vlx"}) {
+        CVelmoraDoc doc;
+        doc.SetWindows(new CHeadlessWindows(doc));
+        ASSERT_TRUE(doc.OnOpenDocument(d.File(next[0] == 'b' ? "a.vlx" : "b.vlx"), kFont, error)) << error;
+        ASSERT_TRUE(doc.OnSaveDocument(d.File(next), error)) << error;
+        EXPECT_EQ(Get(d.File(next)), first) << next;
+    }
+}
+
+TEST(DocumentFile, EmptyRootOpensWithEveryDefault)
+{
+    TempDir d;
+    // No items, then the trailer: the root directory at offset 13.
+    const std::string empty = DocumentMagic() + std::string("\x00\x1a", 2) + std::string(7, '\0');
+    ASSERT_EQ(empty.size(), 22u);
+    Put(d.File("e.vlx"), empty);
+    Doc t;
+    t.doc.displayFlags = 15;
+    std::string error;
+    ASSERT_TRUE(t.doc.OnOpenDocument(d.File("e.vlx"), kFont, error)) << error;
+    EXPECT_TRUE(t.doc.KeepsModelFile());
+    EXPECT_TRUE(t.doc.stopOnException);
+    EXPECT_TRUE(t.doc.fastExecution);
+    EXPECT_EQ(FontSpec::Compare(t.doc.modelFont, kFont), 0);
+    EXPECT_EQ(t.doc.editorEquations.text, "");
+    EXPECT_EQ(t.doc.displayFlags, 15);
+    EXPECT_EQ(t.doc.storedModelState, "");
+    EXPECT_TRUE(t.doc.savedRect[DW_EQUATIONS] == TagRect());
+    EXPECT_FALSE(t.doc.GetModel());
+    EXPECT_TRUE(t.windows->IsOpen(DW_EQUATIONS));   // nothing else was open
+}
+
+TEST(DocumentFile, BadFilesGiveTheirMessages)
+{
+    TempDir d;
+    MessageBoxes boxes;
+    Put(d.File("magic.vlx"), DocumentMagic());
+    Doc a;
+    EXPECT_EQ(Open(a.doc, d.File("magic.vlx")), "Can't open " + d.File("magic.vlx") + " (int too large)");
+    EXPECT_FALSE(a.doc.KeepsModelFile());
+
+    // A directory offset beyond the end of the file.
+    std::string damaged = DocumentMagic() + std::string("\x00", 1) + std::string("\x7e", 1) + std::string(7, '\0');
+    Put(d.File("bad.vlx"), damaged);
+    Doc b;
+    const std::string e = Open(b.doc, d.File("bad.vlx"));
+    EXPECT_EQ(e.rfind("Can't open " + d.File("bad.vlx") + " (", 0), 0u) << e;
+    EXPECT_NE(e.find("corrupt file"), std::string::npos) << e;
+    EXPECT_FALSE(b.doc.KeepsModelFile());
+    EXPECT_FALSE(b.windows->HasAnyWindow());
+
+    Doc c;
+    EXPECT_EQ(Open(c.doc, d.File("missing.vlx")), "Can't open file " + d.File("missing.vlx"));
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST(DocumentFile, ShortOrUnmarkedFilesArePlainText)
+{
+    TempDir d;
+    const std::string twelve = DocumentMagic().substr(0, 12);
+    for (const std::string& bytes : {twelve, std::string("x=1\ny=2\r"), DocumentMagic().substr(1) + "zz"}) {
+        Put(d.File("p.txt"), bytes);
+        Doc t;
+        std::string error;
+        ASSERT_TRUE(t.doc.OnOpenDocument(d.File("p.txt"), kFont, error)) << error;
+        EXPECT_FALSE(t.doc.KeepsModelFile());   // untitled: saving asks for a name
+        EXPECT_TRUE(t.windows->IsOpen(DW_EQUATIONS));
+        EXPECT_FALSE(t.doc.GetModel());
+    }
+    Put(d.File("p.txt"), "x=1\ny=2\r");
+    Doc t;
+    std::string error;
+    ASSERT_TRUE(t.doc.OnOpenDocument(d.File("p.txt"), kFont, error));
+    EXPECT_EQ(t.doc.editorEquations.text, "x=1\r\ny=2\r\n");
+}
+
+TEST(DocumentFile, FileHeldByAnotherDocumentIsRefusedAndFoundByInode)
+{
+    TempDir d;
+    Doc first;
+    first.doc.editorEquations.text = "x=1\r\n";
+    std::string error;
+    ASSERT_TRUE(first.doc.OnSaveDocument(d.File("m.vlx"), error)) << error;
+    Doc second;
+    EXPECT_EQ(Open(second.doc, d.File("m.vlx")), "Can't open file " + d.File("m.vlx"));
+    ASSERT_EQ(::symlink(d.File("m.vlx").c_str(), d.File("link.vlx").c_str()), 0);
+    EXPECT_TRUE(first.doc.ModelFile()->Is(d.File("link.vlx")));
+    EXPECT_FALSE(first.doc.ModelFile()->Is(d.File("M.vlx")));
+}
+
+TEST(DocumentFile, SavingOverAReadOnlyFile)
+{
+    TempDir d;
+    Put(d.File("ro.vlx"), "old");
+    ::chmod(d.File("ro.vlx").c_str(), 0444);
+    Doc t;
+    std::string error;
+    EXPECT_FALSE(t.doc.OnSaveDocument(d.File("ro.vlx"), error));
+    EXPECT_EQ(error, "Can't save file " + d.File("ro.vlx") + " (file is read-only)");
+    EXPECT_EQ(Get(d.File("ro.vlx")), "old");
+
+    // Opened read-only, then saved in place: the same message, the file kept.
+    {
+        Doc keep;
+        keep.doc.editorEquations.text = "x=1\r\n";
+        ASSERT_TRUE(keep.doc.OnSaveDocument(d.File("m.vlx"), error)) << error;
+    }
+    const std::string stored = Get(d.File("m.vlx"));
+    ::chmod(d.File("m.vlx").c_str(), 0444);
+    Doc reopened;
+    ASSERT_TRUE(reopened.doc.OnOpenDocument(d.File("m.vlx"), kFont, error)) << error;
+    EXPECT_TRUE(reopened.doc.ModelFile()->ReadOnly());
+    EXPECT_FALSE(reopened.doc.OnSaveDocument(d.File("m.vlx"), error));
+    EXPECT_EQ(error, "Can't save file " + d.File("m.vlx") + " (file is read-only)");
+    EXPECT_EQ(Get(d.File("m.vlx")), stored);
+}
+
+TEST(DocumentFile, FullDiskKeepsTheDocumentModifiedAndItsFile)
+{
+    TempDir d;
+    Doc t;
+    t.doc.editorEquations.text = "x=1\r\n";
+    std::string error;
+    ASSERT_TRUE(t.doc.OnSaveDocument(d.File("m.vlx"), error));
+    const std::string old = Get(d.File("m.vlx"));
+    const CDocFile* kept = t.doc.ModelFile();
+    t.doc.editorEquations.text = "x=2\r\ny=3\r\n";
+    t.doc.SetModifiedFlag(true);
+    for (int n = 1; n < 200; ++n) {
+        FailNthWrite ops(n);
+        t.doc.SetFileOps(&ops);
+        if (t.doc.OnSaveDocument(d.File("m.vlx"), error)) {
+            EXPECT_GT(n, 20);   // the image went out in many small writes first
+            break;
+        }
+        EXPECT_EQ(error, "Can't save file " + d.File("m.vlx") + " (" + std::strerror(ENOSPC) + ")");
+        EXPECT_TRUE(t.doc.IsModified());
+        EXPECT_EQ(Get(d.File("m.vlx")), old) << "write " << n;
+        EXPECT_EQ(t.doc.ModelFile(), kept);
+        Doc other;
+        EXPECT_EQ(Open(other.doc, d.File("m.vlx")), "Can't open file " + d.File("m.vlx"));   // still locked
+    }
+    t.doc.SetFileOps(nullptr);
+    EXPECT_FALSE(t.doc.IsModified());
+    EXPECT_NE(Get(d.File("m.vlx")), old);
+}
+
+TEST(DocumentFile, SaveAsMovesTheLockToTheNewFileOnlyOnSuccess)
+{
+    TempDir d;
+    Doc t;
+    t.doc.editorEquations.text = "x=1\r\n";
+    std::string error;
+    ASSERT_TRUE(t.doc.OnSaveDocument(d.File("old.vlx"), error));
+    t.doc.SetPathName(d.File("old.vlx"));
+
+    FailNthWrite ops(1);
+    t.doc.SetFileOps(&ops);
+    EXPECT_FALSE(t.doc.OnSaveDocument(d.File("new.vlx"), error));
+    EXPECT_EQ(t.doc.GetPathName(), d.File("old.vlx"));
+    EXPECT_TRUE(t.doc.ModelFile()->Is(d.File("old.vlx")));
+    struct stat st;
+    EXPECT_NE(::stat(d.File("new.vlx").c_str(), &st), 0);   // no partial new file
+    t.doc.SetFileOps(nullptr);
+
+    ASSERT_TRUE(t.doc.OnSaveDocument(d.File("new.vlx"), error)) << error;
+    EXPECT_EQ(t.doc.GetPathName(), d.File("new.vlx"));
+    EXPECT_TRUE(t.doc.ModelFile()->Is(d.File("new.vlx")));
+    Doc other;
+    EXPECT_TRUE(other.doc.OnOpenDocument(d.File("old.vlx"), kFont, error)) << error;   // released
+    Doc third;
+    EXPECT_EQ(Open(third.doc, d.File("new.vlx")), "Can't open file " + d.File("new.vlx"));
+}
+
+TEST(DocumentFile, EquationItemsByObjectsAndAbsentFlagsReadTrue)
+{
+    Doc t;
+    t.doc.editorEquations.text = "ab#\r\n";
+    quorlin::rxn r;
+    r.number = 1;
+    r.left = quorlin::parse("A");
+    r.right = quorlin::parse("B");
+    r.kf = 1;
+    r.kr = 0;
+    ASSERT_TRUE(t.doc.editorEquations.addObject(2, RCPtr<TWStorage::Object>(new TWStorage::Quorlin(r))));
+    const std::string image = t.doc.MakeFileImage();
+    std::istringstream in(image);
+    TagReader root(in);
+    EXPECT_FALSE(TagReader(root, 17).empty());
+    EXPECT_FALSE(root.find(0, TAG_STRING));
+
+    Doc plain;
+    plain.doc.editorEquations.text = "x=1\r\n";
+    const std::string plainImage = plain.doc.MakeFileImage();
+    std::istringstream pin(plainImage);
+    TagReader proot(pin);
+    EXPECT_TRUE(TagReader(proot, 17).empty());
+    EXPECT_EQ(proot.readString(0), "x=1\r\n");
+
+    // A root without items 3 and 4 turns both flags on.
+    TempDir d;
+    std::ostringstream out;
+    out << DocumentMagic();
+    {
+        TagWriter w(out);
+        w.writeString(0, "x=1");
+        w.finish();
+    }
+    Put(d.File("f.vlx"), out.str());
+    Doc f;
+    f.doc.stopOnException = false;
+    f.doc.fastExecution = false;
+    std::string error;
+    ASSERT_TRUE(f.doc.OnOpenDocument(d.File("f.vlx"), kFont, error)) << error;
+    EXPECT_TRUE(f.doc.stopOnException);
+    EXPECT_TRUE(f.doc.fastExecution);
+}
+
+TEST(DocumentFile, ReactionObjectsAndOpenWindowsSurviveARoundTrip)
+{
+    TempDir d;
+    auto t = std::make_unique<Doc>();
+    t->doc.editorEquations.text = "ab#\r\n";
+    quorlin::rxn r;
+    r.number = 1;
+    r.left = quorlin::parse("2A");
+    r.right = quorlin::parse("B");
+    r.kf = 0.5f;
+    r.kr = 0;
+    ASSERT_TRUE(t->doc.editorEquations.addObject(2, RCPtr<TWStorage::Object>(new TWStorage::Quorlin(r))));
+    t->doc.savedRect[DW_NOTES] = TagRect{1, 2, 300, 400};
+    t->doc.notes.text = "some notes";
+    t->windows->OpenWindow(DW_NOTES);
+    std::string error;
+    ASSERT_TRUE(t->doc.OnSaveDocument(d.File("r.vlx"), error)) << error;
+    t.reset();   // closes the file
+
+    Doc back;
+    back.windows->openAll = false;
+    // Only what the file marks opens.
+    ASSERT_TRUE(back.doc.OnOpenDocument(d.File("r.vlx"), kFont, error)) << error;
+    EXPECT_TRUE(back.windows->IsOpen(DW_NOTES));
+    EXPECT_FALSE(back.windows->IsOpen(DW_EQUATIONS));
+    TagRect rect;
+    ASSERT_TRUE(back.windows->GetNormalRect(DW_NOTES, rect));
+    EXPECT_TRUE(rect == (TagRect{1, 2, 300, 400}));
+    EXPECT_EQ(back.doc.notes.text, "some notes");
+    ASSERT_EQ(back.doc.editorEquations.objects.size(), 1u);
+    EXPECT_EQ(back.doc.editorEquations.objects.begin()->first, 2);
+    EXPECT_EQ(back.doc.editorEquations.text, "ab#\r\n");
+}

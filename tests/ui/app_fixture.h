@@ -1,0 +1,88 @@
+// A started program over a temporary home folder and an in-memory settings store, with
+// message boxes recorded and answered by the test.
+#pragma once
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/velmoraapp.h"
+#include "platform/msgbox.h"
+#include "platform/settings.h"
+
+class AppFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        SetUserSettings(&store);
+        SetMessageBoxHandler([this](const std::string& text, unsigned type) {
+            messages.push_back(text);
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        Stop();
+        SetMessageBoxHandler(nullptr);
+        SetUserSettings(nullptr);
+    }
+
+    std::string Home() const { return home.path().toStdString() + "/"; }
+    void WriteFile(const std::string& relative, const std::string& bytes)
+    {
+        const QString path = home.filePath(QString::fromStdString(relative));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), qint64(bytes.size()));
+    }
+
+    // Starts the program with these arguments; returns what InitInstance returned.
+    bool Start(const QStringList& args = {})
+    {
+        AppStartOptions o;
+        o.homeFolder = Home();
+        o.redirectLog = false;
+        o.shell = false;
+        app = std::make_unique<CVelmoraApp>(o);
+        app->tickCount = [this] { return ticks; };
+        return app->InitInstance(args);
+    }
+    // Closes as the user would, lets the idle pass end the frame, then exits.
+    void Quit()
+    {
+        app->CloseApplication();
+        for (int i = 0; i < 10 && !app->IsFinished(); ++i) {
+            Flush();
+            app->OnIdle(0);
+        }
+        Stop();
+    }
+    // Posted events and the frames that delete themselves later.
+    static void Flush()
+    {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void Stop()
+    {
+        if (!app)
+            return;
+        app->ExitInstance();
+        app.reset();
+        Flush();
+    }
+
+    QTemporaryDir home;
+    MemorySettingsStore store;
+    std::unique_ptr<CVelmoraApp> app;
+    std::vector<std::string> messages;
+    int answer = IDOK;
+    uint32_t ticks = 1000;
+};

@@ -1,0 +1,249 @@
+// A document's windows: its Equations and Notes frames and the document's window commands.
+#include "doc/docframes.h"
+
+#include <QMdiArea>
+#include <QPushButton>
+#include <algorithm>
+#include <stdexcept>
+
+#include "app/velmoraapp.h"
+#include "doc/equationframe.h"
+#include "frame/mainframe.h"
+#include "platform/placement.h"
+#include "resource.h"
+
+namespace {
+
+QRect ToQRect(const TagRect& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
+
+TagRect ToTagRect(const QRect& r)
+{
+    TagRect t;
+    t.left = r.left();
+    t.top = r.top();
+    t.right = r.right() + 1;
+    t.bottom = r.bottom() + 1;
+    return t;
+}
+
+bool IsEmpty(const TagRect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// A stored position (line ends as two characters) as a position of the editor (one).
+int EditorPosition(const std::string& stored, int pos)
+{
+    int out = 0;
+    for (int i = 0; i < pos && i < static_cast<int>(stored.size()); ++i)
+        if (!(stored[i] == '\r' && i + 1 < static_cast<int>(stored.size()) && stored[i + 1] == '\n'))
+            ++out;
+    return out;
+}
+
+}  // namespace
+
+CDocFrames::CDocFrames(CVelmoraDoc& d, CMainFrame* frame) : doc(d), mainFrame(frame) {}
+
+CDocFrames::~CDocFrames()
+{
+    CloseAllFrames();
+}
+
+CEquationFrame* CDocFrames::TextFrame(DocWindowKind kind) const
+{
+    if (kind == DW_EQUATIONS)
+        return equations;
+    if (kind == DW_NOTES)
+        return notesFrame;
+    return nullptr;
+}
+
+void CDocFrames::OpenTextWindow(DocWindowKind kind, bool caretAtEnd)
+{
+    if (CEquationFrame* open = TextFrame(kind)) {
+        mainFrame->MdiClient()->setActiveSubWindow(open);
+        return;
+    }
+    auto* f = new CEquationFrame(&doc, kind == DW_NOTES ? IDR_NOTES : IDR_EQUATIONS);
+    f->canClose = [this](CChildFrame* c) { return CanCloseFrame(c); };
+    (kind == DW_NOTES ? notesFrame : equations) = f;
+    mainFrame->AddChild(f);
+    if (kind == DW_NOTES) {
+        FontSpec notesFont;   // Arial, 10 points
+        notesFont.face = "Arial";
+        notesFont.height = 200;
+        notesFont.pitchAndFamily = 34;
+        f->View()->SetFont(notesFont);
+        f->View()->LoadText(doc.notes.text);
+    } else {
+        f->View()->SetFont(doc.modelFont);
+        f->View()->LoadText(doc.editorEquations.text);
+    }
+    QObject::connect(f->View()->document(), &QTextDocument::modificationChanged, f, [this](bool changed) {
+        if (changed)
+            doc.SetModifiedFlag(true);
+    });
+    const TagRect& saved = doc.savedRect[kind];
+    if (IsEmpty(saved) || !PlaceWindow(f, WindowPlacement::FromRect(ToQRect(saved)), true)) {
+        // Default place: three quarters of the client, cascaded after the frames already open.
+        const QSize client = mainFrame->MdiClient()->viewport()->size();
+        const int step = 24 * int(mainFrame->MdiClient()->subWindowList().size() - 1);
+        f->setGeometry(step % std::max(1, client.width() / 4), step % std::max(1, client.height() / 4),
+                       std::max(320, client.width() * 3 / 4), std::max(200, client.height() * 3 / 4));
+        f->show();
+    }
+    if (caretAtEnd)
+        f->View()->moveCursor(QTextCursor::End);
+    if (kind == DW_EQUATIONS && doc.IsRunning() && f->RunButton())
+        f->RunButton()->setEnabled(false);
+    mainFrame->MdiClient()->setActiveSubWindow(f);
+    f->View()->setFocus();
+}
+
+void CDocFrames::OpenEquationsWindow(bool caretAtEnd) { OpenTextWindow(DW_EQUATIONS, caretAtEnd); }
+
+void CDocFrames::TakeEquations()
+{
+    if (equations)
+        SaveView(DW_EQUATIONS, doc.editorEquations);
+}
+
+void CDocFrames::TitleChanged()
+{
+    if (equations)
+        equations->OnUpdateFrameTitle();
+    if (notesFrame)
+        notesFrame->OnUpdateFrameTitle();
+}
+
+void CDocFrames::CloseAllFrames()
+{
+    closing = true;
+    for (QPointer<CEquationFrame>* p : {&equations, &notesFrame}) {
+        if (*p) {
+            CEquationFrame* f = *p;
+            *p = nullptr;
+            f->DetachAndDestroy();
+        }
+    }
+    closing = false;
+}
+
+void CDocFrames::StartFlowchart()
+{
+    CVelmoraApp::Get()->GetJava();  // throws while the Java environment cannot be made
+    throw std::runtime_error("The flowchart editor is not available.");
+}
+
+void CDocFrames::ShowSliderBar(bool show) { sliderBarShown = show; }
+
+void CDocFrames::PlaceSliderBar(bool) {}
+
+void CDocFrames::Activate()
+{
+    if (CEquationFrame* f = equations ? equations.data() : notesFrame.data())
+        mainFrame->MdiClient()->setActiveSubWindow(f);
+}
+
+bool CDocFrames::IsOpen(DocWindowKind kind) const { return TextFrame(kind) != nullptr; }
+
+bool CDocFrames::GetNormalRect(DocWindowKind kind, TagRect& rect) const
+{
+    CEquationFrame* f = TextFrame(kind);
+    if (!f)
+        return false;
+    rect = ToTagRect(f->NormalRect());
+    return true;
+}
+
+void CDocFrames::SaveView(DocWindowKind kind, TWStorage& into)
+{
+    CEquationFrame* f = TextFrame(kind);
+    if (!f)
+        return;
+    into.clear();
+    into.text = f->View()->SaveText();
+}
+
+void CDocFrames::LoadView(DocWindowKind kind, const TWStorage& from)
+{
+    if (CEquationFrame* f = TextFrame(kind))
+        f->View()->LoadText(from.text);
+}
+
+void CDocFrames::SelectEquations(int start, int length)
+{
+    if (!equations)
+        return;
+    const std::string stored = equations->View()->SaveText();
+    QTextCursor c = equations->View()->textCursor();
+    c.setPosition(EditorPosition(stored, start));
+    c.setPosition(EditorPosition(stored, start + length), QTextCursor::KeepAnchor);
+    equations->View()->setTextCursor(c);
+}
+
+void CDocFrames::OpenWindow(DocWindowKind kind)
+{
+    if (kind == DW_EQUATIONS || kind == DW_NOTES)
+        OpenTextWindow(kind, false);
+    // The parameter window, the Datasets window and the slider bar come with their own windows.
+}
+
+void CDocFrames::DestroySliderBar() { sliderBarShown = false; }
+
+void CDocFrames::RefreshModelWindows() {}
+
+CGraphWindow* CDocFrames::CreateGraphWindow(const TagRect&, bool) { return nullptr; }
+
+bool CDocFrames::HasAnyWindow() const { return equations || notesFrame; }
+
+void CDocFrames::UpdateDatasetEntry(int) {}
+
+bool CDocFrames::CanCloseFrame(CChildFrame* frame)
+{
+    if (closing)
+        return true;
+    bool other = false;
+    for (CEquationFrame* f : {equations.data(), notesFrame.data()})
+        other = other || (f && f != frame && f->isVisible());
+    CVelmoraApp* app = CVelmoraApp::Get();
+    const DocWindowKind kind = frame == equations ? DW_EQUATIONS : frame == notesFrame ? DW_NOTES : DW_COUNT;
+    if (!other)
+        TakeEquations();
+    switch (doc.CanCloseFrame(other, kind, nullptr, [&] { return app->SaveModifiedPrompt(&doc); })) {
+    case CVelmoraDoc::CLOSE_REFUSED: return false;
+    case CVelmoraDoc::CLOSE_DOCUMENT:
+        app->CloseDocument(&doc);  // destroys this frame too
+        return false;
+    case CVelmoraDoc::CLOSE_FRAME: break;
+    }
+    if (frame == equations)
+        equations = nullptr;
+    else if (frame == notesFrame)
+        notesFrame = nullptr;
+    return true;
+}
+
+bool CDocFrames::OnCommand(int id)
+{
+    switch (id) {
+    case ID_EQUATIONS: OpenEquationsWindow(false); return true;
+    case ID_FILE_CLOSE: {
+        CVelmoraApp* app = CVelmoraApp::Get();
+        TakeEquations();
+        if (doc.SaveModified([&] { return app->SaveModifiedPrompt(&doc); }))
+            app->CloseDocument(&doc);
+        return true;
+    }
+    case ID_NOTES: OpenWindow(DW_NOTES); return true;
+    case ID_COMPILE: doc.EnsureCompiled(true); return true;
+    default: return false;
+    }
+}
+
+bool CDocFrames::OnUpdateCommand(CCmdUI& ui)
+{
+    if (ui.id == ID_COMPILE) {
+        ui.Enable(doc.IsTextChanged());
+        return true;
+    }
+    return ui.id == ID_EQUATIONS || ui.id == ID_NOTES || ui.id == ID_FILE_CLOSE;
+}

@@ -1,0 +1,60 @@
+// A document's windows: its Equations and Notes frames and the document's window commands.
+#pragma once
+
+#include <QPointer>
+#include <QRect>
+
+#include "app/doc/velmoradoc.h"
+#include "frame/cmdtarget.h"
+
+class CChildFrame;
+class CEquationFrame;
+class CMainFrame;
+
+class CDocFrames : public CDocWindows, public CCmdTarget {
+public:
+    CDocFrames(CVelmoraDoc& doc, CMainFrame* frame);
+    ~CDocFrames() override;
+
+    void OpenEquationsWindow(bool caretAtEnd) override;
+    void TakeEquations() override;
+    void TitleChanged() override;
+    void CloseAllFrames() override;
+    void StartFlowchart() override;
+    void ShowSliderBar(bool show) override;
+    void PlaceSliderBar(bool restore) override;
+    void Activate() override;
+    bool IsOpen(DocWindowKind kind) const override;
+    bool GetNormalRect(DocWindowKind kind, TagRect& rect) const override;
+    void SaveView(DocWindowKind kind, TWStorage& into) override;
+    void LoadView(DocWindowKind kind, const TWStorage& from) override;
+    void SelectEquations(int start, int length) override;
+    void OpenWindow(DocWindowKind kind) override;
+    void DestroySliderBar() override;
+    void RefreshModelWindows() override;
+    CGraphWindow* CreateGraphWindow(const TagRect& rect, bool show) override;
+    bool HasAnyWindow() const override;
+    void UpdateDatasetEntry(int id) override;
+
+    // Whether the frame may close; closing the document's last visible frame closes the
+    // document, after asking to save.
+    bool CanCloseFrame(CChildFrame* frame);
+
+    CEquationFrame* EquationsFrame() const { return equations; }
+    CEquationFrame* NotesFrame() const { return notesFrame; }
+    bool SliderBarShown() const { return sliderBarShown; }
+
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(CCmdUI& ui) override;
+
+private:
+    CEquationFrame* TextFrame(DocWindowKind kind) const;
+    void OpenTextWindow(DocWindowKind kind, bool caretAtEnd);
+
+    CVelmoraDoc& doc;
+    CMainFrame* mainFrame;
+    QPointer<CEquationFrame> equations;
+    QPointer<CEquationFrame> notesFrame;
+    bool sliderBarShown = false;
+    bool closing = false;
+};

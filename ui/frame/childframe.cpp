@@ -1,0 +1,75 @@
+// The frame of every document window.
+#include "frame/childframe.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+
+#include "app/doc/velmoradoc.h"
+
+std::function<void(CChildFrame*)> CChildFrame::onDestroyed;
+
+CChildFrame::CChildFrame(CVelmoraDoc* d, const QString& title) : doc(d), ownTitle(title)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    OnUpdateFrameTitle();
+}
+
+CChildFrame::~CChildFrame()
+{
+    if (onDestroyed)
+        onDestroyed(this);
+}
+
+void CChildFrame::SetFrameTitle(const QString& title)
+{
+    ownTitle = title;
+    OnUpdateFrameTitle();
+}
+
+void CChildFrame::OnUpdateFrameTitle()
+{
+    if (doc)
+        setWindowTitle(QString::fromStdString(doc->GetTitle()) + " - " + ownTitle);
+    else
+        setWindowTitle(ownTitle);
+}
+
+void CChildFrame::DetachAndDestroy()
+{
+    doc = nullptr;
+    canClose = nullptr;
+    hide();
+    if (QMdiArea* area = mdiArea())
+        area->removeSubWindow(this);
+    deleteLater();
+}
+
+QRect CChildFrame::NormalRect() const
+{
+    return (isMaximized() || isMinimized()) && normalRect.isValid() ? normalRect : geometry();
+}
+
+void CChildFrame::closeEvent(QCloseEvent* e)
+{
+    // A copy: answering may close the document, which makes the frame forget its function.
+    const std::function<bool(CChildFrame*)> ask = canClose;
+    if (ask && !ask(this)) {
+        e->ignore();
+        return;
+    }
+    QMdiSubWindow::closeEvent(e);
+}
+
+void CChildFrame::moveEvent(QMoveEvent* e)
+{
+    QMdiSubWindow::moveEvent(e);
+    if (!isMaximized() && !isMinimized())
+        normalRect = geometry();
+}
+
+void CChildFrame::resizeEvent(QResizeEvent* e)
+{
+    QMdiSubWindow::resizeEvent(e);
+    if (!isMaximized() && !isMinimized())
+        normalRect = geometry();
+}

@@ -1,0 +1,580 @@
+// The program's MDI frame window: menus, toolbar, status bar, child frames, Find and Replace.
+#include "frame/mainframe.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDataStream>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTextDocument>
+#include <QToolBar>
+#include <cstdio>
+
+#include "app/doc/velmoradoc.h"
+#include "frame/childframe.h"
+#include "frame/findreplace.h"
+#include "frame/lockstate.h"
+#include "frame/menutable.h"
+#include "platform/msgbox.h"
+#include "platform/strings.h"
+#include "platform/text.h"
+#include "platform/widgets.h"
+#include "frame/toolbarimages.h"
+#include "resource.h"
+
+std::function<void()> CMainFrame::beep = [] { QApplication::beep(); };
+
+namespace {
+
+CMainFrame* g_statusFrame = nullptr;
+
+// The status bar's message pane; the idle message "Ready" when no text is given.
+void ShowStatusText(const char* text, bool updateNow)
+{
+    if (!g_statusFrame)
+        return;
+    g_statusFrame->MessagePane()->setText(text ? FromWindows1252(text) : QString("Ready"));
+    if (updateNow)
+        g_statusFrame->repaint();
+}
+
+// Window menu entries for the open child frames take identifiers from here on.
+constexpr int kFirstMdiChild = 0xFF00;
+constexpr int kMaxRecent = 4;
+
+}  // namespace
+
+CMainFrame::CMainFrame(CCmdTarget* appTarget) : app(appTarget)
+{
+    setObjectName("MainFrame");
+    setWindowTitle(LoadAppString(IDR_MAINFRAME));
+    mdi = new QMdiArea;
+    mdi->setObjectName("MdiClient");
+    mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi->setBackground(QColor(128, 128, 128));
+    setCentralWidget(mdi);
+    CreateMenus();
+    CreateBars();
+    setAcceptDrops(true);
+    resize(800, 600);
+
+    // Activation passing to another document's frame moves the slider bars: only the active
+    // document's one shows. A null activation (the main window lost the focus) changes nothing.
+    connect(mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+        auto* now = qobject_cast<CChildFrame*>(w);
+        if (now) {
+            CVelmoraDoc* before = lastActive ? lastActive->GetDocument() : nullptr;
+            CVelmoraDoc* after = now->GetDocument();
+            if (before != after) {
+                if (before && before->Windows())
+                    before->Windows()->ShowSliderBar(false);
+                if (after && after->Windows())
+                    after->Windows()->ShowSliderBar(true);
+            }
+            lastActive = now;
+        }
+        UpdateTitle();
+    });
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (g_statusFrame == this) {
+        g_statusFrame = nullptr;
+        SetStatusTextHandler(nullptr);
+    }
+    if (findDialog)
+        delete findDialog.data();
+}
+
+QAction* CMainFrame::MakeAction(int id, const QString& text)
+{
+    auto it = actions.find(id);
+    if (it != actions.end())
+        return it->second;
+    auto* a = new QAction(text, this);
+    a->setData(id);
+    a->setShortcutContext(Qt::WindowShortcut);
+    connect(a, &QAction::triggered, this, [this, id] {
+        RouteCommand(id);
+        UpdateCommands();
+    });
+    addAction(a);
+    actions[id] = a;
+    return a;
+}
+
+QAction* CMainFrame::Action(int id) const
+{
+    auto it = actions.find(id);
+    return it == actions.end() ? nullptr : it->second;
+}
+
+void CMainFrame::CreateMenus()
+{
+    int count = 0;
+    const MenuRow* rows = MainMenuRows(count);
+    QMenu* stack[4] = {};
+    for (int i = 0; i < count; ++i) {
+        const MenuRow& r = rows[i];
+        const QString text = r.text ? QString::fromLatin1(r.text) : QString();
+        if (r.id == kPopup) {
+            QMenu* m = r.depth == 0 ? menuBar()->addMenu(text) : stack[r.depth - 1]->addMenu(text);
+            stack[r.depth] = m;
+            connect(m, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
+            if (r.depth == 0 && text == "&File")
+                fileMenu = m;
+            else if (r.depth == 0 && text == "&Window")
+                windowMenu = m;
+            else if (text == "&Integration Method")
+                methodMenu = m;
+            else if (text == "E&xamples")
+                examplesMenu = m;
+            else if (text == "&How Do I")
+                howDoIMenu = m;
+            continue;
+        }
+        QMenu* parent = stack[r.depth - 1];
+        if (r.id == kSeparator) {
+            parent->addSeparator();
+            continue;
+        }
+        if (r.id == ID_NONE_PLACEHOLDER) {
+            // One "(none)" per submenu: placeholders are not commands and stay disabled.
+            QAction* a = parent->addAction(text);
+            a->setData(ID_NONE_PLACEHOLDER);
+            a->setEnabled(false);
+            continue;
+        }
+        QAction* a = MakeAction(r.id, text);
+        parent->addAction(a);
+        if (r.id == ID_FILE_MRU_FILE1)
+            recentPlaceholder = a;
+    }
+    connect(windowMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateWindowMenu);
+
+    int nAccel = 0;
+    const AccelRow* accel = AcceleratorRows(nAccel);
+    for (int i = 0; i < nAccel; ++i) {
+        QAction* a = Action(accel[i].id);
+        if (!a)
+            a = MakeAction(accel[i].id, QString());  // bold, italic, underline, flowchart groups
+        a->setShortcut(accel[i].keys);
+    }
+}
+
+void CMainFrame::CreateBars()
+{
+    toolBar = new QToolBar(tr("Toolbar"), this);
+    toolBar->setObjectName("ToolBar");
+    toolBar->setIconSize(QSize(kToolbarImageWidth, kToolbarImageHeight));
+    int count = 0;
+    const int* ids = ToolbarIds(count);
+    for (int i = 0; i < count; ++i) {
+        if (!ids[i]) {
+            toolBar->addSeparator();
+            continue;
+        }
+        QAction* a = MakeAction(ids[i], ids[i] == ID_FILE_NEW ? tr("New") : QString());
+        a->setIcon(QIcon(ToolbarImage(ids[i])));
+        a->setIconVisibleInMenu(false);
+        toolBar->addAction(a);
+    }
+    // Tool tips name the command without its accelerator or mnemonic.
+    for (QAction* a : toolBar->actions()) {
+        QString tip = a->text().section('\t', 0, 0).remove('&').remove("...");
+        if (int(a->data().toInt()) == ID_APP_ABOUT)
+            tip = tr("About");
+        a->setToolTip(tip);
+    }
+    addToolBar(Qt::TopToolBarArea, toolBar);
+
+    QStatusBar* bar = statusBar();
+    bar->setObjectName("StatusBar");
+    message = new QLabel(tr("Ready"));
+    message->setObjectName("MessagePane");
+    bar->addWidget(message, 1);
+    const char* names[3] = {"CAP", "NUM", "SCRL"};
+    for (int i = 0; i < 3; ++i) {
+        indicators[i] = new QLabel;
+        indicators[i]->setObjectName(names[i]);
+        indicators[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        indicators[i]->setAlignment(Qt::AlignCenter);
+        indicators[i]->setMinimumWidth(indicators[i]->fontMetrics().horizontalAdvance(" SCRL "));
+        bar->addPermanentWidget(indicators[i]);
+    }
+    UpdateIndicators();
+    g_statusFrame = this;
+    SetStatusTextHandler(ShowStatusText);
+}
+
+CChildFrame* CMainFrame::ActiveChild() const
+{
+    QMdiSubWindow* w = mdi->activeSubWindow();
+    if (!w) {
+        // Without an active window (a dialog has the focus) the current one still counts.
+        w = mdi->currentSubWindow();
+    }
+    return qobject_cast<CChildFrame*>(w);
+}
+
+bool CMainFrame::RouteCommand(int id)
+{
+    if (CChildFrame* child = ActiveChild()) {
+        if (CCmdTarget* view = child->ViewTarget())
+            if (view->OnCommand(id))
+                return true;
+        if (child->OnCommand(id))
+            return true;
+        if (CVelmoraDoc* doc = child->GetDocument())
+            if (auto* t = dynamic_cast<CCmdTarget*>(doc->Windows()))
+                if (t->OnCommand(id))
+                    return true;
+    }
+    if (OnCommand(id))
+        return true;
+    return app && app->OnCommand(id);
+}
+
+void CMainFrame::UpdateCommands()
+{
+    CChildFrame* child = ActiveChild();
+    CCmdTarget* chain[5] = {};
+    int n = 0;
+    if (child) {
+        chain[n] = child->ViewTarget();
+        n += chain[n] != nullptr;
+        chain[n++] = child;
+        if (CVelmoraDoc* doc = child->GetDocument())
+            if (auto* t = dynamic_cast<CCmdTarget*>(doc->Windows()))
+                chain[n++] = t;
+    }
+    chain[n++] = this;
+    if (app)
+        chain[n++] = app;
+    for (auto& [id, action] : actions) {
+        CCmdUI ui;
+        ui.id = id;
+        bool handled = false;
+        for (int i = 0; i < n && !handled; ++i)
+            handled = chain[i]->OnUpdateCommand(ui);
+        action->setEnabled(handled && ui.enabled);
+        action->setCheckable(ui.checkable);
+        if (ui.checkable)
+            action->setChecked(ui.checked);
+        if (ui.textSet)
+            action->setText(ui.text);
+    }
+    for (QMdiSubWindow* w : mdi->subWindowList()) {
+        if (auto* b = w->findChild<QWidget*>("RunButton"))
+            b->setEnabled(Action(ID_RUN)->isEnabled() && w == child);
+    }
+    UpdateIndicators();
+    UpdateTitle();
+}
+
+bool CMainFrame::OnCommand(int id)
+{
+    switch (id) {
+    case ID_VIEW_TOOLBAR: toolBar->setVisible(!toolBar->isVisible()); return true;
+    case ID_VIEW_STATUS_BAR: statusBar()->setVisible(!statusBar()->isVisible()); return true;
+    case ID_WINDOW_CASCADE: mdi->cascadeSubWindows(); return true;
+    case ID_WINDOW_TILE: mdi->tileSubWindows(); return true;
+    default: break;
+    }
+    if (id >= kFirstMdiChild && id < kFirstMdiChild + windowItems.size()) {
+        const QList<QMdiSubWindow*> list = mdi->subWindowList();
+        const int i = id - kFirstMdiChild;
+        if (i < list.size())
+            mdi->setActiveSubWindow(list[i]);
+        return true;
+    }
+    return false;
+}
+
+bool CMainFrame::OnUpdateCommand(CCmdUI& ui)
+{
+    switch (ui.id) {
+    case ID_VIEW_TOOLBAR: ui.SetCheck(!toolBar->isHidden()); return true;
+    case ID_VIEW_STATUS_BAR: ui.SetCheck(!statusBar()->isHidden()); return true;
+    case ID_WINDOW_CASCADE:
+    case ID_WINDOW_TILE: ui.Enable(!mdi->subWindowList().isEmpty()); return true;
+    default: break;
+    }
+    if (ui.id >= kFirstMdiChild && ui.id < kFirstMdiChild + windowItems.size()) {
+        const QList<QMdiSubWindow*> list = mdi->subWindowList();
+        const int i = ui.id - kFirstMdiChild;
+        ui.SetCheck(i < list.size() && list[i] == mdi->activeSubWindow());
+        return true;
+    }
+    return false;
+}
+
+void CMainFrame::UpdateTitle()
+{
+    CChildFrame* child = ActiveChild();
+    CVelmoraDoc* doc = child ? child->GetDocument() : nullptr;
+    const QString title = doc ? QString(LoadAppString(IDR_MAINFRAME)) + " - " + QString::fromStdString(doc->GetTitle()) : QString(LoadAppString(IDR_MAINFRAME));
+    if (windowTitle() != title)
+        setWindowTitle(title);
+}
+
+// The Window menu lists the open child frames after its own items.
+void CMainFrame::UpdateWindowMenu()
+{
+    for (QAction* a : windowItems) {
+        actions.erase(a->data().toInt());
+        windowMenu->removeAction(a);
+        delete a;
+    }
+    windowItems.clear();
+    const QList<QMdiSubWindow*> list = mdi->subWindowList();
+    if (list.isEmpty())
+        return;
+    windowItems.append(windowMenu->addSeparator());
+    windowItems.back()->setData(-1);
+    for (int i = 0; i < list.size() && i < 9; ++i) {
+        QAction* a = MakeAction(kFirstMdiChild + i, QString("&%1 %2").arg(i + 1).arg(list[i]->windowTitle()));
+        windowMenu->addAction(a);
+        windowItems.append(a);
+    }
+    UpdateCommands();
+}
+
+void CMainFrame::UpdateIndicators()
+{
+    const LockState s = ReadLockState();
+    const bool on[3] = {s.caps, s.num, s.scroll};
+    const char* text[3] = {"CAP", "NUM", "SCRL"};
+    for (int i = 0; i < 3; ++i)
+        indicators[i]->setText(on[i] ? text[i] : "");
+}
+
+void CMainFrame::FillMenu(QMenu* menu, const std::vector<std::pair<int, QString>>& items)
+{
+    if (items.empty())
+        return;
+    const QList<QAction*> old = menu->actions();
+    if (!old.isEmpty()) {
+        QAction* first = old.first();
+        menu->removeAction(first);
+        const int id = first->data().toInt();
+        if (Action(id) == first) {
+            actions.erase(id);
+            removeAction(first);
+        }
+        first->deleteLater();
+    }
+    for (const auto& [id, text] : items)
+        menu->addAction(MakeAction(id, text));
+}
+
+void CMainFrame::SetRecentFiles(const QStringList& paths)
+{
+    for (QAction* a : recentItems) {
+        actions.erase(a->data().toInt());
+        fileMenu->removeAction(a);
+        delete a;
+    }
+    recentItems.clear();
+    const bool any = !paths.isEmpty();
+    recentPlaceholder->setVisible(!any);
+    for (int i = 0; i < paths.size() && i < kMaxRecent; ++i) {
+        const int id = ID_FILE_MRU_FILE1 + i;
+        if (i == 0) {
+            // The first entry takes over the placeholder's identifier and place.
+            actions.erase(id);
+            removeAction(recentPlaceholder);
+        }
+        QAction* a = new QAction(QString("&%1 %2").arg(i + 1).arg(paths[i]), this);
+        a->setData(id);
+        connect(a, &QAction::triggered, this, [this, id] { RouteCommand(id); UpdateCommands(); });
+        fileMenu->insertAction(recentPlaceholder, a);
+        actions[id] = a;
+        recentItems.append(a);
+    }
+    if (!any) {
+        actions[ID_FILE_MRU_FILE1] = recentPlaceholder;
+        addAction(recentPlaceholder);
+    }
+}
+
+void CMainFrame::AddChild(CChildFrame* frame)
+{
+    mdi->addSubWindow(frame);
+}
+
+QByteArray CMainFrame::SaveBarState() const
+{
+    QByteArray out;
+    QDataStream s(&out, QIODevice::WriteOnly);
+    s << quint8(1) << !toolBar->isHidden() << !statusBar()->isHidden() << saveState();
+    return out;
+}
+
+void CMainFrame::LoadBarState(const QByteArray& state)
+{
+    if (state.isEmpty())
+        return;
+    QDataStream s(state);
+    quint8 version = 0;
+    bool toolbarOn = true, statusOn = true;
+    QByteArray dock;
+    s >> version >> toolbarOn >> statusOn >> dock;
+    if (s.status() != QDataStream::Ok || version != 1)
+        return;  // a damaged state keeps the default bars
+    restoreState(dock);
+    toolBar->setVisible(toolbarOn);
+    statusBar()->setVisible(statusOn);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* e)
+{
+    // The application closes the documents first; the frame goes later, from the idle pass.
+    e->ignore();
+    if (onClose)
+        onClose();
+}
+
+void CMainFrame::moveEvent(QMoveEvent* e)
+{
+    QMainWindow::moveEvent(e);
+    if (onMoved)
+        onMoved();
+}
+
+void CMainFrame::changeEvent(QEvent* e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::LocaleChange && onSettingChange)
+        onSettingChange();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (e->mimeData()->hasUrls())
+        e->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* e)
+{
+    for (const QUrl& url : e->mimeData()->urls())
+        if (url.isLocalFile() && onOpenFile)
+            onOpenFile(url.toLocalFile());
+    e->acceptProposedAction();
+}
+
+// Find and Replace ------------------------------------------------------------------------
+
+void CMainFrame::FindReplace(QPlainTextEdit* editor, bool replace)
+{
+    target = editor;
+    if (findDialog) {
+        findDialog->activateWindow();
+        findDialog->raise();
+        return;
+    }
+    findOnly = !replace;
+    findDialog = new CFindReplaceDialog(findOnly, findText, replaceText, wholeWord, matchCase, this);
+    connect(findDialog, &CFindReplaceDialog::notify, this, &CMainFrame::OnFindCommand);
+    findDialog->show();
+}
+
+void CMainFrame::FindNext(QPlainTextEdit* editor)
+{
+    target = editor;
+    if (!SearchOnce())
+        beep();
+}
+
+bool CMainFrame::SearchOnce()
+{
+    if (!target || findText.isEmpty())
+        return false;
+    QTextDocument::FindFlags flags;
+    if (wholeWord)
+        flags |= QTextDocument::FindWholeWords;
+    if (matchCase)
+        flags |= QTextDocument::FindCaseSensitively;
+    const QTextCursor found = target->document()->find(findText, target->textCursor().selectionEnd(), flags);
+    if (found.isNull())
+        return false;
+    target->setTextCursor(found);
+    return true;
+}
+
+bool CMainFrame::SelectionMatches()
+{
+    if (!target)
+        return false;
+    const QTextCursor sel = target->textCursor();
+    if (!sel.hasSelection())
+        return false;
+    QTextDocument::FindFlags flags;
+    if (wholeWord)
+        flags |= QTextDocument::FindWholeWords;
+    if (matchCase)
+        flags |= QTextDocument::FindCaseSensitively;
+    const QTextCursor found = target->document()->find(findText, sel.selectionStart(), flags);
+    return !found.isNull() && found.selectionStart() == sel.selectionStart() &&
+           found.selectionEnd() == sel.selectionEnd();
+}
+
+// The replacement as one undoable edit; the caret ends after it.
+void CMainFrame::ReplaceSelection()
+{
+    QTextCursor c = target->textCursor();
+    c.insertText(replaceText);
+    target->setTextCursor(c);
+}
+
+void CMainFrame::OnFindCommand(int what)
+{
+    if (!findDialog)
+        return;
+    wholeWord = findDialog->WholeWord();
+    matchCase = findDialog->MatchCase();
+    findText = findDialog->FindText();
+    if (what == CFindReplaceDialog::FindNextNotify) {
+        if (!SearchOnce())
+            beep();
+        else if (findDialog->IsFindOnly())
+            findDialog->close();
+        return;
+    }
+    replaceText = findDialog->ReplaceText();
+    // Replacing edits the target: never a read-only one (generated equations) or a vanished one.
+    if (!target || target->isReadOnly()) {
+        beep();
+        return;
+    }
+    if (what == CFindReplaceDialog::ReplaceAllNotify) {
+        QTextCursor start = target->textCursor();
+        start.movePosition(QTextCursor::Start);
+        target->setTextCursor(start);
+        int count = 0;
+        while (SearchOnce()) {
+            ReplaceSelection();
+            ++count;
+        }
+        char text[64];
+        std::snprintf(text, sizeof text, LoadAppString(302), count);  // "%d replacement(s) made."
+        AppMessageBox(text, MB_ICONINFORMATION);
+        return;
+    }
+    if (SelectionMatches()) {
+        ReplaceSelection();
+        SearchOnce();
+    } else if (!SearchOnce()) {
+        beep();
+    }
+}

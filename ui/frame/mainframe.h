@@ -1,0 +1,118 @@
+// The program's MDI frame window: menus, toolbar, status bar, child frames, Find and Replace.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <map>
+
+#include "frame/cmdtarget.h"
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QPlainTextEdit;
+class QToolBar;
+class CChildFrame;
+#include "frame/findreplace.h"
+
+class CMainFrame : public QMainWindow, public CCmdTarget {
+    Q_OBJECT
+public:
+    // The target that gets the commands no frame handles (the application).
+    explicit CMainFrame(CCmdTarget* appTarget);
+    ~CMainFrame() override;
+
+    // Routes a command: active child frame (its view, then its document), this frame, the
+    // application. False when nobody handled it.
+    bool RouteCommand(int id);
+    // Runs every command's update handler and applies the result to its action.
+    void UpdateCommands();
+
+    QAction* Action(int id) const;
+    QMdiArea* MdiClient() const { return mdi; }
+    CChildFrame* ActiveChild() const;
+    QMenu* MethodMenu() const { return methodMenu; }
+    QMenu* ExamplesMenu() const { return examplesMenu; }
+    QMenu* HowDoIMenu() const { return howDoIMenu; }
+    QToolBar* ToolBar() const { return toolBar; }
+    QLabel* MessagePane() const { return message; }
+
+    // Replaces a submenu's items by one per (id, text); an empty list leaves it alone.
+    void FillMenu(QMenu* menu, const std::vector<std::pair<int, QString>>& items);
+    // The recent-file items, most recent first (at most four).
+    void SetRecentFiles(const QStringList& paths);
+    // Adds a child frame to the MDI client.
+    void AddChild(CChildFrame* frame);
+
+    // Find and Replace over an editor (the equations view's Find, Replace and Find Next).
+    void FindReplace(QPlainTextEdit* editor, bool replace);
+    void FindNext(QPlainTextEdit* editor);
+    CFindReplaceDialog* FindDialog() const { return findDialog; }
+
+    // The bars' state into and out of the settings ("Settings\ControlBar").
+    QByteArray SaveBarState() const;
+    void LoadBarState(const QByteArray& state);
+
+    // Hooks the application sets: the close request, the dropped files.
+    std::function<void()> onClose;
+    std::function<void(const QString&)> onOpenFile;
+    // The frame moved (slider bars go back to their places); the system's settings changed.
+    std::function<void()> onMoved;
+    std::function<void()> onSettingChange;
+    // The sound of a failed search; tests count it.
+    static std::function<void()> beep;
+
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(CCmdUI& ui) override;
+
+    // Caps Lock, Num Lock, Scroll Lock indicators.
+    QLabel* Indicator(int i) const { return indicators[i]; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    void CreateMenus();
+    void CreateBars();
+    QAction* MakeAction(int id, const QString& text);
+    void UpdateTitle();
+    void UpdateWindowMenu();
+    void UpdateIndicators();
+    // Searches once from the end of the selection; selects the match.
+    bool SearchOnce();
+    bool SelectionMatches();
+    void ReplaceSelection();
+    void OnFindCommand(int what);
+
+    CCmdTarget* app;
+    QMdiArea* mdi;
+    QToolBar* toolBar = nullptr;
+    QLabel* message = nullptr;
+    QLabel* indicators[3] = {};
+    std::map<int, QAction*> actions;
+    QMenu* fileMenu = nullptr;
+    QMenu* windowMenu = nullptr;
+    QMenu* methodMenu = nullptr;
+    QMenu* examplesMenu = nullptr;
+    QMenu* howDoIMenu = nullptr;
+    QPointer<CChildFrame> lastActive;  // the frame activated last, for the slider bars
+    QList<QAction*> windowItems;
+    QList<QAction*> recentItems;
+    QAction* recentPlaceholder = nullptr;
+
+    // Find and Replace: the open dialog, the editor it searches, the remembered texts.
+    QPointer<CFindReplaceDialog> findDialog;
+    QPointer<QPlainTextEdit> target;
+    bool findOnly = true;
+    bool wholeWord = false;
+    bool matchCase = false;
+    QString findText;
+    QString replaceText;
+};

@@ -1,0 +1,118 @@
+// Command identifiers and resource numbers of the program.
+#pragma once
+
+enum {
+    // Resources of the main frame and the document template.
+    IDR_MAINFRAME = 128,
+    IDR_VELMORATYPE = 129,
+
+    // File
+    ID_FILE_NEW = 57600,  // the toolbar's New
+    ID_FILE_OPEN = 57601,
+    ID_FILE_CLOSE = 57602,
+    ID_FILE_SAVE = 57603,
+    ID_FILE_SAVE_AS = 57604,
+    ID_FILE_PAGE_SETUP = 57605,
+    ID_FILE_PRINT_SETUP = 57606,
+    ID_FILE_PRINT = 57607,
+    ID_FILE_PRINT_PREVIEW = 57609,
+    ID_FILE_MRU_FILE1 = 57616,  // the recent-file list: 57616 to 57619
+    ID_APP_ABOUT = 57664,
+    ID_APP_EXIT = 57665,
+    ID_NEW_MODEL = 32861,
+    ID_NEW_FLOWCHART = 32800,
+    ID_IMPORT_DATASET = 32860,
+    ID_SAVE_MODEL_NEW = 32896,
+    ID_SAVE_WINDOW_AS = 32845,
+
+    // Edit
+    ID_EDIT_CLEAR = 57632,
+    ID_EDIT_COPY = 57634,
+    ID_EDIT_CUT = 57635,
+    ID_EDIT_FIND = 57636,
+    ID_EDIT_PASTE = 57637,
+    ID_EDIT_REPLACE = 57641,
+    ID_EDIT_SELECT_ALL = 57642,
+    ID_EDIT_UNDO = 57643,
+    ID_EDIT_BALANCE = 32829,
+    ID_SHOW_ICON = 106,
+    ID_FIND_NEXT = 32827,
+    ID_INSERT_OBJECT = 32856,
+    ID_NOTES = 32855,
+    ID_PREFERENCES = 32830,
+    ID_CHAR_BOLD = 117,
+    ID_CHAR_ITALIC = 118,
+    ID_CHAR_UNDERLINE = 119,
+
+    // Flowchart: the Java flowchart windows' commands
+    ID_FLOW_FIRST = 2001,
+    ID_FLOW_GROUP = 2005,
+    ID_FLOW_UNGROUP = 2006,
+    ID_FLOW_LAST = 2030,
+    ID_SHOW_FLOWCHART = 32875,
+    ID_DISCARD_FLOWCHART = 32833,
+
+    // Model
+    ID_EQUATIONS = 32786,
+    ID_DATASETS = 32857,
+    ID_JYTHON = 32895,
+    ID_BOUNDARY_VALUE = 32842,
+    ID_CHEMICAL_REACTIONS = 32862,
+    ID_MODEL_SETTINGS = 32838,
+    ID_COMPILE = 32841,
+    ID_RUN = 32774,
+
+    // Compute
+    ID_CHECK_DT = 32854,
+    ID_CONTINUE = 32813,
+    ID_METHOD_FIRST = 2100,  // 2100 + index of the integration method
+    ID_METHOD_LAST = 2199,
+
+    // Graph
+    ID_NEW_WINDOW = 32787,
+    ID_DUPLICATE_WINDOW = 32858,
+    ID_CHOOSE_VARIABLES = 32775,
+    ID_AXIS_SETTINGS = 32823,
+    ID_DISCARD_LAST_RUN = 32814,
+    ID_DISCARD_ALL_RUNS = 32815,
+    ID_VARIABLE_BUTTONS = 32808,
+
+    // Parameters
+    ID_PARAMETER_WINDOW = 32785,
+    ID_DEFINE_SLIDERS = 32817,
+    ID_SHOW_SLIDERS = 32816,
+    ID_BATCH_RUNS = 32818,
+    ID_REPEAT_BATCH_RUNS = 32819,
+    ID_CURVE_FIT = 32822,
+    ID_OPTIMIZE = 32874,
+    ID_PARAMETER_PLOT = 32876,
+    ID_SENSITIVITY = 32840,
+
+    // Window
+    ID_VIEW_TOOLBAR = 59392,
+    ID_VIEW_STATUS_BAR = 59393,
+    ID_WINDOW_CASCADE = 57650,
+    ID_WINDOW_TILE = 57651,
+
+    // Help
+    ID_EQUATION_HELP = 32837,
+    ID_EXAMPLE_FIRST = 2200,
+    ID_EXAMPLE_LAST = 2299,
+    ID_HOWDOI_FIRST = 2300,
+    ID_HOWDOI_LAST = 2399,
+    ID_NONE_PLACEHOLDER = 32885,
+
+    // Status bar indicators
+    ID_INDICATOR_CAPS = 59137,
+    ID_INDICATOR_NUM = 59138,
+    ID_INDICATOR_SCRL = 59139,
+
+    // Window kinds of the equations frame (also their title strings)
+    IDR_EQUATIONS = 130,
+    IDR_NOTES = 132,
+    IDR_EQUATION_HELP = 134,
+    IDC_RUN_BUTTON = 1210,
+};
+
+// At most this many methods get a menu item (2100 + index stops short of the Examples items).
+constexpr int kMaxMethodItems = ID_METHOD_LAST - ID_METHOD_FIRST + 1;
