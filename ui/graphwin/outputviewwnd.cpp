@@ -129,8 +129,7 @@ void COutputViewWnd::InvalidatePlot()
     cacheValid = false;
     overFrom = -1;
     readout->Reset();
-    if (page && page->VarButtons() && !varBar && !page->YVariables().empty())
-        EnsureVarButtons();
+    SyncVarButtons();
     update();
 }
 
@@ -160,8 +159,28 @@ void COutputViewWnd::ShowTable(bool show)
     }
 }
 
+void COutputViewWnd::SyncVarButtons()
+{
+    if (!page)
+        return;
+    // A new y list (SetYVariables) makes the buttons anew.
+    const std::vector<YVarID>& ys = page->YVariables();
+    bool same = varBar && varBar->actions().size() == static_cast<int>(ys.size());
+    for (size_t i = 0; same && i < ys.size(); ++i) {
+        std::string name;
+        ys[i].name(name);
+        same = varBar->actions()[static_cast<int>(i)]->text().toStdString() == name &&
+               varBar->actions()[static_cast<int>(i)]->isChecked() == ys[i].shown;
+    }
+    if (varBar && (!same || !page->VarButtons()))
+        DestroyVarButtons();
+    if (page->VarButtons() && !varBar)
+        EnsureVarButtons();
+}
+
 void COutputViewWnd::TableChanged()
 {
+    SyncVarButtons();
     if (table)
         table->update();
 }

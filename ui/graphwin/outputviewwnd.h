@@ -65,6 +65,7 @@ protected:
 
 private:
     void EnsureVarButtons();
+    void SyncVarButtons();
     void DestroyVarButtons();
     void EndCapture();
     bool InData(DrawPoint p) const;
