@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QBitmap>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -386,7 +387,8 @@ void COutputViewWnd::mousePressEvent(QMouseEvent* e)
     const DrawPoint p = ToPoint(e->position().toPoint());
     if (InData(p)) {
         capturing = true;
-        grabMouse();
+        if (QGuiApplication::platformName() != "offscreen")
+            grabMouse();
         if (page->Readout() || page->InitialConditions()) {
             setCursor(Qt::BlankCursor);
             readout->Track(p);
@@ -464,7 +466,8 @@ void COutputViewWnd::EndCapture()
         return;
     capturing = false;
     bandStarted = false;
-    releaseMouse();
+    if (QWidget::mouseGrabber() == this)
+        releaseMouse();
     unsetCursor();
     update();
 }
