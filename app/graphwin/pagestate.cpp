@@ -81,14 +81,22 @@ COutputView::ScaleState ReadScaleState(const TagReader& parent, int id)
     return s;
 }
 
-bool IsInitialStack(const std::vector<COutputView::ScaleState>& stack)
+bool IsAutomatic(const COutputView::ScaleState& s)
 {
-    if (stack.size() != 1)
-        return false;
     for (int a = 0; a < 3; ++a)
-        if (stack[0].scale[a].divisions != 0 || stack[0].logarithmic[a])
+        if (s.scale[a].divisions != 0 || s.logarithmic[a])
             return false;
     return true;
+}
+
+// One all-automatic entry; pushed says that the top entry is the one just pushed for writing,
+// which reading pushes and pops again, so an automatic one does not count.
+bool IsUnusedStack(const std::vector<COutputView::ScaleState>& stack, bool pushed)
+{
+    size_t n = stack.size();
+    if (pushed && n > 0 && IsAutomatic(stack.back()))
+        --n;
+    return n == 1 && IsAutomatic(stack[0]);
 }
 
 // Item ids of a record in ascending order.
@@ -128,7 +136,7 @@ void COutputView::SaveState(TagWriter& parent, int id)
     w.writeFloat(34, readoutY);
     PushScales();
     for (int m = 0; m < 3; ++m) {
-        if (IsInitialStack(stacks[m]))
+        if (IsUnusedStack(stacks[m], m == CurrentMode()))
             continue;
         TagWriter sw(w, 36 + m);
         for (size_t k = 0; k < stacks[m].size(); ++k)
