@@ -236,13 +236,15 @@ void COutputView::BuildCurves()
     const SymID* xs = xVar ? xVar->asSymID() : nullptr;
     const bool timeX = xs && xs->sym == TimeSymbol() && xs->measure == MEASURE_NONE;
     DatasetManager* sets = window->Datasets();
-    if (sets && (fft || timeX)) {
-        const bool circles = window->Settings().ImportedDataCircles;
-        for (size_t i = 0; i < yVars.size(); ++i) {
-            const DatID* d = yVars[i].get() ? yVars[i].get()->asDatID() : nullptr;
-            if (!d)
-                continue;
-            if (yVars[i].shown && sets->valid(d->id) && sets->hasData(d->id) && !sets->is2D(d->id)) {
+    // Dataset variables move the colours of the run curves even where they are not drawn.
+    const bool withDatasets = sets && (fft || timeX);
+    const bool circles = window->Settings().ImportedDataCircles;
+    for (size_t i = 0; i < yVars.size(); ++i) {
+        const DatID* d = yVars[i].get() ? yVars[i].get()->asDatID() : nullptr;
+        if (!d)
+            continue;
+        try {
+            if (withDatasets && yVars[i].shown && sets->valid(d->id) && sets->hasData(d->id) && !sets->is2D(d->id)) {
                 RCPtr<XYDataset> data = sets->get1D(d->id);
                 if (data->count() > 0) {
                     Plot::Curve c;
@@ -263,9 +265,12 @@ void COutputView::BuildCurves()
                     plot.AddCurve(std::move(c));
                 }
             }
-            colourCounter = (colourCounter + 1) % 7;
-            ++dashCounter;
+        } catch (const std::exception& e) {
+            // A spectrum that cannot be made (too few points) gives no curve.
+            window->ReportError(e.what());
         }
+        colourCounter = (colourCounter + 1) % 7;
+        ++dashCounter;
     }
     for (int r = 0; r < window->RunCount(); ++r)
         BuildRunCurves(window->RunAt(r));
@@ -274,6 +279,8 @@ void COutputView::BuildCurves()
 void COutputView::AddRunCurve(Plot::Curve& c, const RCPtr<XYDataset>& data, const XYRange& ranges, bool right, int k,
                               const std::string& name, int group, const RCPtr<XYDataset>& trigger)
 {
+    if (!data)
+        return;   // a nullcline the run did not make
     c.data = data;
     c.ranges = ranges;
     c.rightAxis = right;
@@ -338,42 +345,46 @@ void COutputView::BuildRunCurves(GraphRun* run)
             continue;
         const int n = r->Elements();
         if (yVars[i].shown) {
-            XYRange ranges;
-            if (fft) {
-                r->FftRanges(ranges.x, ranges.y);
-            } else {
-                xr->Range(ranges.x);
-                r->Range(ranges.y);
-                if (nullclines) {
-                    XYRange nr;
-                    r->NullclineRanges(*xVar, nr);
-                    ranges.x.Merge(nr.x);
-                    ranges.y.Merge(nr.y);
-                }
-            }
-            const SymID* sv = v->asSymID();
-            int k = 0;
-            for (int e = 0; e < n; ++e) {
-                std::string label;
-                if (sv)
-                    sv->formatName(label, e);
-                else
-                    v->name(label);
-                const bool right = yVars[i].right;
-                const int group = static_cast<int>(i);
-                Plot::Curve c;
-                if (!fft) {
-                    AddRunCurve(c, r->Dataset(xr, e), ranges, right, k++, label + suffix, group, trigger);
-                    if (nullclines) {
-                        Plot::Curve cx, cy;
-                        AddRunCurve(cx, r->NullclineX(*xVar, e), ranges, right, k++, label + "[x]" + suffix, group,
-                                    RCPtr<XYDataset>());
-                        AddRunCurve(cy, r->NullclineY(*xVar, e), ranges, right, k++, label + "[y]" + suffix, group,
-                                    RCPtr<XYDataset>());
-                    }
+            try {
+                XYRange ranges;
+                if (fft) {
+                    r->FftRanges(ranges.x, ranges.y);
                 } else {
-                    AddRunCurve(c, r->Fft(e), ranges, right, k++, label + suffix, group, RCPtr<XYDataset>());
+                    xr->Range(ranges.x);
+                    r->Range(ranges.y);
+                    if (nullclines) {
+                        XYRange nr;
+                        r->NullclineRanges(*xVar, nr);
+                        ranges.x.Merge(nr.x);
+                        ranges.y.Merge(nr.y);
+                    }
                 }
+                const SymID* sv = v->asSymID();
+                int k = 0;
+                for (int e = 0; e < n; ++e) {
+                    std::string label;
+                    if (sv)
+                        sv->formatName(label, e);
+                    else
+                        v->name(label);
+                    const bool right = yVars[i].right;
+                    const int group = static_cast<int>(i);
+                    Plot::Curve c;
+                    if (!fft) {
+                        AddRunCurve(c, r->Dataset(xr, e), ranges, right, k++, label + suffix, group, trigger);
+                        if (nullclines) {
+                            Plot::Curve cx, cy;
+                            AddRunCurve(cx, r->NullclineX(*xVar, e), ranges, right, k++, label + "[x]" + suffix, group,
+                                        RCPtr<XYDataset>());
+                            AddRunCurve(cy, r->NullclineY(*xVar, e), ranges, right, k++, label + "[y]" + suffix, group,
+                                        RCPtr<XYDataset>());
+                        }
+                    } else {
+                        AddRunCurve(c, r->Fft(e), ranges, right, k++, label + suffix, group, RCPtr<XYDataset>());
+                    }
+                }
+            } catch (const std::exception& e) {
+                window->ReportError(e.what());
             }
         }
         colourCounter = (colourCounter + n) % 7;
@@ -386,6 +397,11 @@ void COutputView::ShowRunProgress(GraphRun* run, bool keep)
     if (tableMode)
         return;
     if (firstProgress < 0) {
+        // Bring the committed curves up to date first, so that the refresh below keeps these.
+        if (curvesDirty) {
+            BuildCurves();
+            legend.Refresh(true);
+        }
         if (!keep) {
             plot.ClearCurves();
             for (int a = 0; a < 3; ++a)
@@ -594,8 +610,9 @@ std::string COutputView::FillTable(TableText& t)
                 if (fft && data->count() > 0)
                     data = sets->fft(d->id);
                 t.AddColumn(data, sets->name(d->id));
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
                 // A dataset that cannot be shown gives no column; the others go on.
+                window->ReportError(e.what());
             }
         }
     }
@@ -610,7 +627,13 @@ std::string COutputView::FillTable(TableText& t)
             if (GraphResult* res = run->FindResult(*s)) {
                 for (int e = 0; e < res->Elements(); ++e) {
                     s->formatName(name, e);
-                    t.AddColumn(fft ? res->Fft(e) : res->Dataset(nullptr, e), name + suffix);
+                    RCPtr<XYDataset> data;
+                    try {
+                        data = fft ? res->Fft(e) : res->Dataset(nullptr, e);
+                    } catch (const std::exception& x) {
+                        window->ReportError(x.what());   // a column without data
+                    }
+                    t.AddColumn(data, name + suffix);
                 }
             } else {
                 s->formatName(name, -1);

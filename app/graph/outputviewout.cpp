@@ -127,19 +127,15 @@ QByteArray COutputView::CaptureMetafile(const std::string& path, std::string& er
     const DrawRect r = CaptureRect();
     EmfDrawContext dc(r, EmfReference::Screen());
     RenderForCapture(&dc);
+    const QByteArray bytes = dc.Finish();
     if (path.empty())
-        return dc.Finish();
+        return bytes;
     std::string why;
     if (!dc.SaveTo(path, why)) {
         error = "Error " + std::to_string(errno) + " creating enhanced metafile: " + why;
         return QByteArray();
     }
-    QFile f(QString::fromUtf8(path.c_str()));
-    if (!f.open(QIODevice::ReadOnly)) {
-        error = "Error " + std::to_string(errno) + " creating enhanced metafile";
-        return QByteArray();
-    }
-    return f.readAll();
+    return bytes;
 }
 
 DrawRect COutputView::PrintRect(DrawPoint offset, DrawSize size, int dpiX, int dpiY, const SettingsRect& margins)
@@ -248,7 +244,12 @@ bool COutputView::WriteTableFile(std::string& buffer, std::string& error)
     writer.SetXName(name);
     if (writer.columns.empty())
         return true;
-    std::string path = QDir::tempPath().toStdString() + "/TableXXXXXX";
+    const QString folder = QDir::tempPath();
+    if (folder.isEmpty() || !QDir(folder).exists()) {
+        error = "There is no temporary folder \"" + folder.toStdString() + "\".";
+        return false;
+    }
+    std::string path = folder.toStdString() + "/TableXXXXXX";
     const int fd = mkstemp(&path[0]);
     if (fd < 0) {
         error = "A temporary file cannot be created in \"" + QDir::tempPath().toStdString() + "\": " +

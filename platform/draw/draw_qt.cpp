@@ -9,6 +9,23 @@
 
 namespace {
 
+bool ExactPixels(const DrawPen& p) { return p.style == DrawPen::Solid && p.width <= 1 && !p.geometric; }
+
+// The pixels of a line from a up to b (b itself left out), one per step of the major axis.
+void AppendLinePixels(DrawPoint a, DrawPoint b, QPolygon& out)
+{
+    const int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
+    const int sx = b.x > a.x ? 1 : -1, sy = b.y > a.y ? 1 : -1;
+    const int steps = std::max(dx, dy);
+    for (int i = 0; i < steps; ++i) {
+        // Rounded position along the minor axis, halves away from the start.
+        const long long minor = (2LL * i * (dx > dy ? dy : dx) + steps) / (2LL * steps);
+        const int x = dx >= dy ? a.x + sx * i : a.x + sx * static_cast<int>(minor);
+        const int y = dx >= dy ? a.y + sy * static_cast<int>(minor) : a.y + sy * i;
+        out.append(QPoint(x, y));
+    }
+}
+
 QColor ToQColor(Colour c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
 // Family bits of the pitch-and-family byte.
@@ -236,11 +253,27 @@ void QtDrawContext::PolylineTo(const DrawPoint* points, int count)
         return;
     if (painter && painter->isActive()) {
         Apply(false);
-        buffer.resize(count + 1);
-        buffer[0] = QPoint(state.position.x, state.position.y);
-        for (int i = 0; i < count; ++i)
-            buffer[i + 1] = QPoint(points[i].x, points[i].y);
-        painter->drawPolyline(buffer);
+        if (ExactPixels(state.pen)) {
+            // Thin solid curves go through exactly the pixels of their points, as on an
+            // 8-bit device: each segment from its start, the last point included.
+            buffer.clear();
+            DrawPoint from = state.position;
+            for (int i = 0; i < count; ++i) {
+                AppendLinePixels(from, points[i], buffer);
+                from = points[i];
+            }
+            buffer.append(QPoint(from.x, from.y));
+            QPen pen = painter->pen();
+            pen.setCapStyle(Qt::SquareCap);
+            painter->setPen(pen);
+            painter->drawPoints(buffer);
+        } else {
+            buffer.resize(count + 1);
+            buffer[0] = QPoint(state.position.x, state.position.y);
+            for (int i = 0; i < count; ++i)
+                buffer[i + 1] = QPoint(points[i].x, points[i].y);
+            painter->drawPolyline(buffer);
+        }
     }
     state.position = points[count - 1];
 }

@@ -51,6 +51,7 @@ public:
     const AppSettings& Settings() override { return settings; }
     std::vector<std::string> ParameterNames() override { return names; }
     void SetModified() override {}
+    void ReportError(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
     int RunCount() override { return run ? 1 : 0; }
     GraphRun* RunAt(int) override { return run.get(); }
     const PrmID* Parameter() override { return nullptr; }

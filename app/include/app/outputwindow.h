@@ -40,7 +40,8 @@ public:
     virtual void NullclineRanges(const VarID& x, XYRange& ranges);
 };
 
-// One run of a graph window.
+// One run of a graph window. Its results live as long as the run; the datasets they give
+// hold their data by counted references.
 class GraphRun {
 public:
     virtual ~GraphRun();
@@ -53,7 +54,8 @@ public:
     virtual bool ParamRange(int i, double& lowest, double& highest) const = 0;
 };
 
-// The graph window of a page, with its document. The graph window implements it.
+// The graph window of a page, with its document. The graph window implements it; vrun and
+// the tests fill it from runs made outside a document.
 class COutputWindow {
 public:
     virtual ~COutputWindow();
@@ -67,6 +69,8 @@ public:
     // The document's parameters in order (the keys of GraphRun::ParamRange).
     virtual std::vector<std::string> ParameterNames() = 0;
     virtual void SetModified() = 0;
+    // A message box with the text (a standard exception's while curves or columns are made).
+    virtual void ReportError(const std::string& text) = 0;
 
     // Window.
     virtual int RunCount() = 0;
