@@ -103,7 +103,7 @@ bool CVelmoraDoc::CompileModel(bool reportErrors)
     std::unique_ptr<model> previous;
     if (theModel) {
         try {
-            storedModelState = WriteModelState(false);
+            storedModelState = ::WriteModelState(*this, false);
         } catch (const std::exception& e) {
             ReportError(e.what());
         }
@@ -117,6 +117,7 @@ bool CVelmoraDoc::CompileModel(bool reportErrors)
         if ((s.kind & (SK_PARAMETER | SK_LISTED)) == (SK_PARAMETER | SK_LISTED))
             paramDefaults.push_back({static_cast<int>(i), &s, s.param()});
     }
+    ClearModelSettings();
     const int t = theModel->find("trigger");
     trigger = t >= 0 ? &theModel->symbols[t] : nullptr;
     for (CGraphWindow* w : graphWindows)
@@ -124,7 +125,7 @@ bool CVelmoraDoc::CompileModel(bool reportErrors)
 
     if (!storedModelState.empty()) {
         try {
-            ReadModelState(storedModelState);
+            ::ReadModelState(storedModelState, *this);
         } catch (const std::exception& e) {
             ReportError(e.what());
         }

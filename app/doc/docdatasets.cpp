@@ -148,7 +148,7 @@ void CVelmoraDoc::PlotVariables(const std::vector<const VarID*>& ids)
     int bestCount = -1;
     bool eligible = false;
     for (CGraphWindow* w : graphWindows) {
-        if (w->IsParameterPlot() || w->IsLocked())
+        if (w->GetParameter() || w->GetLock())
             continue;
         eligible = true;
         for (int p = 0; p < w->PageCount() && bestCount < n; ++p) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -168,11 +169,19 @@ bool IsReadOnlyFile(const std::string& path)
     return NoWriteBits(st) || ::access(path.c_str(), W_OK) != 0;
 }
 
-std::unique_ptr<CDocFile> SaveDocFile(const std::string& path, const std::string& image, CDocFile* kept,
+std::unique_ptr<CDocFile> SaveDocFile(const std::string& givenPath, const std::string& image, CDocFile* kept,
                                       DocFileOps& ops)
 {
     struct stat target;
-    const bool exists = ::stat(path.c_str(), &target) == 0;
+    const bool exists = ::stat(givenPath.c_str(), &target) == 0;
+    // A link stays a link: the file it leads to is the one replaced.
+    std::string path = givenPath;
+    if (exists) {
+        if (char* real = ::realpath(givenPath.c_str(), nullptr)) {
+            path = real;
+            std::free(real);
+        }
+    }
     const bool isKept = exists && kept && kept->Device() == target.st_dev && kept->Inode() == target.st_ino;
     if (exists && (IsReadOnlyFile(path) || (isKept && kept->ReadOnly())))
         throw std::runtime_error("file is read-only");
@@ -206,6 +215,8 @@ std::unique_ptr<CDocFile> SaveDocFile(const std::string& path, const std::string
             fail(errno);
         if (::fchmod(fd, exists ? (target.st_mode & 07777) : NewFileMode()) != 0)
             fail(errno);
+        if (exists && (target.st_uid != ::geteuid() || target.st_gid != ::getegid()))
+            (void)::fchown(fd, target.st_uid, target.st_gid);   // kept where the user may give it
         if (!WriteAll(ops, fd, image, 0))
             fail(errno);
         if (ops.Fsync(fd) != 0)
@@ -217,7 +228,7 @@ std::unique_ptr<CDocFile> SaveDocFile(const std::string& path, const std::string
             ::fsync(dir);
             ::close(dir);
         }
-        return std::unique_ptr<CDocFile>(new CDocFile(fd, path, false));
+        return std::unique_ptr<CDocFile>(new CDocFile(fd, givenPath, false));
     }
 
     // No file can be made beside the target: rewrite the existing one in place, now that the
@@ -238,7 +249,7 @@ std::unique_ptr<CDocFile> SaveDocFile(const std::string& path, const std::string
             ::close(wfd);
             throw std::runtime_error(Reason(e));
         }
-        opened.reset(new CDocFile(wfd, path, false));
+        opened.reset(new CDocFile(wfd, givenPath, false));
     }
     if (!WriteAll(ops, wfd, image, 0) || ops.Ftruncate(wfd, static_cast<off_t>(image.size())) != 0 ||
         ops.Fsync(wfd) != 0)

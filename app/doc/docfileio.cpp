@@ -205,7 +205,7 @@ void CVelmoraDoc::WriteRoot(TagWriter& w)
     datasets.save(w, ITEM_DATASETS);
     w.writeRect(ITEM_SLIDERS_RECT, rect[DW_SLIDERS]);
     w.writeBool(ITEM_SLIDERS_SHOWN, open[DW_SLIDERS]);
-    w.writeString(ITEM_MODEL_STATE, theModel ? WriteModelState(true) : storedModelState);
+    w.writeString(ITEM_MODEL_STATE, theModel ? ::WriteModelState(*this, true) : storedModelState);
     for (int bit = 0; bit < 4; ++bit)
         w.writeBool(ITEM_DISPLAY_RATES + bit, (displayFlags >> bit) & 1);
 }

@@ -5,9 +5,15 @@
 
 CVelmoraDocTemplate::CVelmoraDocTemplate(WindowFactory f) : factory(std::move(f)) {}
 
+CVelmoraDocTemplate::~CVelmoraDocTemplate()
+{
+    while (!docs.empty())
+        RemoveDocument(docs.back());
+}
+
 CVelmoraDoc* CVelmoraDocTemplate::CreateNewDocument()
 {
-    auto* doc = new CVelmoraDoc;
+    auto* doc = new CVelmoraDoc(host);
     if (factory)
         doc->SetWindows(factory(*doc));
     docs.push_back(doc);

@@ -5,21 +5,8 @@
 
 void CopyStorage(const TWStorage& from, TWStorage& to)
 {
-    if (&from == &to)
-        return;
-    // Style runs point into their own storage's style map: rebuild them, never copy them.
-    TWStorage copy;
-    copy.text = from.text;
-    copy.objects = from.objects;
-    copy.substances = from.substances;
-    for (const TWStorage::StyleRun& r : from.runs)
-        copy.addStyleRun(r.style->first, r.length);
-    to.clear();
-    to.text.swap(copy.text);
-    to.objects.swap(copy.objects);
-    to.substances.swap(copy.substances);
-    for (const TWStorage::StyleRun& r : copy.runs)
-        to.addStyleRun(r.style->first, r.length);
+    if (&from != &to)
+        to = from;   // the storage's own copy rebuilds the style runs over its own styles
 }
 
 std::string FormatText(const std::string& pattern, const std::vector<std::string>& args)

@@ -44,6 +44,10 @@ CVelmoraDoc::~CVelmoraDoc()
     // The windows go first: they may still look at the model while they close.
     delete windows;
     windows = nullptr;
+    bvp.reset();
+    curveFit.reset();
+    optimize.reset();
+    sensitivity.reset();
     theModel.reset();
     modelFile.reset();
 }
@@ -149,7 +153,78 @@ void CVelmoraDoc::DeleteContents()
         host->StopRun(*this);
         running = false;
     }
-    AppQueue().PurgeMessages(this);
+    // Stops this document's job, leaves the running state and purges its messages.
+    StopAndPurge();
+}
+
+void CVelmoraDoc::OnNewWindow()
+{
+    if (!EnsureCompiled(false) || !windows)
+        return;
+    if (windows->CreateGraphWindow(TagRect(), true))
+        SetModifiedFlag(true);
+}
+
+void CVelmoraDoc::OnParameterWindow()
+{
+    if (EnsureCompiled(false) && windows)
+        windows->OpenWindow(DW_PARAMETERS);
+}
+
+void CVelmoraDoc::OnDatasetsWindow()
+{
+    if (windows)
+        windows->OpenWindow(DW_DATASETS);
+}
+
+void CVelmoraDoc::OnShowHideSliders()
+{
+    if (!windows)
+        return;
+    if (windows->IsOpen(DW_SLIDERS)) {
+        windows->GetNormalRect(DW_SLIDERS, savedRect[DW_SLIDERS]);
+        windows->DestroySliderBar();
+    } else if (EnsureCompiled(false)) {
+        windows->OpenWindow(DW_SLIDERS);
+    }
+}
+
+void CVelmoraDoc::DefineSliders(int preselect)
+{
+    if (!EnsureCompiled(false) || !host->SliderDialog(*this, preselect))
+        return;
+    if (windows) {
+        if (!sliders.empty()) {
+            if (windows->IsOpen(DW_SLIDERS))
+                windows->RefreshModelWindows();
+            else
+                windows->OpenWindow(DW_SLIDERS);
+        } else if (windows->IsOpen(DW_SLIDERS)) {
+            windows->GetNormalRect(DW_SLIDERS, savedRect[DW_SLIDERS]);
+            windows->DestroySliderBar();
+        }
+    }
+    SetModifiedFlag(true);
+}
+
+void CVelmoraDoc::OnModelSettings()
+{
+    if (host->ModelSettingsDialog(*this))
+        SetModifiedFlag(true);
+}
+
+void CVelmoraDoc::SetStopOnException(bool on)
+{
+    stopOnException = on;
+    if (theModel)
+        theModel->stop_on_exception = on;
+}
+
+void CVelmoraDoc::SetFastExecution(bool on)
+{
+    fastExecution = on;
+    if (theModel)
+        theModel->fast_execution = on;
 }
 
 void CVelmoraDoc::SetIntegrationMethod(int index)
@@ -217,4 +292,78 @@ symbol* CVelmoraDoc::FindParameter(const std::string& name)
 {
     const ParamDefault* p = FindParameterDefault(name);
     return p ? p->sym : nullptr;
+}
+
+bool CVelmoraDoc::GetSeries(symbol* param, SeriesSpec& spec, bool& current)
+{
+    auto it = series.find(param);
+    if (it == series.end())
+        return false;
+    spec = it->second;
+    current = hasCurrentSeries && currentSeries == param;
+    return true;
+}
+
+void CVelmoraDoc::SetSeries(symbol* param, const SeriesSpec& spec, bool makeCurrent)
+{
+    series[param] = spec;
+    if (makeCurrent) {
+        currentSeries = param;
+        hasCurrentSeries = true;
+    }
+}
+
+void CVelmoraDoc::SetCurveFit(const CurveFitInfo& info)
+{
+    if (curveFit)
+        *curveFit = info;
+    else
+        curveFit.reset(new CurveFitInfo(info));
+}
+
+void CVelmoraDoc::SetOptimize(const OptimizeInfo& info)
+{
+    if (optimize)
+        *optimize = info;
+    else
+        optimize.reset(new OptimizeInfo(info));
+}
+
+void CVelmoraDoc::SetBVP(const BVPInfo& info)
+{
+    if (bvp)
+        *bvp = info;
+    else
+        bvp.reset(new BVPInfo(info));
+}
+
+void CVelmoraDoc::SetSensitivity(const std::vector<symbol*>& params)
+{
+    if (sensitivity)
+        *sensitivity = params;
+    else
+        sensitivity.reset(new std::vector<symbol*>(params));
+}
+
+GraphWindowRecord* CVelmoraDoc::CreateGraphWindow(const TagRect& rect)
+{
+    return windows ? windows->CreateGraphWindow(rect, false) : nullptr;
+}
+
+void CVelmoraDoc::ClearModelSettings()
+{
+    sliders.clear();
+    series.clear();
+    currentSeries = nullptr;
+    hasCurrentSeries = false;
+    if (bvp) {
+        bvp->conditions.clear();
+        bvp->unknowns.clear();
+    }
+    if (curveFit) {
+        curveFit->params.clear();
+        curveFit->var = nullptr;
+    }
+    if (sensitivity)
+        sensitivity->clear();
 }

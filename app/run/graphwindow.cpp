@@ -83,9 +83,40 @@ void GraphWindow::DropAllRuns()
     OnRunsChanged();
 }
 
+void GraphWindow::DropAllRuns(bool hasTrigger)
+{
+    DropAllRuns();
+    UpdateOscilloscope(hasTrigger);
+}
+
+void GraphWindow::SetParameter(symbol* param)
+{
+    parameter = nullptr;
+    if (param && doc)
+        for (const ParamDefault& p : doc->ParameterDefaults())
+            if (p.sym == param)
+                parameter = &p;
+    OnParameterChanged();
+}
+
+void GraphWindow::SetLock(bool on)
+{
+    locked = on;
+    OnFlagsChanged();
+}
+
+void GraphWindow::SetOverlay(bool on)
+{
+    overlay = on;
+    OnFlagsChanged();
+}
+
+int GraphWindow::LastRunNumber() const { return runs.empty() ? 0 : runs.back()->number; }
+
 bool GraphWindow::ShowsVariables() const
 {
-    for (int p = 0; p < PageCount(); ++p)
+    GraphWindow* self = const_cast<GraphWindow*>(this);   // PageCount is the record's
+    for (int p = 0; p < self->PageCount(); ++p)
         for (const YVarID& y : PageYVariables(p))
             if (y.get() && y.get()->asSymID())
                 return true;

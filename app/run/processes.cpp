@@ -13,16 +13,16 @@
 
 std::function<void()> RunSingle::stopProbe;
 
-double SeriesSpec::value(int i) const
+double SeriesValue(const SeriesSpec& s, int i)
 {
-    const int m = n - 1;
+    const int m = s.runs - 1;
     if (m < 1)
-        return initial;
-    if (kind == GEOMETRIC) {
-        const double v = std::exp(((m - i) * std::log(std::fabs(initial)) + i * std::log(std::fabs(final))) / m);
-        return initial < 0 ? -v : v;
+        return s.initial;
+    if (s.kind == SERIES_GEOMETRIC) {
+        const double v = std::exp(((m - i) * std::log(std::fabs(s.initial)) + i * std::log(std::fabs(s.final))) / m);
+        return s.initial < 0 ? -v : v;
     }
-    return ((m - i) * initial + i * final) / m;
+    return ((m - i) * s.initial + i * s.final) / m;
 }
 
 namespace {
@@ -87,7 +87,7 @@ bool RunMultiple::stop()
 int RunMultiple::progress()
 {
     const double part = inRun ? m->progress() : 0;
-    return static_cast<int>(std::lround((i + part) * share));
+    return static_cast<int>(std::lround((i + part) * share.load()));
 }
 
 void RunMultiple::run()
@@ -122,17 +122,18 @@ RunSeries::RunSeries(RunDocument* d, const ParamDefault* key, bool useKey)
 
 int RunSeries::count()
 {
-    if (!doc->GetSeries(batchParam, spec))
+    bool current = false;
+    if (!doc->GetSeries(batchParam ? batchParam->sym : nullptr, spec, current))
         return 0;
     if (batchParam)
         saved = batchParam->sym->param();
-    return spec.n;
+    return spec.runs;
 }
 
 bool RunSeries::next()
 {
     if (batchParam)
-        doc->SetParam(batchParam->sym, spec.value(i), true);
+        doc->SetParam(batchParam->sym, SeriesValue(spec, i), true);
     return runOne();
 }
 
@@ -229,9 +230,19 @@ bool RunAverage::runOne()
 void RunAverage::done()
 {
     const int k = i;
+    // The third run's rows may not be had: the mean alone is saved then.
+    RCPtr<Run> plus;
     if (sumSq) {
-        RCPtr<Run> plus(new Run);
-        plus->copyShape(*sumSq, doc);
+        try {
+            plus = RCPtr<Run>(new Run);
+            plus->copyShape(*sumSq, doc);
+        } catch (const std::exception& e) {
+            doc->QueueErrorMessage(e.what());
+            plus.reset();
+            sumSq.reset();
+        }
+    }
+    if (sumSq) {
         for (int row = 0; row < rows; ++row) {
             float* s = sum->output.row(row);
             float* q = sumSq->output.row(row);
@@ -247,6 +258,7 @@ void RunAverage::done()
         }
         sumSq->seconds = plus->seconds = sum->seconds;
         sumSq->steps = plus->steps = sum->steps;
+        plus->ok = sum->ok;
         sum->label = "mean";
         sumSq->label = "mean-sd";
         plus->label = "mean+sd";
@@ -323,6 +335,7 @@ bool RunParametric::runOne()
         result->buildParametricResults(doc, param);
         result->seconds = current->seconds;
         result->steps = current->steps;
+        result->ok = true;
     } else {
         if (current->hasShapeChanged()) {
             AppQueue().QueueMessage(new QMErrorMsg(doc->QueueTarget(), LoadAppString(273)));

@@ -1,5 +1,6 @@
 // The running side of a document.
 #include "app/run/rundoc.h"
+#include "app/run/graphwindow.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -50,7 +51,7 @@ void RunDocument::ShowCheckDTReport(Run*, Run*, bool) {}
 
 symbol* RunDocument::TriggerSymbol() const
 {
-    model* m = GetModel();
+    model* m = Model();
     const int i = m ? m->find("trigger") : -1;
     return i < 0 ? nullptr : &m->symbols[static_cast<size_t>(i)];
 }
@@ -68,13 +69,13 @@ bool RunDocument::PrepareRun(const ParamDefault* key)
         AppMessageBox(buf, MB_OK);
         return false;
     }
-    model* m = GetModel();
+    model* m = Model();
     if (!m)
         return false;
     if (!key) {
         GraphWindow* shows = nullptr;
         GraphWindow* first = nullptr;
-        for (GraphWindow* w : std::vector<GraphWindow*>(graphWindows)) {
+        for (GraphWindow* w : OutputWindows()) {
             if (w->parameter)
                 continue;
             if (w->ShowsVariables() && !w->locked) {
@@ -121,7 +122,7 @@ bool RunDocument::PrepareRun(const ParamDefault* key)
     m->symbols[model::SS_TIME].kind |= SK_OUTPUT;
     if (symbol* t = TriggerSymbol())
         t->kind |= SK_OUTPUT;
-    for (GraphWindow* w : graphWindows)
+    for (GraphWindow* w : OutputWindows())
         w->MarkOutputVariables(key);
     return true;
 }
@@ -162,7 +163,7 @@ bool RunDocument::StartSingleRun()
 bool RunDocument::ContinueRun()
 {
     Run* last = LastRun();
-    if (!last || !GetModel())
+    if (!last || !Model())
         return false;
     if (!Submit(new RunSingle(this, last)))
         return false;
@@ -175,10 +176,11 @@ bool RunDocument::StartBatchRuns()
     if (!PrepareRun(nullptr))
         return false;
     Process* p = nullptr;
-    if (batchMode == 0)
+    const int mode = GetBatchMode();
+    if (mode == 0)
         p = new RunSeparate(this);
-    else if (batchMode == 1 || batchMode == 2)
-        p = new RunAverage(this, batchMode == 2);
+    else if (mode == 1 || mode == 2)
+        p = new RunAverage(this, mode == 2);
     EnterRunningState(nullptr, false);
     if (!Submit(p)) {
         LeaveRunningState(true);
@@ -203,10 +205,11 @@ void RunDocument::EnterRunningState(const ParamDefault* key, bool solver)
 {
     RunContext& ctx = AppRunContext();
     ctx.running = this;
+    SetRunning(true);
     if (ctx.dialog)
         ctx.dialog->show(this, solver);
     EnableRunInput(false);
-    for (GraphWindow* w : graphWindows)
+    for (GraphWindow* w : OutputWindows())
         w->EnableRunControls(false, key);
 }
 
@@ -215,12 +218,13 @@ void RunDocument::LeaveRunningState(bool reEnable)
     RunContext& ctx = AppRunContext();
     if (ctx.running == this)
         ctx.running = nullptr;
+    SetRunning(false);
     if (ctx.dialog)
         ctx.dialog->hide();
     if (!reEnable)
         return;
     EnableRunInput(true);
-    for (GraphWindow* w : graphWindows)
+    for (GraphWindow* w : OutputWindows())
         w->EnableRunControls(true, nullptr);
 }
 
@@ -282,7 +286,7 @@ void RunDocument::SaveRun(Run* run, bool show)
 {
     pending.emplace_back(run);
     if (show)
-        for (GraphWindow* w : graphWindows)
+        for (GraphWindow* w : OutputWindows())
             w->ShowRun(run);
 }
 
@@ -292,7 +296,7 @@ void RunDocument::CommitRuns(int kind)
         return;
     const ParamDefault* key = pending.front()->key;
     int highest = 0;
-    for (GraphWindow* w : graphWindows) {
+    for (GraphWindow* w : OutputWindows()) {
         const Run* last = w->LastRun();
         if (!last)
             continue;
@@ -302,7 +306,7 @@ void RunDocument::CommitRuns(int kind)
     }
     for (const RCPtr<Run>& r : pending)
         r->number = ++highest;
-    for (GraphWindow* w : std::vector<GraphWindow*>(graphWindows))
+    for (GraphWindow* w : OutputWindows())
         w->CommitRuns(pending);
     if (kind == 2 && pending.size() == 2)
         ShowCheckDTReport(pending[1].get(), pending[0].get(), IsVariableStepMethod());
@@ -314,35 +318,31 @@ void RunDocument::SaveContinuedRun(Run* run)
 {
     run->number = continuable;
     const RCPtr<Run> keep(run);
-    for (GraphWindow* w : graphWindows)
+    for (GraphWindow* w : OutputWindows())
         w->ReplaceLastRun(keep);
 }
 
 void RunDocument::DiscardPendingRuns()
 {
     pending.clear();
-    for (GraphWindow* w : graphWindows)
+    for (GraphWindow* w : OutputWindows())
         w->DropShownRuns();
 }
 
 void RunDocument::DiscardRunsInOtherWindows(GraphWindow* window, bool all)
 {
-    for (GraphWindow* w : graphWindows)
+    for (GraphWindow* w : OutputWindows())
         if (w != window)
             w->RemoveRunsOf(window, all);
 }
 
-void RunDocument::ActivateOutputWindow(GraphWindow* window)
+std::vector<GraphWindow*> RunDocument::OutputWindows() const
 {
-    RemoveOutputWindow(window);
-    graphWindows.insert(graphWindows.begin(), window);
-}
-
-void RunDocument::AddOutputWindow(GraphWindow* window) { ActivateOutputWindow(window); }
-
-void RunDocument::RemoveOutputWindow(GraphWindow* window)
-{
-    graphWindows.erase(std::remove(graphWindows.begin(), graphWindows.end(), window), graphWindows.end());
+    std::vector<GraphWindow*> out;
+    for (CGraphWindow* w : GraphWindows())
+        if (GraphWindow* g = dynamic_cast<GraphWindow*>(w))
+            out.push_back(g);
+    return out;
 }
 
 void RunDocument::RequestElement(const SymID& id)
@@ -362,20 +362,20 @@ unsigned RunDocument::RequestedElements(const symbol* sym) const
 
 bool RunDocument::IsVariableStepMethod() const
 {
-    const model* m = GetModel();
+    const model* m = Model();
     const PLUGIN_IMETH* meth = m ? model::iml.get(m->method) : nullptr;
     return meth && !meth->fixed_step;
 }
 
 bool RunDocument::IsCustomDT() const
 {
-    const model* m = GetModel();
+    const model* m = Model();
     return m && m->custom_dt;
 }
 
 bool RunDocument::IsSystemSymbolUsed(int index) const
 {
-    const model* m = GetModel();
+    const model* m = Model();
     switch (index) {
     case model::SS_DT: return !IsVariableStepMethod();
     case model::SS_DTMIN:
@@ -386,9 +386,9 @@ bool RunDocument::IsSystemSymbolUsed(int index) const
     }
 }
 
-const ParamDefault* RunDocument::FindParameter(const std::string& name) const
+const ParamDefault* RunDocument::FindParameterDefault(const std::string& name) const
 {
-    const model* m = GetModel();
+    const model* m = Model();
     const int index = m ? m->find(name) : -1;
     if (index < 0)
         return nullptr;
@@ -408,7 +408,7 @@ bool RunDocument::IsParameter(const symbol* sym) const
 Run* RunDocument::LastRun() const
 {
     Run* best = nullptr;
-    for (const GraphWindow* w : graphWindows)
+    for (const GraphWindow* w : OutputWindows())
         if (Run* r = w->LastRun())
             if (!best || r->number > best->number)
                 best = r;
@@ -417,27 +417,13 @@ Run* RunDocument::LastRun() const
 
 // Series.
 
-bool RunDocument::GetSeries(const ParamDefault* key, SeriesSpec& out) const
+const ParamDefault* RunDocument::GetCurrentSeriesParameter() const
 {
-    auto it = series.find(key);
-    if (it == series.end())
-        return false;
-    out = it->second;
-    return true;
-}
-
-void RunDocument::SetSeries(const ParamDefault* key, const SeriesSpec& spec, bool makeCurrent)
-{
-    series[key] = spec;
-    if (makeCurrent) {
-        currentSeries = key;
-        hasCurrentSeries = true;
-    }
-}
-
-void RunDocument::ClearSeries()
-{
-    series.clear();
-    currentSeries = nullptr;
-    hasCurrentSeries = false;
+    const symbol* sym = HasCurrentSeries() ? CurrentSeriesParameter() : nullptr;
+    if (!sym)
+        return nullptr;
+    for (const ParamDefault& p : ParameterDefaults())
+        if (p.sym == sym)
+            return &p;
+    return nullptr;
 }

@@ -3,6 +3,7 @@
 //   vrun doc dump FILE
 //   vrun doc new [--text FILE] OUT        (doc_file_commands.cpp)
 //   vrun doc resave [--compile] [--set NAME=VALUE]... IN OUT
+//   vrun doc run [OPTIONS] FILE                  (doc_run_commands.cpp)
 //
 // dump lists the tag stream of a model document file item by item (see DumpDocument).
 #include <cstdio>
@@ -16,6 +17,7 @@ namespace vrun {
 
 int doc_new(const std::vector<std::string>& args);
 int doc_resave(const std::vector<std::string>& args);
+int doc_run(const std::vector<std::string>& args);
 
 namespace {
 
@@ -38,6 +40,7 @@ const subcommand doc_subcommands[] = {
     {"dump", doc_dump},
     {"new", doc_new},
     {"resave", doc_resave},
+    {"run", doc_run},
 };
 
 int doc(const std::vector<std::string>& args)
@@ -53,7 +56,10 @@ int doc(const std::vector<std::string>& args)
 const command doc_command("doc",
                           "  vrun doc dump FILE\n"
                           "  vrun doc new [--text FILE] OUT\n"
-                          "  vrun doc resave [--compile] [--set NAME=VALUE]... IN OUT",
+                          "  vrun doc resave [--compile] [--set NAME=VALUE]... IN OUT\n"
+                          "  vrun doc run [--continue] [--batch MODE [--param NAME] --series KIND,N,FIRST,LAST]\n"
+                          "               [--plot NAME --series KIND,N,FIRST,LAST --measure VAR=KINDS...]...\n"
+                          "               [--retry yes|no,...] [--stop-after N] [vrun run's options] FILE",
                           doc);
 
 }

@@ -15,32 +15,30 @@
 #include <QPrinterInfo>
 #include <QScreen>
 #include <QTextDocument>
-#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
-#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <new>
 #include <stdexcept>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include "app/applocale.h"
 #include "app/commandline.h"
 #include "app/logfile.h"
 #include "app/msgqueue.h"
+#include "app/run/rundoc.h"
+#include "run/rundialog.h"
 #include "app/shell.h"
 #include "app/thread.h"
+#include "doc/apphost.h"
 #include "doc/docframes.h"
 #include "doc/equationframe.h"
 #include "engine/imethods.h"
 #include "engine/model.h"
-#include "engine/plugin.h"
 #include "frame/mainframe.h"
 #include "frame/toolbarimages.h"
-#include "platform/dynlib.h"
 #include "platform/events.h"
 #include "platform/msgbox.h"
 #include "platform/placement.h"
@@ -78,6 +76,7 @@ CVelmoraApp::CVelmoraApp(AppStartOptions opts)
 {
     g_app = this;
     tickCount = SystemTicks;
+    docTemplate.SetDocHost(&AppDocHost());
 }
 
 CVelmoraApp::~CVelmoraApp()
@@ -145,6 +144,7 @@ bool CVelmoraApp::InitInstance(const QStringList& args)
     CChildFrame::onDestroyed = [this](CChildFrame* frame) { OnFrameDestroyed(frame); };
 
     worker = std::make_unique<Thread>(&AppQueue());
+    InstallRunContext(worker.get(), mainFrame);
     idle = std::make_unique<IdleDriver>();
     idle->SetUpdateHandler([this] {
         if (mainFrame)
@@ -238,6 +238,7 @@ int CVelmoraApp::ExitInstance()
     for (const QString& f : recentFiles)
         files.push_back(f.toStdString());
     SaveRecentFileList(files, kRecentFiles);
+    RemoveRunContext();
     worker.reset();  // stops the job, waits until idle, ends the thread
     idle.reset();
     delete instanceServer;
@@ -347,7 +348,8 @@ void CVelmoraApp::CloseApplication()
 
 bool CVelmoraApp::OnIdle(long)
 {
-    AppQueue().OnIdle(worker.get());
+    // The queue, then the end of a finished run's running state.
+    RunDocument::OnIdle();
     if (!closeTick || !mainFrame)
         return false;
     // Frames that close asynchronously get five seconds to go.
@@ -398,12 +400,6 @@ void CVelmoraApp::RedrawDocuments()
     // Graph windows, parameter windows and slider bars print numbers; none exist yet.
 }
 
-std::string CVelmoraApp::GetMenuFilePath(int id) const
-{
-    auto it = helpMenuFiles.find(id);
-    return it == helpMenuFiles.end() ? std::string() : homeFolder + it->second;
-}
-
 void* CVelmoraApp::GetJava()
 {
     std::string classPath = homeFolder + "qf.jar";
@@ -414,70 +410,6 @@ void* CVelmoraApp::GetJava()
     for (const QString& jar : java.entryList({"*.jar"}, QDir::Files, QDir::Name))
         classPath += ":" + homeFolder + "Java/" + jar.toStdString();
     throw std::runtime_error("The Java environment is not available.");
-}
-
-void CVelmoraApp::LoadPlugins(const std::string& folder)
-{
-    QDir dir(QString::fromStdString(folder));
-    QStringList names = dir.entryList({"*.so"}, QDir::Files);
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return a.toStdString() < b.toStdString();
-    });
-    for (const QString& name : names) {
-        platform::DynLib lib(folder + name.toStdString());
-        if (!lib.IsLoaded()) {
-            AppMessageBox("\"" + name.toStdString() + "\" failed to load due to the following error:\n\n" + lib.Error(),
-                          MB_ICONEXCLAMATION);
-            continue;
-        }
-        const std::string refused =
-            plugin::register_library([&lib](const char* symbol) -> const void* { return lib.Symbol(symbol); });
-        if (!refused.empty())
-            std::fprintf(stderr, "%s: %s\n", name.toStdString().c_str(), refused.c_str());
-    }
-    plugin::finish_registration();
-}
-
-void CVelmoraApp::RegisterReactionServer(const std::string& folder)
-{
-    const std::string path = folder + "libquorlin.so";
-    if (!QFileInfo::exists(QString::fromStdString(path)))
-        return;  // no reaction server in this build
-    platform::DynLib lib(path);
-    using RegisterFn = long (*)();
-    auto reg = lib.IsLoaded() ? reinterpret_cast<RegisterFn>(lib.Symbol("DllRegisterServer")) : nullptr;
-    if (!reg || reg() != 0)
-        AppMessageBox("Chemical Reaction server registration failed");
-}
-
-void CVelmoraApp::FillMethodMenu(CMainFrame* frame, const model_IMethList& list)
-{
-    std::vector<std::pair<int, QString>> items;
-    // Past 100 methods the identifiers would run into the Examples items; METHOD still names them.
-    for (int i = 0; i < kMaxMethodItems; ++i) {
-        const PLUGIN_IMETH* m = list.get(i);
-        if (!m)
-            break;
-        items.emplace_back(ID_METHOD_FIRST + i, QString::fromLatin1(m->title));
-    }
-    frame->FillMenu(frame->MethodMenu(), items);
-}
-
-void CVelmoraApp::FillFileMenu(QMenu* menu, const std::string& folder, int first, int last)
-{
-    QDir dir(QString::fromStdString(homeFolder + folder));
-    const QStringList names = dir.entryList({"*.vlx"}, QDir::Files, QDir::Name);
-    std::vector<std::pair<int, QString>> items;
-    int id = first;
-    for (const QString& name : names) {
-        if (id > last)
-            break;
-        helpMenuFiles[id] = folder + "/" + name.toStdString();
-        const int dot = name.lastIndexOf('.');
-        items.emplace_back(id, dot < 0 ? name : name.left(dot));
-        ++id;
-    }
-    mainFrame->FillMenu(menu, items);
 }
 
 void CVelmoraApp::StartInstanceServer()

@@ -61,6 +61,8 @@ public:
     bool SaveModifiedPrompt(CVelmoraDoc* doc);
     // Every child frame reports its end here.
     void OnFrameDestroyed(CChildFrame* frame);
+    // The path first in the recent-file list (at most four).
+    void AddToRecentFileList(const std::string& path);
     // Closes the document with all its windows.
     void CloseDocument(CVelmoraDoc* doc);
 
@@ -94,7 +96,6 @@ private:
     bool PrintDocumentFile(const std::string& path, const QString& printer);
     void DestroyMainFrame();
     void StartInstanceServer();
-    void AddToRecentFileList(const std::string& path);
 
     AppStartOptions options;
     CMainFrame* mainFrame = nullptr;

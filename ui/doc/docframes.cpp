@@ -1,14 +1,17 @@
 // A document's windows: its Equations and Notes frames and the document's window commands.
 #include "doc/docframes.h"
 
+#include <QFileDialog>
 #include <QMdiArea>
 #include <QPushButton>
 #include <algorithm>
 #include <stdexcept>
 
+#include "app/doc/docutil.h"
 #include "app/velmoraapp.h"
 #include "doc/equationframe.h"
 #include "frame/mainframe.h"
+#include "platform/msgbox.h"
 #include "platform/placement.h"
 #include "resource.h"
 
@@ -72,10 +75,10 @@ void CDocFrames::OpenTextWindow(DocWindowKind kind, bool caretAtEnd)
         notesFont.height = 200;
         notesFont.pitchAndFamily = 34;
         f->View()->SetFont(notesFont);
-        f->View()->LoadText(doc.notes.text);
+        LoadView(DW_NOTES, doc.notes);
     } else {
         f->View()->SetFont(doc.modelFont);
-        f->View()->LoadText(doc.editorEquations.text);
+        LoadView(DW_EQUATIONS, doc.editorEquations);
     }
     QObject::connect(f->View()->document(), &QTextDocument::modificationChanged, f, [this](bool changed) {
         if (changed)
@@ -159,14 +162,27 @@ void CDocFrames::SaveView(DocWindowKind kind, TWStorage& into)
     CEquationFrame* f = TextFrame(kind);
     if (!f)
         return;
+    if (f->View()->isReadOnly()) {
+        CopyStorage(kept[kind], into);   // the plain editor could not have changed it
+        return;
+    }
     into.clear();
     into.text = f->View()->SaveText();
 }
 
 void CDocFrames::LoadView(DocWindowKind kind, const TWStorage& from)
 {
-    if (CEquationFrame* f = TextFrame(kind))
-        f->View()->LoadText(from.text);
+    CEquationFrame* f = TextFrame(kind);
+    if (!f)
+        return;
+    f->View()->LoadText(from.text);
+    // The plain editor cannot hold embedded objects: such a text is shown, kept and not edited.
+    const bool objects = !from.objects.empty();
+    f->View()->setReadOnly(objects);
+    if (objects)
+        CopyStorage(from, kept[kind]);
+    else
+        kept[kind].clear();
 }
 
 void CDocFrames::SelectEquations(int start, int length)
@@ -222,6 +238,34 @@ bool CDocFrames::CanCloseFrame(CChildFrame* frame)
     return true;
 }
 
+void CDocFrames::EnableRunInput(bool enable)
+{
+    if (equations && equations->RunButton())
+        equations->RunButton()->setEnabled(enable);
+}
+
+bool CDocFrames::Save(bool askForPath)
+{
+    CVelmoraApp* app = CVelmoraApp::Get();
+    std::string path = doc.KeepsModelFile() ? doc.GetPathName() : std::string();
+    if (askForPath || path.empty()) {
+        const std::string title = doc.GetTitle();
+        path = app->chooseFile ? app->chooseFile(true, title)
+                               : QFileDialog::getSaveFileName(mainFrame, "Save As", QString::fromStdString(title),
+                                                              "Velmora Files (*.vlx)")
+                                     .toStdString();
+        if (path.empty())
+            return false;
+    }
+    std::string error;
+    if (!doc.OnSaveDocument(path, error)) {
+        AppMessageBox(error, MB_ICONEXCLAMATION);
+        return false;
+    }
+    app->AddToRecentFileList(path);
+    return true;
+}
+
 bool CDocFrames::OnCommand(int id)
 {
     switch (id) {
@@ -234,8 +278,20 @@ bool CDocFrames::OnCommand(int id)
         return true;
     }
     case ID_NOTES: OpenWindow(DW_NOTES); return true;
+    case ID_FILE_SAVE: Save(false); return true;
+    case ID_FILE_SAVE_AS: Save(true); return true;
     case ID_COMPILE: doc.EnsureCompiled(true); return true;
-    default: return false;
+    case ID_RUN: doc.StartSingleRun(); return true;
+    case ID_CONTINUE:
+        if (doc.CanContinue())
+            doc.ContinueRun();
+        return true;
+    default:
+        if (id >= ID_METHOD_FIRST && id <= ID_METHOD_LAST) {
+            doc.SetIntegrationMethod(id - ID_METHOD_FIRST);
+            return true;
+        }
+        return false;
     }
 }
 
@@ -245,5 +301,15 @@ bool CDocFrames::OnUpdateCommand(CCmdUI& ui)
         ui.Enable(doc.IsTextChanged());
         return true;
     }
-    return ui.id == ID_EQUATIONS || ui.id == ID_NOTES || ui.id == ID_FILE_CLOSE;
+    if (ui.id == ID_RUN || ui.id == ID_CONTINUE) {
+        ui.Enable(ui.id == ID_RUN ? doc.CanRun() : doc.CanContinue());
+        return true;
+    }
+    if (ui.id >= ID_METHOD_FIRST && ui.id <= ID_METHOD_LAST) {
+        ui.Enable(doc.IsMethodEnabled(ui.id - ID_METHOD_FIRST));
+        ui.SetCheck(doc.IsMethodChecked(ui.id - ID_METHOD_FIRST));
+        return true;
+    }
+    return ui.id == ID_EQUATIONS || ui.id == ID_NOTES || ui.id == ID_FILE_CLOSE || ui.id == ID_FILE_SAVE ||
+           ui.id == ID_FILE_SAVE_AS;
 }

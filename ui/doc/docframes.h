@@ -35,6 +35,7 @@ public:
     CGraphWindow* CreateGraphWindow(const TagRect& rect, bool show) override;
     bool HasAnyWindow() const override;
     void UpdateDatasetEntry(int id) override;
+    void EnableRunInput(bool enable) override;
 
     // Whether the frame may close; closing the document's last visible frame closes the
     // document, after asking to save.
@@ -49,12 +50,15 @@ public:
 
 private:
     CEquationFrame* TextFrame(DocWindowKind kind) const;
+    // Save (under the kept file's path) or Save As (asking for one); false when not saved.
+    bool Save(bool askForPath);
     void OpenTextWindow(DocWindowKind kind, bool caretAtEnd);
 
     CVelmoraDoc& doc;
     CMainFrame* mainFrame;
     QPointer<CEquationFrame> equations;
     QPointer<CEquationFrame> notesFrame;
+    TWStorage kept[2];   // a text with objects, shown read-only in the Equations or Notes window
     bool sliderBarShown = false;
     bool closing = false;
 };

@@ -21,8 +21,9 @@ class TempDir {
 public:
     TempDir()
     {
-        char name[] = "/tmp/doctestXXXXXX";
-        path = ::mkdtemp(name);
+        const char* base = std::getenv("TMPDIR");
+        std::string name = std::string(base && *base ? base : "/tmp") + "/doctestXXXXXX";
+        path = ::mkdtemp(&name[0]);
     }
     ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
     std::string File(const std::string& name) const { return path + "/" + name; }
@@ -104,9 +105,31 @@ public:
         if (onDrop)
             onDrop();
     }
-    bool IsParameterPlot() const override { return parameterPlot; }
-    bool IsLocked() const override { return locked; }
-    int PageCount() const override { return static_cast<int>(pages.size()); }
+    TagRect GetPlacementRect() override { return rect; }
+    symbol* GetParameter() override { return parameter; }
+    void SetParameter(symbol* p) override { parameter = p; }
+    bool GetLock() override { return locked; }
+    bool GetOverlay() override { return overlay; }
+    void SetLock(bool on) override { locked = on; }
+    void SetOverlay(bool on) override { overlay = on; }
+    int PageCount() override { return static_cast<int>(pages.size()); }
+    void SavePage(TagWriter& w, int id, int page) override
+    {
+        TagWriter r(w, id);
+        r.writeInt(0, static_cast<int>(pages[page].size()));
+        r.finish();
+    }
+    bool GetOrAddPage(int page) override
+    {
+        if (page == PageCount())
+            pages.emplace_back();
+        return page < PageCount();
+    }
+    void LoadPage(const TagReader& r, int id, int page) override { loadedPages.push_back(TagReader(r, id).readInt(0, -1) * 100 + page); }
+    int ShownPage() override { return shownPage; }
+    void SelectPage(int page) override { shownPage = page; }
+    bool IsVisible() override { return visible; }
+    void ShowFirstTime() override { visible = true; }
     int CountShown(int page, const std::vector<const VarID*>& ids) const override
     {
         int n = 0;
@@ -130,8 +153,12 @@ public:
     std::vector<std::vector<VarID*>> pages;
     int lastRun = 0;
     bool closable = true;
-    bool parameterPlot = false;
+    symbol* parameter = nullptr;
     bool locked = false;
+    bool overlay = false;
+    bool visible = true;
+    TagRect rect;
+    std::vector<int> loadedPages;   // stored page size * 100 + page
     int dropped = 0;
     bool oscilloscope = false;
     int shownPage = -1;
@@ -143,9 +170,11 @@ public:
 class TestWindows : public CHeadlessWindows {
 public:
     explicit TestWindows(CVelmoraDoc& d) : CHeadlessWindows(d), doc(d) { openAll = true; }
-    CGraphWindow* CreateGraphWindow(const TagRect&, bool) override
+    CGraphWindow* CreateGraphWindow(const TagRect& rect, bool show) override
     {
         made.push_back(new FakeGraph);
+        made.back()->rect = rect;
+        made.back()->visible = show;
         doc.AddGraphWindow(made.back());
         return made.back();
     }

@@ -230,3 +230,20 @@ TEST(DocumentCompile, TriggerSymbolShowsTheOscilloscope)
     EXPECT_FALSE(graph.oscilloscope);
     t.doc.RemoveGraphWindow(&graph);
 }
+
+TEST(DocumentCompile, RunFlagsReachEveryModel)
+{
+    Doc t;
+    t.doc.SetStopOnException(false);
+    t.SetText(kModel);
+    ASSERT_TRUE(t.doc.CompileModel(true));
+    EXPECT_FALSE(t.doc.GetModel()->stop_on_exception);
+    EXPECT_TRUE(t.doc.GetModel()->fast_execution);
+    t.doc.SetFastExecution(false);
+    EXPECT_FALSE(t.doc.GetModel()->fast_execution);
+    t.SetText("k = 1\r\n");
+    MessageBoxes boxes;
+    ASSERT_TRUE(t.doc.EnsureCompiled(true));
+    EXPECT_FALSE(t.doc.GetModel()->fast_execution);
+    EXPECT_FALSE(t.doc.GetModel()->stop_on_exception);
+}

@@ -169,3 +169,56 @@ TEST(DocumentDatasets, DatasetsComeBackFromTheFile)
     ASSERT_TRUE(back.doc.CompileModel(true));
     EXPECT_EQ(back.doc.getXYDataset("#SERIES")->y(2), 9.0);
 }
+
+namespace {
+
+// The file chooser and the Import Dataset dialog, answered: a vector dataset, or a matrix one.
+class ImportHost : public TestHost {
+public:
+    std::string ChooseImportFile() override { return chosen; }
+    int ImportDatasetDialog(CVelmoraDoc& doc, const matrix<float>& m, const std::string& title, bool with2D) override
+    {
+        titles.push_back(title);
+        EXPECT_TRUE(with2D);
+        const int id = doc.datasets.add("#" + title);
+        if (asMatrix)
+            doc.datasets.create2D(id, m);
+        else
+            doc.datasets.create1D(id, m, 0, 1);
+        return id;
+    }
+    std::string chosen = "/data/obs-1.txt";
+    bool asMatrix = false;
+    std::vector<std::string> titles;
+};
+
+}  // namespace
+
+TEST(DocumentDatasets, ImportCommandCompilesFirstAndPlotsAVectorDataset)
+{
+    MessageBoxes boxes;
+    ImportHost host;
+    host.table = {{0, 1, 2}, {1, 2, 3}};
+    CVelmoraDoc doc(&host);
+    auto* w = new TestWindows(doc);
+    doc.SetWindows(w);
+    doc.editorEquations.text = "x' = 1\r\ninit x = 0\r\n";
+    doc.OnImportDataset();
+    EXPECT_TRUE(doc.GetModel());
+    ASSERT_EQ(host.titles, std::vector<std::string>{"obs-1"});
+    ASSERT_EQ(w->made.size(), 1u);   // a new graph window shows it
+    ASSERT_EQ(w->made[0]->pages[0].size(), 1u);
+    EXPECT_TRUE(w->made[0]->pages[0][0]->asDatID());
+    EXPECT_TRUE(doc.IsModified());
+
+    host.asMatrix = true;
+    host.chosen = "/data/grid.csv";
+    doc.OnImportDataset();
+    EXPECT_TRUE(doc.datasets.is2D(doc.datasets.find("#grid")));
+    EXPECT_EQ(w->made[0]->pages[0].size(), 1u);   // a matrix dataset is not plotted
+
+    host.chosen.clear();   // Cancel in the file dialog
+    EXPECT_EQ(doc.ImportDatasetFromFile(true), -1);
+    EXPECT_TRUE(boxes.texts.empty());
+    doc.RemoveGraphWindow(w->made[0]);
+}

@@ -20,8 +20,9 @@ class TempDir {
 public:
     TempDir()
     {
-        char name[] = "/tmp/docfileXXXXXX";
-        path = ::mkdtemp(name);
+        const char* base = std::getenv("TMPDIR");
+        std::string name = std::string(base && *base ? base : "/tmp") + "/docfileXXXXXX";
+        path = ::mkdtemp(&name[0]);
     }
     ~TempDir() { std::system(("chmod -R u+w '" + path + "'; rm -rf '" + path + "'").c_str()); }
     std::string File(const std::string& name) const { return path + "/" + name; }
@@ -240,4 +241,19 @@ TEST(DocFile, WithoutRoomBesideItTheFileIsRewrittenInPlace)
     ASSERT_TRUE(next);   // an existing file nobody holds: rewritten and kept from now on
     EXPECT_EQ(Get(d.File("free.vlx")), "xy");
     EXPECT_THROW(CDocFile::Open(d.File("free.vlx")), DocFileError);
+}
+
+TEST(DocFile, SavingThroughALinkReplacesTheFileItLeadsTo)
+{
+    TempDir d;
+    Put(d.File("real.vlx"), "old");
+    ASSERT_EQ(::symlink(d.File("real.vlx").c_str(), d.File("link.vlx").c_str()), 0);
+    auto kept = SaveDocFile(d.File("link.vlx"), "new", nullptr);
+    ASSERT_TRUE(kept);
+    struct stat st;
+    ASSERT_EQ(::lstat(d.File("link.vlx").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(Get(d.File("real.vlx")), "new");
+    EXPECT_TRUE(kept->Is(d.File("link.vlx")));
+    EXPECT_EQ(FilesIn(d.path), 2);
 }

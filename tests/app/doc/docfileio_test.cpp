@@ -310,3 +310,85 @@ TEST(DocumentFile, ReactionObjectsAndOpenWindowsSurviveARoundTrip)
     EXPECT_EQ(back.doc.editorEquations.objects.begin()->first, 2);
     EXPECT_EQ(back.doc.editorEquations.text, "ab#\r\n");
 }
+
+TEST(DocumentFile, StoredGraphWindowsReopenCompiledAtTheirRectangles)
+{
+    TempDir d;
+    std::string error;
+    {
+        Doc t;
+        t.doc.editorEquations.text = "k = 2\r\nx' = -k*x\r\ninit x = 1\r\n";
+        ASSERT_TRUE(t.doc.CompileModel(true));
+        FakeGraph* first = static_cast<FakeGraph*>(t.windows->CreateGraphWindow(TagRect{0, 0, 100, 80}, true));
+        FakeGraph* second = static_cast<FakeGraph*>(t.windows->CreateGraphWindow(TagRect{10, 20, 300, 200}, true));
+        first->pages.resize(2);
+        second->locked = true;
+        t.doc.savedRect[DW_DATASETS] = TagRect{4, 4, 50, 50};
+        t.doc.fileOpenMarks[DW_DATASETS] = true;
+        t.windows->OpenWindow(DW_DATASETS);
+        t.doc.FindParameter("k")->param() = 5;
+        ASSERT_TRUE(t.doc.OnSaveDocument(d.File("g.vlx"), error)) << error;
+        // The document's list holds the most recent window first; the record keeps that order.
+        ASSERT_EQ(t.doc.GraphWindows().front(), second);
+        for (CGraphWindow* g : std::vector<CGraphWindow*>(t.doc.GraphWindows()))
+            t.doc.RemoveGraphWindow(g);
+    }
+    Doc back;
+    back.windows->openAll = false;
+    ASSERT_TRUE(back.doc.OnOpenDocument(d.File("g.vlx"), kFont, error)) << error;
+    ASSERT_TRUE(back.doc.GetModel());   // stored graph windows compile the model
+    EXPECT_EQ(back.doc.FindParameter("k")->param(), 5.0);
+    EXPECT_TRUE(back.windows->IsOpen(DW_DATASETS));
+    EXPECT_FALSE(back.windows->IsOpen(DW_EQUATIONS));
+    ASSERT_EQ(back.windows->made.size(), 2u);
+    const FakeGraph* a = back.windows->made[0];
+    const FakeGraph* b = back.windows->made[1];
+    EXPECT_TRUE(a->rect == (TagRect{10, 20, 300, 200}));
+    EXPECT_TRUE(a->locked);
+    EXPECT_TRUE(b->rect == (TagRect{0, 0, 100, 80}));
+    EXPECT_EQ(b->pages.size(), 2u);
+    EXPECT_TRUE(a->visible && b->visible);
+    for (CGraphWindow* g : std::vector<CGraphWindow*>(back.doc.GraphWindows()))
+        back.doc.RemoveGraphWindow(g);
+}
+
+TEST(DocumentFile, SavingToAPathThatDiffersInCaseWritesThatPath)
+{
+    TempDir d;
+    Doc t;
+    t.doc.editorEquations.text = "x=1\r\n";
+    std::string error;
+    ASSERT_TRUE(t.doc.OnSaveDocument(d.File("a.vlx"), error)) << error;
+    const std::string lower = Get(d.File("a.vlx"));
+    t.doc.editorEquations.text = "x=2\r\n";
+    ASSERT_TRUE(t.doc.OnSaveDocument(d.File("A.vlx"), error)) << error;
+    EXPECT_EQ(Get(d.File("a.vlx")), lower);
+    EXPECT_NE(Get(d.File("A.vlx")), lower);
+    EXPECT_TRUE(t.doc.ModelFile()->Is(d.File("A.vlx")));
+    EXPECT_EQ(t.doc.GetPathName(), d.File("A.vlx"));
+}
+
+TEST(DocumentFile, MacCharacterSetTextIsTranslatedOnLoading)
+{
+    TempDir d;
+    std::ostringstream out;
+    out << DocumentMagic();
+    {
+        TagWriter w(out);
+        FontSpec mac = kFont;
+        mac.charSet = 77;
+        WriteFontSpec(w, 1, mac);
+        w.writeString(0, "y = IF x \xB3 0 THEN 1 ELSE 2\r");
+        TagWriter notes(w, 11);
+        notes.writeString(0, "\xD2quoted\xD3\n");
+        notes.finish();
+        w.finish();
+    }
+    Put(d.File("mac.vlx"), out.str());
+    Doc t;
+    std::string error;
+    ASSERT_TRUE(t.doc.OnOpenDocument(d.File("mac.vlx"), kFont, error)) << error;
+    EXPECT_EQ(t.doc.modelFont.charSet, 77);
+    EXPECT_EQ(t.doc.editorEquations.text, "y = IF x >= 0 THEN 1 ELSE 2\r\n");
+    EXPECT_EQ(t.doc.notes.text, "\"quoted\"\r\n");
+}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "doc_support.h"
+#include "app/msgqueue.h"
 #include "engine/imethods.h"
 
 using namespace doc_test;
@@ -126,4 +127,128 @@ TEST(DocumentWindows, GraphWindowsKeepTheOrderOfActivation)
     EXPECT_EQ(t.doc.GraphWindows(), (std::vector<CGraphWindow*>{&a, &b}));
     t.doc.RemoveGraphWindow(&a);
     t.doc.RemoveGraphWindow(&b);
+}
+
+namespace {
+
+// Answers the slider dialog with a slider over the first parameter, or with none.
+class SliderHost : public TestHost {
+public:
+    bool SliderDialog(CVelmoraDoc& doc, int) override
+    {
+        doc.Sliders().clear();
+        if (withSlider) {
+            SliderDef s;
+            s.param = doc.GetParamDefaults().front().sym;
+            s.maximum = 1;
+            doc.Sliders().push_back(s);
+        }
+        return ok;
+    }
+    bool ok = true;
+    bool withSlider = true;
+};
+
+}  // namespace
+
+TEST(DocumentWindows, CommandsThatNeedTheModelCompileFirst)
+{
+    MessageBoxes boxes;
+    Doc t;
+    t.SetText("x = ) 1\r\n");
+    t.doc.OnNewWindow();
+    t.doc.OnParameterWindow();
+    t.doc.OnShowHideSliders();
+    EXPECT_TRUE(t.windows->made.empty());
+    EXPECT_FALSE(t.windows->IsOpen(DW_PARAMETERS));
+    EXPECT_FALSE(t.windows->IsOpen(DW_SLIDERS));
+    EXPECT_FALSE(t.doc.IsModified());
+    t.doc.OnDatasetsWindow();   // no compile
+    EXPECT_TRUE(t.windows->IsOpen(DW_DATASETS));
+
+    EXPECT_TRUE(t.windows->IsOpen(DW_EQUATIONS));   // opened at the error
+    TWStorage fixed;
+    fixed.text = "k = 1\r\nx' = -k*x\r\ninit x = 1\r\n";
+    t.windows->LoadView(DW_EQUATIONS, fixed);
+    t.doc.OnNewWindow();
+    ASSERT_EQ(t.windows->made.size(), 1u);
+    EXPECT_TRUE(t.doc.IsModified());
+    t.doc.OnParameterWindow();
+    t.doc.OnParameterWindow();   // the same window, activated
+    EXPECT_TRUE(t.windows->IsOpen(DW_PARAMETERS));
+    t.doc.OnShowHideSliders();
+    EXPECT_TRUE(t.windows->IsOpen(DW_SLIDERS));
+    t.doc.OnShowHideSliders();
+    EXPECT_FALSE(t.windows->IsOpen(DW_SLIDERS));
+    t.doc.RemoveGraphWindow(t.windows->made[0]);
+}
+
+TEST(DocumentWindows, DefineSlidersMakesOrRemovesTheBar)
+{
+    SliderHost host;
+    CVelmoraDoc doc(&host);
+    auto* w = new TestWindows(doc);
+    doc.SetWindows(w);
+    doc.editorEquations.text = "k = 1\r\nx' = -k*x\r\ninit x = 1\r\n";
+    doc.DefineSliders(-1);
+    EXPECT_TRUE(w->IsOpen(DW_SLIDERS));
+    EXPECT_TRUE(doc.IsModified());
+    const int refreshed = w->refreshed;
+    doc.DefineSliders(0);
+    EXPECT_EQ(w->refreshed, refreshed + 1);   // the bar is rebuilt
+    host.withSlider = false;
+    doc.DefineSliders(-1);
+    EXPECT_FALSE(w->IsOpen(DW_SLIDERS));
+    doc.SetModifiedFlag(false);
+    host.ok = false;
+    doc.DefineSliders(-1);
+    EXPECT_FALSE(doc.IsModified());
+    // A recompile drops sliders of the previous model's symbols.
+    host.ok = host.withSlider = true;
+    doc.DefineSliders(-1);
+    ASSERT_EQ(doc.Sliders().size(), 1u);
+    doc.editorEquations.text = "k = 2\r\nx' = -k*x\r\ninit x = 1\r\n";
+    MessageBoxes boxes;
+    ASSERT_TRUE(doc.EnsureCompiled(true));
+    ASSERT_EQ(doc.Sliders().size(), 1u);   // carried over by name through the model state
+    EXPECT_EQ(doc.Sliders()[0].param, doc.FindParameter(doc.Sliders()[0].param->name));
+}
+
+namespace {
+
+class StopHost : public TestHost {
+public:
+    void StopRun(CVelmoraDoc&) override { ++stops; }
+    int stops = 0;
+};
+
+class CountedMsg : public QMsg {
+public:
+    CountedMsg(CVelmoraDoc* d, int& executed, int& destroyed) : QMsg(d), executed(executed), destroyed(destroyed) {}
+    ~CountedMsg() override { ++destroyed; }
+    void execute() override { ++executed; }
+    int& executed;
+    int& destroyed;
+};
+
+}  // namespace
+
+TEST(DocumentWindows, DeleteContentsStopsTheRunAndDropsItsMessages)
+{
+    StopHost host;
+    CVelmoraDoc doc(&host), other(&host);
+    int executed = 0, destroyed = 0, otherExecuted = 0, otherDestroyed = 0;
+    AppQueue().QueueMessage(new CountedMsg(&doc, executed, destroyed));
+    AppQueue().QueueMessage(new CountedMsg(&other, otherExecuted, otherDestroyed));
+    doc.SetRunning(true);
+    doc.DeleteContents();
+    EXPECT_EQ(host.stops, 1);
+    EXPECT_FALSE(doc.IsRunning());
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(executed, 0);
+    AppQueue().DispatchMessages();
+    EXPECT_EQ(executed, 0);
+    EXPECT_EQ(otherExecuted, 1);
+    doc.DeleteContents();   // not running: nothing to stop
+    EXPECT_EQ(host.stops, 1);
 }

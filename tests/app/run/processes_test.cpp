@@ -2,7 +2,9 @@
 // plots, stops and refusals.
 #include "run_fixture.h"
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "app/run/series.h"
 #include "platform/strings.h"
@@ -13,15 +15,21 @@ namespace {
 
 const char* const kModel = "METHOD Euler\nSTARTTIME = 0\nSTOPTIME = 1\nDT = 0.5\nk = 1\nx' = k\nINIT x = 0\n";
 
-class Batch : public RunFixture {
+// Every batch runs with the generated code and with the interpreter.
+class Batch : public RunFixture, public ::testing::WithParamInterface<bool> {
 protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        interpretedRuns = GetParam();
+    }
     // A document with one window showing x, and the series of k (or of no parameter).
     TestDoc* Setup(const char* text, const char* param, SeriesSpec spec, int mode)
     {
         TestDoc* d = Doc(text);
         TestWindow* w = d->AddWindow();
         w->y.emplace_back(new SymID(d->Sym("x")));
-        d->SetSeries(param ? d->Param(param) : nullptr, spec, true);
+        d->SetSeries(param ? d->Sym(param) : nullptr, spec, true);
         d->batchMode = mode;
         return d;
     }
@@ -40,7 +48,7 @@ protected:
     }
 };
 
-SeriesSpec Arith(int n, double a, double b) { return {SeriesSpec::ARITHMETIC, n, a, b}; }
+SeriesSpec Arith(int n, double a, double b) { return {SERIES_ARITHMETIC, n, a, b}; }
 
 }
 
@@ -50,18 +58,18 @@ TEST(SeriesSpecTest, ValuesOfBothKinds)
         SeriesSpec spec;
         std::vector<double> values;
     } cases[] = {
-        {{SeriesSpec::ARITHMETIC, 5, 0, 1}, {0, 0.25, 0.5, 0.75, 1}},
-        {{SeriesSpec::ARITHMETIC, 3, 0, 1}, {0, 0.5, 1}},
-        {{SeriesSpec::GEOMETRIC, 3, -1, -100}, {-1, -10, -100}},
-        {{SeriesSpec::GEOMETRIC, 3, 1, 100}, {1, 10, 100}},
-        {{SeriesSpec::ARITHMETIC, 2, 4, -4}, {4, -4}},
+        {{SERIES_ARITHMETIC, 5, 0, 1}, {0, 0.25, 0.5, 0.75, 1}},
+        {{SERIES_ARITHMETIC, 3, 0, 1}, {0, 0.5, 1}},
+        {{SERIES_GEOMETRIC, 3, -1, -100}, {-1, -10, -100}},
+        {{SERIES_GEOMETRIC, 3, 1, 100}, {1, 10, 100}},
+        {{SERIES_ARITHMETIC, 2, 4, -4}, {4, -4}},
     };
     for (const Case& c : cases)
-        for (int i = 0; i < c.spec.n; ++i)
-            EXPECT_NEAR(c.spec.value(i), c.values[static_cast<size_t>(i)], 1e-12) << i;
+        for (int i = 0; i < c.spec.runs; ++i)
+            EXPECT_NEAR(SeriesValue(c.spec, i), c.values[static_cast<size_t>(i)], 1e-12) << i;
 }
 
-TEST_F(Batch, SeparateRunsAreLabelledAndRestoreTheParameter)
+TEST_P(Batch, SeparateRunsAreLabelledAndRestoreTheParameter)
 {
     TestDoc* d = Setup(kModel, "k", Arith(3, 0, 1), 0);
     ASSERT_TRUE(d->StartBatchRuns());
@@ -80,7 +88,7 @@ TEST_F(Batch, SeparateRunsAreLabelledAndRestoreTheParameter)
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(Batch, MeanAndStandardDeviation)
+TEST_P(Batch, MeanAndStandardDeviation)
 {
     TestDoc* d = Setup(kModel, "k", Arith(3, 0, 1), 1);
     ASSERT_TRUE(d->StartBatchRuns());
@@ -103,7 +111,7 @@ TEST_F(Batch, MeanAndStandardDeviation)
     EXPECT_EQ(d->Sym("k")->param(), 1);
 }
 
-TEST_F(Batch, StandardDeviationOfTwoRuns)
+TEST_P(Batch, StandardDeviationOfTwoRuns)
 {
     TestDoc* d = Setup(kModel, "k", Arith(2, 1, 4), 2);
     ASSERT_TRUE(d->StartBatchRuns());
@@ -116,7 +124,7 @@ TEST_F(Batch, StandardDeviationOfTwoRuns)
     EXPECT_NEAR(X(d, *w->Runs()[2]).back(), 2.5 + sd, 1e-6);
 }
 
-TEST_F(Batch, NoParameterRepeatsTheModelWithoutLabels)
+TEST_P(Batch, NoParameterRepeatsTheModelWithoutLabels)
 {
     TestDoc* d = Setup(kModel, nullptr, Arith(4, 0, 0), 0);
     ASSERT_TRUE(d->StartBatchRuns());
@@ -127,7 +135,7 @@ TEST_F(Batch, NoParameterRepeatsTheModelWithoutLabels)
         EXPECT_EQ(X(d, *r).back(), 1);
 }
 
-TEST_F(Batch, NoSeriesRunsNothing)
+TEST_P(Batch, NoSeriesRunsNothing)
 {
     TestDoc* d = Setup(kModel, "k", Arith(3, 0, 1), 0);
     d->ClearSeries();
@@ -137,7 +145,7 @@ TEST_F(Batch, NoSeriesRunsNothing)
     EXPECT_TRUE(d->PendingRuns().empty());
 }
 
-TEST_F(Batch, MeanRefusesRunsOfOtherRowCounts)
+TEST_P(Batch, MeanRefusesRunsOfOtherRowCounts)
 {
     TestDoc* d = Setup(kModel, "STOPTIME", Arith(3, 1, 2), 1);
     ASSERT_TRUE(d->StartBatchRuns());
@@ -150,7 +158,7 @@ TEST_F(Batch, MeanRefusesRunsOfOtherRowCounts)
     EXPECT_EQ(d->Sym("STOPTIME")->param(), 1);
 }
 
-TEST_F(Batch, ParameterPlotWithMeasures)
+TEST_P(Batch, ParameterPlotWithMeasures)
 {
     TestDoc* d = Doc(kModel);
     TestWindow* w = d->AddWindow();
@@ -159,7 +167,7 @@ TEST_F(Batch, ParameterPlotWithMeasures)
     w->x.reset(new PrmID(k->sym));
     w->y.emplace_back(new SymID(d->Sym("x"), MEASURE_FINAL));
     w->y.emplace_back(new SymID(d->Sym("x"), MEASURE_MAX));
-    d->SetSeries(k, Arith(3, 0, 1), false);
+    d->SetSeries(k->sym, Arith(3, 0, 1), false);
     ASSERT_TRUE(d->StartParametricRuns(k));
     Settle();
     ASSERT_EQ(w->Runs().size(), 1u);
@@ -176,7 +184,7 @@ TEST_F(Batch, ParameterPlotWithMeasures)
     EXPECT_EQ(d->Sym("k")->param(), 1);
 }
 
-TEST_F(Batch, FrequencyAndAmplitudeShareOneSpectrum)
+TEST_P(Batch, FrequencyAndAmplitudeShareOneSpectrum)
 {
     TestDoc* d = Doc("METHOD Euler\nSTOPTIME = 8\nDT = 0.125\na = 1\ny = a*sin(2*3.14159265358979*TIME)\n");
     TestWindow* w = d->AddWindow();
@@ -184,7 +192,7 @@ TEST_F(Batch, FrequencyAndAmplitudeShareOneSpectrum)
     w->parameter = a;
     w->y.emplace_back(new SymID(d->Sym("y"), MEASURE_FREQ));
     w->y.emplace_back(new SymID(d->Sym("y"), MEASURE_AMPL));
-    d->SetSeries(a, Arith(2, 1, 2), false);
+    d->SetSeries(a->sym, Arith(2, 1, 2), false);
     ASSERT_TRUE(d->StartParametricRuns(a));
     Settle();
     ASSERT_EQ(w->Runs().size(), 1u);
@@ -196,7 +204,7 @@ TEST_F(Batch, FrequencyAndAmplitudeShareOneSpectrum)
     EXPECT_NEAR(r.output.row(1)[2] / r.output.row(0)[2], 2.0, 1e-4);
 }
 
-TEST_F(Batch, SpectrumFailureDropsTheRowAndShowsItsText)
+TEST_P(Batch, SpectrumFailureDropsTheRowAndShowsItsText)
 {
     // One output row: no spectrum.
     TestDoc* d = Doc("METHOD Euler\nSTOPTIME = 0.25\nDT = 0.5\nk = 1\nx' = k\nINIT x = 0\n");
@@ -205,7 +213,7 @@ TEST_F(Batch, SpectrumFailureDropsTheRowAndShowsItsText)
     w->parameter = k;
     w->y.emplace_back(new SymID(d->Sym("x"), MEASURE_FINAL));
     w->y.emplace_back(new SymID(d->Sym("x"), MEASURE_FREQ));
-    d->SetSeries(k, Arith(3, 0, 1), false);
+    d->SetSeries(k->sym, Arith(3, 0, 1), false);
     ASSERT_TRUE(d->StartParametricRuns(k));
     Settle();
     EXPECT_EQ(messages, (std::vector<std::string>{"Fast fourier transform requires two or more data points"}));
@@ -213,7 +221,7 @@ TEST_F(Batch, SpectrumFailureDropsTheRowAndShowsItsText)
     EXPECT_EQ(w->Runs()[0]->output.rows, 0);
 }
 
-TEST_F(Batch, StoppedBatchCommitsTheRunsSavedSoFarWithoutRetry)
+TEST_P(Batch, StoppedBatchCommitsTheRunsSavedSoFarWithoutRetry)
 {
     // Each run asks stop before each of its 10 steps: stop during the third run.
     TestDoc* d = Setup("METHOD Euler\nSTOPTIME = 10\nDT = 1\nk = 1\nx' = k\nINIT x = 0\n", "k", Arith(5, 0, 1), 0);
@@ -234,7 +242,7 @@ TEST_F(Batch, StoppedBatchCommitsTheRunsSavedSoFarWithoutRetry)
     EXPECT_EQ(d->Sym("k")->param(), 1);
 }
 
-TEST_F(Batch, StoppedSingleRunIsCommittedWithItsRows)
+TEST_P(Batch, StoppedSingleRunIsCommittedWithItsRows)
 {
     TestDoc* d = Setup("METHOD Euler\nSTOPTIME = 10\nDT = 1\nx' = 1\nINIT x = 0\n", nullptr, Arith(2, 0, 0), 0);
     int asked = 0;
@@ -252,7 +260,7 @@ TEST_F(Batch, StoppedSingleRunIsCommittedWithItsRows)
     EXPECT_TRUE(d->CanContinue());
 }
 
-TEST_F(Batch, ProgressCountsRunsAndStartsAtTheCounter)
+TEST_P(Batch, ProgressCountsRunsAndStartsAtTheCounter)
 {
     TestDoc* d = Setup(kModel, "k", Arith(3, 0, 1), 0);
     ASSERT_TRUE(d->StartBatchRuns());
@@ -262,4 +270,50 @@ TEST_F(Batch, ProgressCountsRunsAndStartsAtTheCounter)
     EXPECT_FALSE(progress.visible);
     EXPECT_EQ(AppRunContext().running, nullptr);
     EXPECT_TRUE(d->runInput);
+}
+
+TEST_P(Batch, AStoppedRunIsNotAveraged)
+{
+    // Each run of 10 steps asks stop before each step: stop inside the second run.
+    TestDoc* d = Setup("METHOD Euler\nSTOPTIME = 10\nDT = 1\nk = 1\nx' = k\nINIT x = 0\n", "k", Arith(3, 1, 3), 1);
+    int asked = 0;
+    Thread* t = worker.get();
+    RunSingle::stopProbe = [&asked, t] {
+        if (++asked == 15)
+            t->stop();
+    };
+    ASSERT_TRUE(d->StartBatchRuns());
+    Settle();
+    const TestWindow* w = d->Window(0);
+    ASSERT_EQ(Labels(w), (std::vector<std::string>{"mean"}));
+    EXPECT_EQ(X(d, *w->Runs()[0]).back(), 10);   // the first run alone (k = 1)
+    EXPECT_TRUE(messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Execution, Batch, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Interpreted" : "Fast"; });
+
+TEST_P(Batch, ProgressCountsFinishedRunsAndTheRunInProgress)
+{
+    TestDoc* d = Setup("METHOD Euler\nSTARTTIME = 0\nSTOPTIME = 4\nDT = 1\nk = 1\nx' = k\nINIT x = 0\n", "k",
+                       Arith(4, 0, 1), 0);
+    ManualResetEvent gate(false);
+    std::atomic<bool> held{false};
+    TestProgress* counter = &progress;
+    // Hold the second run at its first stop test, at TIME 0.
+    RunSingle::stopProbe = [&] {
+        if (counter->counter == 2 && !held) {
+            held = true;
+            gate.Wait();
+        }
+    };
+    ASSERT_TRUE(d->StartBatchRuns());
+    while (!held)
+        std::this_thread::yield();
+    int p = -1;
+    ASSERT_TRUE(worker->progress(p));
+    EXPECT_EQ(p, 250);
+    gate.Set();
+    Settle();
+    EXPECT_EQ(d->Window(0)->Runs().size(), 4u);
 }

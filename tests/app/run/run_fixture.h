@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -13,6 +15,7 @@
 #include "app/run/graphwindow.h"
 #include "app/run/processes.h"
 #include "app/run/rundoc.h"
+#include "app/run/series.h"
 #include "app/run/runprogress.h"
 #include "app/thread.h"
 #include "engine/model.h"
@@ -33,7 +36,16 @@ class TestWindow : public GraphWindow {
 public:
     explicit TestWindow(TestDoc* doc);
     ~TestWindow() override;
-    int PageCount() const override { return 1; }
+    // The stored record's page operations: nothing to store.
+    TagRect GetPlacementRect() override { return TagRect{}; }
+    int PageCount() override { return 1; }
+    void SavePage(TagWriter&, int, int) override {}
+    bool GetOrAddPage(int page) override { return page == 0; }
+    void LoadPage(const TagReader&, int, int) override {}
+    int ShownPage() override { return 0; }
+    void SelectPage(int) override {}
+    bool IsVisible() override { return true; }
+    void ShowFirstTime() override {}
     const VarID* PageXVariable(int) const override { return x.get(); }
     const std::vector<YVarID>& PageYVariables(int) const override { return y; }
     void SetFirstPageYVariables(const std::vector<YVarID>& vars) override { y = vars; }
@@ -42,6 +54,12 @@ public:
     void ShowRunProgress(Run* run, bool) override { shown.emplace_back(run); }
     void DropShownRuns() override { shown.clear(); }
     void EnableRunControls(bool enable, const ParamDefault*) override { runControls = enable; }
+    bool CanClose() override { return true; }
+    int CountShown(int, const std::vector<const VarID*>&) const override { return 0; }
+    void AddVariables(int, const std::vector<const VarID*>&) override {}
+    void ShowPage(int) override {}
+    void UpdateDataset(int) override {}
+    void Redraw() override {}
     // Numbers of the runs held.
     std::vector<int> Numbers() const;
 
@@ -63,8 +81,7 @@ public:
     ~TestDoc() override
     {
         StopAndPurge();
-        for (auto& w : windows)
-            RemoveOutputWindow(w.get());
+        list.clear();
     }
     void Compile(const std::string& text)
     {
@@ -78,13 +95,46 @@ public:
         }
     }
 
-    model* GetModel() const override { return m.get(); }
+    model* GetModel() override { return m.get(); }
     const std::string& GetTitle() const override { return title; }
     void SetModifiedFlag(bool on) override { modified = on; }
     bool EnsureCompiled(bool) override { return m != nullptr; }
     const std::vector<ParamDefault>& ParameterDefaults() const override { return defaults; }
     CVelmoraDoc* QueueTarget() override { return reinterpret_cast<CVelmoraDoc*>(this); }
     GraphWindow* CreateOutputWindow() override { return AddWindow(); }
+    const std::vector<CGraphWindow*>& GraphWindows() const override { return list; }
+    void ActivateOutputWindow(CGraphWindow* w) override
+    {
+        list.erase(std::remove(list.begin(), list.end(), w), list.end());
+        list.insert(list.begin(), w);
+    }
+    void SetRunning(bool on) override { runningFlag = on; }
+    bool GetSeries(symbol* p, SeriesSpec& spec, bool& current) override
+    {
+        auto it = series.find(p);
+        if (it == series.end())
+            return false;
+        spec = it->second;
+        current = hasCurrent && currentSeries == p;
+        return true;
+    }
+    void SetSeries(symbol* p, const SeriesSpec& spec, bool makeCurrent) override
+    {
+        series[p] = spec;
+        if (makeCurrent) {
+            hasCurrent = true;
+            currentSeries = p;
+        }
+    }
+    bool HasCurrentSeries() const override { return hasCurrent; }
+    symbol* CurrentSeriesParameter() const override { return hasCurrent ? currentSeries : nullptr; }
+    int GetBatchMode() override { return batchMode; }
+    void ClearSeries()
+    {
+        series.clear();
+        hasCurrent = false;
+        currentSeries = nullptr;
+    }
     void EnableRunInput(bool enable) override { runInput = enable; }
     void RefreshParameter(symbol* s) override { refreshed.push_back(s); }
 
@@ -93,7 +143,7 @@ public:
         windows.emplace_back(new TestWindow(this));
         TestWindow* w = windows.back().get();
         w->store = &windows;
-        AddOutputWindow(w);
+        list.insert(list.begin(), w);
         return w;
     }
     TestWindow* Window(size_t i) const { return windows[i].get(); }
@@ -102,7 +152,7 @@ public:
         const int i = m->find(name);
         return i < 0 ? nullptr : &m->symbols[static_cast<size_t>(i)];
     }
-    const ParamDefault* Param(const std::string& name) const { return FindParameter(name); }
+    const ParamDefault* Param(const std::string& name) const { return FindParameterDefault(name); }
 
     NoData data;
     std::unique_ptr<model> m;
@@ -112,6 +162,12 @@ public:
     bool runInput = true;
     std::vector<symbol*> refreshed;
     std::vector<std::unique_ptr<TestWindow>> windows;
+    std::vector<CGraphWindow*> list;
+    bool runningFlag = false;
+    std::map<symbol*, SeriesSpec> series;
+    symbol* currentSeries = nullptr;
+    bool hasCurrent = false;
+    int batchMode = 0;
 };
 
 inline TestWindow::TestWindow(TestDoc* d) : GraphWindow(d), owner(d)
@@ -193,6 +249,7 @@ protected:
     TestDoc* Doc(const std::string& text, const std::string& title = "Doc")
     {
         docs.emplace_back(new TestDoc(text, title));
+        docs.back()->m->fast_execution = !interpretedRuns;
         return docs.back().get();
     }
     // Idle passes until the worker has no job and the queue is empty.
@@ -208,6 +265,7 @@ protected:
         }
     }
 
+    bool interpretedRuns = false;   // evaluate the trees instead of the generated code
     TestProgress progress;
     std::unique_ptr<Thread> worker;
     std::vector<std::unique_ptr<TestDoc>> docs;

@@ -160,7 +160,7 @@ TEST_F(DocRuns, ContinueExtendsTheLastSingleRun)
     EXPECT_TRUE(d->CanContinue());
 
     // After a batch Continue is off; another single run makes it apply to the new run.
-    d->SetSeries(nullptr, {SeriesSpec::ARITHMETIC, 2, 0, 0}, true);
+    d->SetSeries(nullptr, {SERIES_ARITHMETIC, 2, 0, 0}, true);
     ASSERT_TRUE(d->StartBatchRuns());
     Settle();
     EXPECT_FALSE(d->CanContinue());
@@ -273,12 +273,12 @@ TEST_F(DocRuns, SystemSymbolsUsedByMethod)
 TEST_F(DocRuns, FindParameterByName)
 {
     TestDoc* d = Doc("k = 1\nx' = k\nINIT x = 0\n");
-    const ParamDefault* k = d->FindParameter("K");
+    const ParamDefault* k = d->FindParameterDefault("K");
     ASSERT_NE(k, nullptr);
     EXPECT_EQ(k->sym, d->Sym("k"));
     EXPECT_TRUE(d->IsParameter(d->Sym("k")));
-    EXPECT_EQ(d->FindParameter("x'"), nullptr);
-    EXPECT_EQ(d->FindParameter("nothing"), nullptr);
+    EXPECT_EQ(d->FindParameterDefault("x'"), nullptr);
+    EXPECT_EQ(d->FindParameterDefault("nothing"), nullptr);
 }
 
 // Retry.
@@ -340,7 +340,7 @@ TEST_F(DocRuns, BatchOverTheStepGetsNoOffer)
     TestDoc* d = Doc(kPole);
     TestWindow* w = d->AddWindow();
     w->y.emplace_back(new SymID(d->Sym("x")));
-    d->SetSeries(d->Param("DT"), {SeriesSpec::ARITHMETIC, 2, 0.25, 0.5}, true);
+    d->SetSeries(d->Sym("DT"), {SERIES_ARITHMETIC, 2, 0.25, 0.5}, true);
     ASSERT_TRUE(d->StartBatchRuns());
     Settle();
     ASSERT_EQ(messages, (std::vector<std::string>{"Floating-point exception(s): divide by zero"}));
@@ -355,7 +355,7 @@ TEST_F(DocRuns, RetryDeclinedAfterABatchCommitsTheRunsBeforeTheFailure)
     TestDoc* d = Doc("METHOD Euler\nSTOPTIME = 2\nDT = 0.5\nk = 0\nx' = 1/(1-k*TIME)\nINIT x = 0\n");
     TestWindow* w = d->AddWindow();
     w->y.emplace_back(new SymID(d->Sym("x")));
-    d->SetSeries(d->Param("k"), {SeriesSpec::ARITHMETIC, 2, 0, 1}, true);
+    d->SetSeries(d->Sym("k"), {SERIES_ARITHMETIC, 2, 0, 1}, true);
     ASSERT_TRUE(d->StartBatchRuns());
     Settle();
     ASSERT_EQ(messages.size(), 1u);
@@ -417,4 +417,25 @@ TEST(RetryStepTest, SmallStepsShowTheirDigits)
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatRetryStep(c.v), c.text) << c.v;
+}
+
+TEST_F(DocRuns, ARefusedRetryIsReportedWithThePendingRunsDiscarded)
+{
+    TestDoc* d = Doc(kPole);
+    TestWindow* w = d->AddWindow();
+    w->y.emplace_back(new SymID(d->Sym("x")));
+    ::Run* r = new ::Run;
+    d->SaveRun(r, true);
+    ASSERT_EQ(w->shown.size(), 1u);
+    QMRetry retry(d, new RunSingle(d), 4, 1, true);
+    answers = {IDYES};
+    AppRunContext().worker = nullptr;   // nothing takes the copy
+    retry.execute();
+    AppRunContext().worker = worker.get();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1], "Error retrying process");
+    EXPECT_EQ(types[1], unsigned(MB_OK | MB_ICONERROR));
+    EXPECT_TRUE(d->PendingRuns().empty());
+    EXPECT_TRUE(w->shown.empty());
+    EXPECT_EQ(d->Sym("DT")->param(), 0.25);
 }

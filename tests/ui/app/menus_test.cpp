@@ -5,12 +5,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QTextCursor>
 
 #include "app_fixture.h"
 #include "doc/docframes.h"
 #include "doc/equationframe.h"
 #include "engine/imethods.h"
+#include "frame/findreplace.h"
 #include "frame/mainframe.h"
 #include "resource.h"
 
@@ -119,14 +121,14 @@ TEST_F(MenusTest, OnlyCommandsInReachAreEnabled)
         {ID_EDIT_FIND, true}, {ID_EDIT_REPLACE, true}, {ID_FIND_NEXT, true}, {ID_EQUATIONS, true},
         {ID_VIEW_TOOLBAR, true}, {ID_VIEW_STATUS_BAR, true}, {ID_WINDOW_CASCADE, true},
         {ID_WINDOW_TILE, true}, {ID_NEW_FLOWCHART, true},
-        {ID_FILE_SAVE, false}, {ID_FILE_SAVE_AS, false}, {ID_FILE_PRINT, false}, {ID_COMPILE, true},
-        {ID_RUN, false}, {ID_NEW_WINDOW, false}, {ID_PARAMETER_WINDOW, false}, {ID_APP_ABOUT, false},
+        {ID_FILE_SAVE, true}, {ID_FILE_SAVE_AS, true}, {ID_FILE_PRINT, false}, {ID_COMPILE, true},
+        {ID_RUN, true}, {ID_NEW_WINDOW, false}, {ID_PARAMETER_WINDOW, false}, {ID_APP_ABOUT, false},
         {ID_EQUATION_HELP, false}, {ID_PREFERENCES, false}, {ID_METHOD_FIRST, false}, {2001, false},
         {ID_FILE_MRU_FILE1, false}, {ID_NOTES, true}, {ID_BATCH_RUNS, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(f->Action(c.id)->isEnabled(), c.enabled) << c.id;
-    EXPECT_FALSE(eq->RunButton()->isEnabled());
+    EXPECT_TRUE(eq->RunButton()->isEnabled());   // the worker has no job
     EXPECT_EQ(f->Action(ID_EDIT_COPY)->text(), "&Copy\tCtrl+C");
 }
 
@@ -170,6 +172,51 @@ TEST_F(MenusTest, ActivationPassesSliderBarsBetweenDocuments)
     app->MainFrame()->MdiClient()->setActiveSubWindow(w1->EquationsFrame());
     EXPECT_TRUE(w1->SliderBarShown());
     EXPECT_FALSE(w2->SliderBarShown());
+}
+
+}  // namespace
+
+namespace {
+
+// Edit commands reach the active Equations view; Ctrl+B there changes nothing.
+TEST_F(MenusTest, EditCommandsReachTheEquationsView)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame* f = app->MainFrame();
+    auto* eq = qobject_cast<CEquationFrame*>(f->ActiveChild());
+    ASSERT_NE(eq, nullptr);
+    const QString before = eq->View()->toPlainText();
+    f->UpdateCommands();
+    f->Action(ID_CHAR_BOLD)->trigger();
+    EXPECT_EQ(eq->View()->toPlainText(), before);
+
+    int beeps = 0;
+    CMainFrame::beep = [&beeps] { ++beeps; };
+    f->Action(ID_EDIT_SELECT_ALL)->trigger();
+    EXPECT_EQ(eq->View()->textCursor().selectedText().size(), before.size());
+    f->Action(ID_EDIT_FIND)->trigger();
+    ASSERT_NE(f->FindDialog(), nullptr);
+    EXPECT_TRUE(f->FindDialog()->IsFindOnly());
+    f->Action(ID_EDIT_REPLACE)->trigger();  // the open dialog keeps its kind
+    EXPECT_TRUE(f->FindDialog()->IsFindOnly());
+    f->FindDialog()->FindEdit()->setText("DT");
+    f->FindDialog()->FindNextButton()->click();
+    // Searched from the selection's end: nothing found, the selection stays.
+    EXPECT_EQ(eq->View()->textCursor().selectedText().size(), before.size());
+    EXPECT_EQ(beeps, 1);
+    eq->View()->moveCursor(QTextCursor::Start);
+    f->UpdateCommands();
+    f->Action(ID_FIND_NEXT)->trigger();
+    EXPECT_EQ(eq->View()->textCursor().selectedText(), "DT");
+
+    f->Action(ID_EDIT_CUT)->trigger();
+    EXPECT_FALSE(eq->View()->toPlainText().contains("DT"));
+    EXPECT_TRUE(app->DocTemplate().Documents()[0]->IsModified());
+    f->UpdateCommands();
+    EXPECT_TRUE(f->Action(ID_EDIT_UNDO)->isEnabled());
+    f->Action(ID_EDIT_UNDO)->trigger();
+    EXPECT_EQ(eq->View()->toPlainText(), before);
+    CMainFrame::beep = [] {};
 }
 
 }  // namespace

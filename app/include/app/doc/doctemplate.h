@@ -14,6 +14,12 @@ public:
     using WindowFactory = std::function<CDocWindows*(CVelmoraDoc&)>;
 
     explicit CVelmoraDocTemplate(WindowFactory factory = {});
+    // What the program provides to every new document (null: the defaults).
+    void SetDocHost(CDocHost* h) { host = h; }
+    // Deletes the documents still open.
+    ~CVelmoraDocTemplate();
+    CVelmoraDocTemplate(const CVelmoraDocTemplate&) = delete;
+    CVelmoraDocTemplate& operator=(const CVelmoraDocTemplate&) = delete;
 
     // A new empty document, added to the list, with its windows object.
     CVelmoraDoc* CreateNewDocument();
@@ -36,6 +42,7 @@ public:
 
 private:
     WindowFactory factory;
+    CDocHost* host = nullptr;
     std::vector<CVelmoraDoc*> docs;
     int untitledCount = 0;
 };

@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "app/datasets.h"
 #include "app/doc/docfile.h"
 #include "app/fontspec.h"
+#include "app/modelstate.h"
+#include "app/run/rundoc.h"
 #include "app/storedrecords.h"
 #include "app/tagstream.h"
 #include "app/twstorage.h"
@@ -27,8 +30,9 @@ public:
     std::string message;
 };
 
-// One graph window, as the document sees it (the graph windows build it).
-class CGraphWindow {
+// One graph window, as the document sees it (the graph windows build it); its record side
+// stores it in the model state.
+class CGraphWindow : public GraphWindowRecord {
 public:
     virtual ~CGraphWindow() = default;
     // The number of its last run, 0 when it holds none.
@@ -37,10 +41,7 @@ public:
     virtual bool CanClose() = 0;
     // Drops every run and shows the Oscilloscope button only for a model with a trigger.
     virtual void DropAllRuns(bool hasTrigger) = 0;
-    virtual bool IsParameterPlot() const = 0;
-    virtual bool IsLocked() const = 0;
-    // Its pages in tab order: how many of the identifiers page shows.
-    virtual int PageCount() const = 0;
+    // Its pages in tab order (PageCount): how many of the identifiers page shows.
     virtual int CountShown(int page, const std::vector<const VarID*>& ids) const = 0;
     // Appends copies of the identifiers to the page's y variables (shown, left axis), refreshes.
     virtual void AddVariables(int page, const std::vector<const VarID*>& ids) = 0;
@@ -75,6 +76,10 @@ public:
     virtual void PlaceSliderBar(bool restore) = 0;
     // Activates the document's most recent frame.
     virtual void Activate() {}
+    // The Equations frame's Run button, the parameter window's editing and the slider bar.
+    virtual void EnableRunInput(bool enable) { (void)enable; }
+    // The parameter window's entry and the slider of one parameter, those that exist.
+    virtual void RefreshParameter(symbol* sym) { (void)sym; }
 
     // Whether a single window is open; its normal rectangle when it is.
     virtual bool IsOpen(DocWindowKind kind) const = 0;
@@ -114,6 +119,10 @@ public:
     virtual std::string ChooseImportFile() { return std::string(); }
     // The Rename Dataset dialog; true on OK.
     virtual bool RenameDatasetDialog(CVelmoraDoc& doc, int id);
+    // The slider dialog over the document, one slider preselected (-1 none); true on OK.
+    virtual bool SliderDialog(CVelmoraDoc&, int /*preselect*/) { return false; }
+    // The Model Settings dialog; true on OK.
+    virtual bool ModelSettingsDialog(CVelmoraDoc&) { return false; }
     // Stops the document's run and waits until the worker is idle (the runs fill it in).
     virtual void StopRun(CVelmoraDoc&) {}
     // A flowchart document on the Java side over the model data, shown when show is set;
@@ -122,15 +131,10 @@ public:
 };
 CDocHost& DefaultDocHost();
 
-class CVelmoraDoc : public ModelClient, public RecordDocument {
+class CVelmoraDoc : public ModelClient, public ModelStateDocument, public RunDocument {
 public:
-    // A parameter default: {symbol index, symbol, value as compiled}. Its address is the
-    // parameter key.
-    struct ParamDefault {
-        int index;
-        symbol* sym;
-        double value;
-    };
+    // A parameter default's address is the parameter key.
+    typedef ::ParamDefault ParamDefault;
 
     explicit CVelmoraDoc(CDocHost* host = nullptr);
     virtual ~CVelmoraDoc();
@@ -189,15 +193,55 @@ public:
     const ParamDefault* FindParameterDefault(const std::string& name) const;
     const std::vector<ParamDefault>& ParameterDefaults() const { return paramDefaults; }
     symbol* TriggerSymbol() const { return trigger; }
-    // The method, parameters and graph windows of the model as a model-state record.
-    std::string WriteModelState(bool withRects);
-    // Applies a model-state record to the current model; tag-stream errors leave it.
-    void ReadModelState(const std::string& state);
+
+    // The model-state record's view of the document.
+    const std::vector<ParamDefault>& GetParamDefaults() override { return paramDefaults; }
+    std::vector<SliderDef>& Sliders() override { return sliders; }
+    int GetBatchMode() override { return batchMode; }
+    void SetBatchMode(int mode) override { batchMode = mode; }
+    bool GetSeries(symbol* param, SeriesSpec& spec, bool& current) override;
+    void SetSeries(symbol* param, const SeriesSpec& spec, bool makeCurrent) override;
+    const CurveFitInfo* GetCurveFit() override { return curveFit.get(); }
+    const OptimizeInfo* GetOptimize() override { return optimize.get(); }
+    const BVPInfo* GetBVP() override { return bvp.get(); }
+    const std::vector<symbol*>* GetSensitivity() override { return sensitivity.get(); }
+    void SetCurveFit(const CurveFitInfo& info) override;
+    void SetOptimize(const OptimizeInfo& info) override;
+    void SetBVP(const BVPInfo& info) override;
+    void SetSensitivity(const std::vector<symbol*>& params) override;
+    int GraphWindowCount() override { return static_cast<int>(graphWindows.size()); }
+    GraphWindowRecord* GraphWindow(int i) override { return graphWindows[i]; }
+    GraphWindowRecord* CreateGraphWindow(const TagRect& rect) override;
+    // The series map: null stands for the entry without a parameter.
+    const std::map<symbol*, SeriesSpec>& SeriesMap() const { return series; }
+    bool HasCurrentSeries() const { return hasCurrentSeries; }
+    symbol* CurrentSeriesParameter() const { return hasCurrentSeries ? currentSeries : nullptr; }
 
     // The running state, driven by the runs: while set, recompiling and dataset changes are
     // refused.
     bool IsRunning() const { return running; }
     void SetRunning(bool on) { running = on; }
+
+    // Runs (the rest of the running side is RunDocument's).
+    CVelmoraDoc* QueueTarget() override { return this; }
+    ::GraphWindow* CreateOutputWindow() override;
+    void EnableRunInput(bool enable) override;
+    void RefreshParameter(symbol* sym) override;
+
+    // Window commands: New Window, Parameter Window, Datasets, Show/Hide Sliders, Define
+    // Sliders, Settings.
+    void OnNewWindow();
+    void OnParameterWindow();
+    void OnDatasetsWindow();
+    void OnShowHideSliders();
+    void DefineSliders(int preselect);
+    void OnModelSettings();
+    // The closing slider bar's rectangle becomes the saved one.
+    void OnSliderBarClosed(const TagRect& rect) { savedRect[DW_SLIDERS] = rect; }
+
+    // The two run flags of Model Settings, copied into the model as they change.
+    void SetStopOnException(bool on);
+    void SetFastExecution(bool on);
 
     // Integration Method menu.
     void SetIntegrationMethod(int index);
@@ -226,19 +270,18 @@ public:
     int LastRunNumber() const;
     void RefreshOutputWindows();
 
-    // Members (see the class comment of each).
     DatasetManager datasets;
-    bool stopOnException = true;
+    bool stopOnException = true;     // set through SetStopOnException once a model exists
     bool fastExecution = true;
-    TWStorage editorEquations;   // as last taken from the Equations window or the file
-    TWStorage compiledEquations;
+    TWStorage editorEquations;       // as last taken from the Equations window or the file
+    TWStorage compiledEquations;     // the text of the model last compiled
     TWStorage notes;
-    std::string storedModelState;
-    FontSpec modelFont;
-    int displayFlags = 15;
-    TagRect savedRect[DW_COUNT];
+    std::string storedModelState;    // a model-state record waiting for the next compile
+    FontSpec modelFont;              // of the Equations window and the graph windows
+    int displayFlags = 15;           // reactions: 1 rates, 2 constants, 4 initializers, 8 ODEs
+    TagRect savedRect[DW_COUNT];     // normal rectangles of the single windows, kept when closed
     bool hasFlowchart = false;
-    bool flowchartChanged = false;
+    bool flowchartChanged = false;   // since the last compile
     // The windows the file last opened marked as open (items 6, 12, 8, 15, 23).
     bool fileOpenMarks[DW_COUNT] = {};
 
@@ -251,8 +294,20 @@ private:
     CDocHost* host;
     std::unique_ptr<CDocFile> modelFile;
     std::unique_ptr<model> theModel;
+    // Drops every setting that names a symbol of the model being replaced.
+    void ClearModelSettings();
+
     std::vector<ParamDefault> paramDefaults;
     symbol* trigger = nullptr;
+    std::vector<SliderDef> sliders;
+    int batchMode = 0;
+    std::map<symbol*, SeriesSpec> series;
+    symbol* currentSeries = nullptr;
+    bool hasCurrentSeries = false;
+    std::unique_ptr<BVPInfo> bvp;
+    std::unique_ptr<CurveFitInfo> curveFit;
+    std::unique_ptr<OptimizeInfo> optimize;
+    std::unique_ptr<std::vector<symbol*>> sensitivity;
     std::vector<CGraphWindow*> graphWindows;
     DocFileOps* fileOps = nullptr;
     std::string title;

@@ -4,16 +4,17 @@
 
 #include <vector>
 
+#include "app/doc/velmoradoc.h"
 #include "app/run/run.h"
 #include "app/varid.h"
 #include "engine/rcobj.h"
 
 class RunDocument;
 
-class GraphWindow {
+class GraphWindow : public CGraphWindow {
 public:
     explicit GraphWindow(RunDocument* doc);
-    virtual ~GraphWindow();
+    ~GraphWindow() override;
     GraphWindow(const GraphWindow&) = delete;
     GraphWindow& operator=(const GraphWindow&) = delete;
 
@@ -31,6 +32,17 @@ public:
     void MarkOutputVariables(const ParamDefault* key);
     // Releases every run (a recompile, Discard All Runs); OnRunsChanged when any was held.
     void DropAllRuns();
+    // A recompile: all runs go; the Oscilloscope button follows the trigger.
+    void DropAllRuns(bool hasTrigger) override;
+    int LastRunNumber() const override;
+    // The flags and the parameter as the window's stored record reads and sets them.
+    symbol* GetParameter() override { return parameter ? parameter->sym : nullptr; }
+    // The parameter-default record of that symbol, or none.
+    void SetParameter(symbol* param) override;
+    bool GetLock() override { return locked; }
+    bool GetOverlay() override { return overlay; }
+    void SetLock(bool on) override;
+    void SetOverlay(bool on) override;
     // Whether any page has a y variable that is a model symbol.
     bool ShowsVariables() const;
 
@@ -42,8 +54,7 @@ public:
     bool overlay = false;
     const ParamDefault* parameter = nullptr;   // set up for a parameter plot, else null
 
-    // Pages and window operations the window classes supply.
-    virtual int PageCount() const = 0;
+    // Pages (PageCount) and window operations the window classes supply.
     virtual const VarID* PageXVariable(int page) const = 0;
     virtual const std::vector<YVarID>& PageYVariables(int page) const = 0;
     // The first page's y variables become these; the page is refreshed.
@@ -60,6 +71,11 @@ public:
     virtual void DropShownRuns() {}
     // Refresh pages, run text and title after the run list changed.
     virtual void OnRunsChanged() {}
+    // The Oscilloscope button, shown only for a time plot of a model with a trigger.
+    virtual void UpdateOscilloscope(bool hasTrigger) { (void)hasTrigger; }
+    // The Lock and Overlay buttons follow the flags; the x variables follow the parameter.
+    virtual void OnFlagsChanged() {}
+    virtual void OnParameterChanged() {}
 
 protected:
     RunDocument* doc;

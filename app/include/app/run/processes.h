@@ -48,7 +48,7 @@ protected:
     std::atomic<int> i{0};
     int N = 0;
     std::atomic<bool> inRun{false};
-    double share = 0;
+    std::atomic<double> share{0};   // read by progress on the user-interface thread
 };
 
 class RunSeries : public RunMultiple {

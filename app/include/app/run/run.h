@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/dsfft.h"
+#include "app/modelstate.h"
 #include "app/varid.h"
 #include "engine/matrix.h"
 #include "engine/rcobj.h"
@@ -17,14 +18,6 @@
 class model;
 class symbol;
 class RunDocument;
-
-// One record of a document's parameter defaults; its address is the parameter key that runs,
-// graph windows and series compare by identity.
-struct ParamDefault {
-    int index;        // symbol index in the model
-    symbol* sym;
-    double value;     // as compiled
-};
 
 // Lowest and highest of a set of values; empty until the first add.
 struct RunValueRange {

@@ -9,13 +9,16 @@
 #include <vector>
 
 #include "app/msgqueue.h"
-#include "app/run/graphwindow.h"
+#include "app/modelstate.h"
 #include "app/run/run.h"
 #include "app/run/series.h"
 
 class model;
 class symbol;
 class CVelmoraDoc;
+class CGraphWindow;
+class GraphWindow;
+class SymID;
 
 class RunDocument {
 public:
@@ -57,7 +60,7 @@ public:
     RunDocument& operator=(const RunDocument&) = delete;
 
     // What the document supplies.
-    virtual model* GetModel() const = 0;
+    virtual model* GetModel() = 0;
     virtual const std::string& GetTitle() const = 0;
     virtual void SetModifiedFlag(bool on = true) = 0;
     virtual bool EnsureCompiled(bool forced) = 0;
@@ -66,6 +69,11 @@ public:
     virtual CVelmoraDoc* QueueTarget() = 0;
     // A new graph window (default placement, shown) that has joined the window list.
     virtual GraphWindow* CreateOutputWindow() = 0;
+    // The graph windows, most recently activated first, and moving one to the front.
+    virtual const std::vector<CGraphWindow*>& GraphWindows() const = 0;
+    virtual void ActivateOutputWindow(CGraphWindow* window) = 0;
+    // The document's own flag of its running state.
+    virtual void SetRunning(bool on) = 0;
     // The Equations frame's Run button, the parameter window's editing and the slider bar.
     virtual void EnableRunInput(bool enable) { (void)enable; }
     // The parameter window's entry and the slider of a parameter, when they exist.
@@ -103,32 +111,32 @@ public:
     void SaveContinuedRun(Run* run);
     void DiscardPendingRuns();
     void DiscardRunsInOtherWindows(GraphWindow* window, bool all);
-    void ActivateOutputWindow(GraphWindow* window);
     void RequestElement(const SymID& id);
 
     // Queries.
     bool IsVariableStepMethod() const;
     bool IsCustomDT() const;
     bool IsSystemSymbolUsed(int index) const;
-    const ParamDefault* FindParameter(const std::string& name) const;
+    const ParamDefault* FindParameterDefault(const std::string& name) const;
     bool IsParameter(const symbol* sym) const;
     // The highest-numbered of the windows' last runs, or null.
     Run* LastRun() const;
     // The elements (or, in a parameter plot, the measures) requested for a symbol.
     unsigned RequestedElements(const symbol* sym) const;
 
-    // Batch series, keyed by parameter (null: the series without a parameter).
-    bool GetSeries(const ParamDefault* key, SeriesSpec& out) const;
-    void SetSeries(const ParamDefault* key, const SeriesSpec& spec, bool makeCurrent);
-    bool HasCurrentSeries() const { return hasCurrentSeries; }
-    const ParamDefault* GetCurrentSeriesParameter() const { return hasCurrentSeries ? currentSeries : nullptr; }
-    // Forgets every series (a recompile: they name the old model's parameters).
-    void ClearSeries();
+    // The document's batch series, keyed by parameter symbol (null: the series without a
+    // parameter), its current series and its batch mode (0 separate, 1 mean, 2 mean and
+    // standard deviation).
+    virtual bool GetSeries(symbol* param, SeriesSpec& spec, bool& current) = 0;
+    virtual void SetSeries(symbol* param, const SeriesSpec& spec, bool makeCurrent) = 0;
+    virtual bool HasCurrentSeries() const = 0;
+    virtual symbol* CurrentSeriesParameter() const = 0;
+    virtual int GetBatchMode() = 0;
+    // The parameter-default record of the current series' parameter, or null.
+    const ParamDefault* GetCurrentSeriesParameter() const;
 
-    // The graph windows, most recently activated first.
-    void AddOutputWindow(GraphWindow* window);
-    void RemoveOutputWindow(GraphWindow* window);
-    const std::vector<GraphWindow*>& OutputWindows() const { return graphWindows; }
+    // The graph windows that take runs, most recently activated first.
+    std::vector<GraphWindow*> OutputWindows() const;
     const std::vector<RCPtr<Run>>& PendingRuns() const { return pending; }
     int ContinuableRunNumber() const { return continuable; }
     // Whether DeleteContents must stop a run: stops, waits, leaves the running state and
@@ -139,17 +147,12 @@ public:
     // job, set the queue-idle event and end the running document's running state.
     static void OnIdle();
 
-    int batchMode = 0;   // 0 separate, 1 mean, 2 mean and standard deviation
-
 private:
     bool Submit(class Process* p);
     void WaitAndEnter(const ParamDefault* key);
+    model* Model() const { return const_cast<RunDocument*>(this)->GetModel(); }
 
-    std::vector<GraphWindow*> graphWindows;
     std::vector<RCPtr<Run>> pending;
     int continuable = 0;
     std::map<const symbol*, unsigned> requested;
-    std::map<const ParamDefault*, SeriesSpec> series;
-    const ParamDefault* currentSeries = nullptr;
-    bool hasCurrentSeries = false;
 };

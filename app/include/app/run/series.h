@@ -1,13 +1,10 @@
-// A parameter series of batch runs and parameter plots.
+// The values of a parameter series of batch runs and parameter plots.
 #pragma once
 
-struct SeriesSpec {
-    enum { ARITHMETIC = 0, GEOMETRIC = 1 };
-    int kind = ARITHMETIC;   // 1 geometric, otherwise arithmetic
-    int n = 3;               // 2 to 1000 runs
-    double initial = 0;
-    double final = 0;
+#include "app/modelstate.h"
 
-    // Run i of n (0 <= i < n): evenly spaced, or evenly spaced logarithms with initial's sign.
-    double value(int i) const;
-};
+enum { SERIES_ARITHMETIC = 0, SERIES_GEOMETRIC = 1 };
+
+// Run i of the series' runs (0 <= i < runs): evenly spaced, or, geometric, evenly spaced
+// logarithms of the magnitudes with the initial value's sign.
+double SeriesValue(const SeriesSpec& s, int i);

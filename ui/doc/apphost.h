@@ -1,0 +1,13 @@
+// What the program gives its documents: the preferences and the file chooser of Import Dataset.
+#pragma once
+
+#include "app/doc/velmoradoc.h"
+
+class CAppDocHost : public CDocHost {
+public:
+    const AppSettings& Settings() override;
+    std::string ChooseImportFile() override;
+};
+
+// The one instance the application hands to its document template.
+CAppDocHost& AppDocHost();

@@ -1,0 +1,114 @@
+// The main frame's Find and Replace over an editor: the modeless dialog's commands, searching
+// once, replacing the selection.
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <cstdio>
+
+#include "frame/findreplace.h"
+#include "frame/mainframe.h"
+#include "platform/msgbox.h"
+#include "platform/strings.h"
+
+void CMainFrame::FindReplace(QPlainTextEdit* editor, bool replace)
+{
+    target = editor;
+    if (findDialog) {
+        findDialog->activateWindow();
+        findDialog->raise();
+        return;
+    }
+    findOnly = !replace;
+    findDialog = new CFindReplaceDialog(findOnly, findText, replaceText, wholeWord, matchCase, this);
+    connect(findDialog, &CFindReplaceDialog::notify, this, &CMainFrame::OnFindCommand);
+    findDialog->show();
+}
+
+void CMainFrame::FindNext(QPlainTextEdit* editor)
+{
+    target = editor;
+    if (!SearchOnce())
+        beep();
+}
+
+bool CMainFrame::SearchOnce()
+{
+    if (!target || findText.isEmpty())
+        return false;
+    QTextDocument::FindFlags flags;
+    if (wholeWord)
+        flags |= QTextDocument::FindWholeWords;
+    if (matchCase)
+        flags |= QTextDocument::FindCaseSensitively;
+    const QTextCursor found = target->document()->find(findText, target->textCursor().selectionEnd(), flags);
+    if (found.isNull())
+        return false;
+    target->setTextCursor(found);
+    return true;
+}
+
+bool CMainFrame::SelectionMatches()
+{
+    if (!target)
+        return false;
+    const QTextCursor sel = target->textCursor();
+    if (!sel.hasSelection())
+        return false;
+    QTextDocument::FindFlags flags;
+    if (wholeWord)
+        flags |= QTextDocument::FindWholeWords;
+    if (matchCase)
+        flags |= QTextDocument::FindCaseSensitively;
+    const QTextCursor found = target->document()->find(findText, sel.selectionStart(), flags);
+    return !found.isNull() && found.selectionStart() == sel.selectionStart() &&
+           found.selectionEnd() == sel.selectionEnd();
+}
+
+// The replacement as one undoable edit; the caret ends after it.
+void CMainFrame::ReplaceSelection()
+{
+    QTextCursor c = target->textCursor();
+    c.insertText(replaceText);
+    target->setTextCursor(c);
+}
+
+void CMainFrame::OnFindCommand(int what)
+{
+    if (!findDialog)
+        return;
+    wholeWord = findDialog->WholeWord();
+    matchCase = findDialog->MatchCase();
+    findText = findDialog->FindText();
+    if (what == CFindReplaceDialog::FindNextNotify) {
+        if (!SearchOnce())
+            beep();
+        else if (findDialog->IsFindOnly())
+            findDialog->close();
+        return;
+    }
+    replaceText = findDialog->ReplaceText();
+    // Replacing edits the target: never a read-only one (generated equations) or a vanished one.
+    if (!target || target->isReadOnly()) {
+        beep();
+        return;
+    }
+    if (what == CFindReplaceDialog::ReplaceAllNotify) {
+        QTextCursor start = target->textCursor();
+        start.movePosition(QTextCursor::Start);
+        target->setTextCursor(start);
+        int count = 0;
+        while (SearchOnce()) {
+            ReplaceSelection();
+            ++count;
+        }
+        char text[64];
+        std::snprintf(text, sizeof text, LoadAppString(302), count);  // "%d replacement(s) made."
+        AppMessageBox(text, MB_ICONINFORMATION);
+        return;
+    }
+    if (SelectionMatches()) {
+        ReplaceSelection();
+        SearchOnce();
+    } else if (!SearchOnce()) {
+        beep();
+    }
+}
