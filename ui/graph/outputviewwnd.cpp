@@ -118,23 +118,6 @@ private:
 
 }
 
-QString FromWindows1252(const std::string& text)
-{
-    // 0x80..0x9F of the code page; 0 where it has no character.
-    static const char16_t high[32] = {
-        0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-        0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
-    };
-    QString out;
-    out.reserve(static_cast<int>(text.size()));
-    for (unsigned char c : text) {
-        if (c >= 0x80 && c < 0xA0)
-            out.append(QChar(high[c - 0x80] ? high[c - 0x80] : static_cast<char16_t>(c)));
-        else
-            out.append(QChar(static_cast<char16_t>(c)));
-    }
-    return out;
-}
 
 COutputViewWnd::COutputViewWnd(COutputWindow* window, QWidget* parent) : QWidget(parent)
 {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/outputview.h"
+#include "platform/text.h"
 
 class QPrinter;
 class CTableWnd;
@@ -95,5 +96,3 @@ private:
     COutputView* page;
 };
 
-// Text of a stored (Windows-1252) string for widgets and the clipboard.
-QString FromWindows1252(const std::string& text);

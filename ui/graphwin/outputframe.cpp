@@ -10,7 +10,7 @@
 #include "app/run/rundoc.h"
 #include "engine/model.h"
 #include "graphwin/outputtab.h"
-#include "graphwin/outputviewwnd.h"
+#include "graphwin/graphpagewnd.h"
 #include "platform/metrics.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
@@ -50,13 +50,13 @@ COutputFrame::COutputFrame(COutputDocument* d, const COutputFrame* source)
     connect(this, &QMdiSubWindow::aboutToActivate, this, [this] { Activate(); });
     if (QMdiArea* area = odoc->MdiArea())
         area->addSubWindow(this);
-    odoc->Runs().AddOutputWindow(this);
+    odoc->AddWindow(this);
     UpdateTitle();
 }
 
 COutputFrame::~COutputFrame()
 {
-    odoc->Runs().RemoveOutputWindow(this);
+    odoc->RemoveWindow(this);
     canClose = nullptr;
     // The pages read the window while they go.
     delete tab;
@@ -89,11 +89,12 @@ GraphRun* COutputFrame::RunAt(int i)
 
 bool COutputFrame::HeldElsewhere(const Run* run) const
 {
-    for (const GraphWindow* w : GraphWindow::doc->OutputWindows())
-        if (w != this)
-            for (const RCPtr<Run>& r : w->Runs())
-                if (r.get() == run)
-                    return true;
+    for (const CGraphWindow* c : GraphWindow::doc->GraphWindows())
+        if (const GraphWindow* w = dynamic_cast<const GraphWindow*>(c))
+            if (w != this)
+                for (const RCPtr<Run>& r : w->Runs())
+                    if (r.get() == run)
+                        return true;
     return false;
 }
 
@@ -112,7 +113,7 @@ void COutputFrame::OnRunsChanged()
 
 void COutputFrame::ShowRunProgress(Run* run, bool keep)
 {
-    COutputViewWnd* page = CurrentPage();
+    CGraphPageWnd* page = CurrentPage();
     if (!page || !run)
         return;
     progressRuns.emplace_back(run);
@@ -122,7 +123,7 @@ void COutputFrame::ShowRunProgress(Run* run, bool keep)
 
 void COutputFrame::DropShownRuns()
 {
-    if (COutputViewWnd* page = CurrentPage())
+    if (CGraphPageWnd* page = CurrentPage())
         if (page->Page().RunInProgress())
             page->Page().EndRunProgress();
     progressViews.clear();
@@ -168,7 +169,7 @@ void COutputFrame::UpdateTitle()
     std::string t = RunListText(runs);
     if (!t.empty())
         t += ": ";
-    COutputViewWnd* page = CurrentPage();
+    CGraphPageWnd* page = CurrentPage();
     std::string ys;
     if (page)
         for (const YVarID& y : page->Page().YVariables())
@@ -194,7 +195,12 @@ void COutputFrame::UpdateTitle()
 void COutputFrame::SetParameter(const ParamDefault* p)
 {
     parameter = p;
-    prmId.reset(p ? new PrmID(p->sym) : nullptr);
+    OnParameterChanged();
+}
+
+void COutputFrame::OnParameterChanged()
+{
+    prmId.reset(parameter ? new PrmID(parameter->sym) : nullptr);
     if (!tab)
         return;
     tab->UpdateFftButton();
@@ -202,37 +208,26 @@ void COutputFrame::SetParameter(const ParamDefault* p)
     model* m = Model();
     for (int i = 0; i < tab->PageCount(); ++i) {
         COutputView& v = tab->GetPage(i)->Page();
-        if (p)
-            v.SetXVariable(new PrmID(p->sym));
+        if (parameter)
+            v.SetXVariable(new PrmID(parameter->sym));
         else if (m && m->symbols.size() > static_cast<size_t>(model::SS_TIME))
             v.SetXVariable(new SymID(&m->symbols[model::SS_TIME]));
     }
 }
 
-void COutputFrame::SetParameter(symbol* param)
+void COutputFrame::OnFlagsChanged()
 {
-    const ParamDefault* found = nullptr;
-    if (param)
-        for (const ParamDefault& d : GraphWindow::doc->ParameterDefaults())
-            if (d.sym == param)
-                found = &d;
-    SetParameter(found);
+    if (!tab)
+        return;
+    tab->UpdateLockButton();
+    tab->UpdateOverlayButton();
+    tab->UpdateInitialButtons();
 }
 
-void COutputFrame::SetLock(bool on)
+void COutputFrame::UpdateOscilloscope(bool)
 {
-    locked = on;
-    if (tab) {
-        tab->UpdateLockButton();
-        tab->UpdateInitialButtons();
-    }
-}
-
-void COutputFrame::SetOverlay(bool on)
-{
-    overlay = on;
     if (tab)
-        tab->UpdateOverlayButton();
+        tab->UpdateOscilloscopeButton();
 }
 
 void COutputFrame::SetModelFont(const FontSpec& font)
@@ -247,7 +242,7 @@ void COutputFrame::DatasetRemoved(int id)
         tab->GetPage(i)->Page().DatasetRemoved(id);
 }
 
-COutputViewWnd* COutputFrame::CurrentPage() const { return tab ? tab->CurrentPage() : nullptr; }
+CGraphPageWnd* COutputFrame::CurrentPage() const { return tab ? tab->CurrentPage() : nullptr; }
 
 // Commands.
 
@@ -255,7 +250,7 @@ bool COutputFrame::OnCommand(int id)
 {
     switch (id) {
     case ID_VARBUTTONS:
-        if (COutputViewWnd* p = CurrentPage())
+        if (CGraphPageWnd* p = CurrentPage())
             p->ToggleVarButtons();
         SetModified();
         return true;
@@ -293,24 +288,24 @@ bool COutputFrame::OnUpdateCommand(CCmdUI& ui)
 
 // GraphWindow.
 
-int COutputFrame::PageCount() const { return tab ? tab->PageCount() : 0; }
+int COutputFrame::PageCount() { return tab ? tab->PageCount() : 0; }
 
 const VarID* COutputFrame::PageXVariable(int page) const
 {
-    COutputViewWnd* p = tab ? tab->GetPage(page) : nullptr;
+    CGraphPageWnd* p = tab ? tab->GetPage(page) : nullptr;
     return p ? p->Page().XVariable() : nullptr;
 }
 
 const std::vector<YVarID>& COutputFrame::PageYVariables(int page) const
 {
     static const std::vector<YVarID> none;
-    COutputViewWnd* p = tab ? tab->GetPage(page) : nullptr;
+    CGraphPageWnd* p = tab ? tab->GetPage(page) : nullptr;
     return p ? p->Page().YVariables() : none;
 }
 
 void COutputFrame::SetFirstPageYVariables(const std::vector<YVarID>& vars)
 {
-    if (COutputViewWnd* p = tab->GetPage(0)) {
+    if (CGraphPageWnd* p = tab->GetPage(0)) {
         p->Page().SetYVariables(vars);
         p->Page().Refresh(COutputView::RefreshData);
         UpdateTitle();
@@ -361,7 +356,7 @@ void COutputFrame::SetModified() { GraphWindow::doc->SetModifiedFlag(true); }
 
 bool COutputFrame::IsCurrentPage(const COutputView* page)
 {
-    COutputViewWnd* p = CurrentPage();
+    CGraphPageWnd* p = CurrentPage();
     return p && &p->Page() == page;
 }
 
@@ -381,20 +376,11 @@ void COutputFrame::RepaintReadout()
 
 void COutputFrame::ChooseVariables()
 {
-    if (COutputViewWnd* p = CurrentPage())
+    if (CGraphPageWnd* p = CurrentPage())
         p->ChooseVariables();
 }
 
 // CGraphWindow.
-
-int COutputFrame::LastRunNumber() const { return runs.empty() ? 0 : runs.back()->number; }
-
-void COutputFrame::DropAllRuns(bool)
-{
-    GraphWindow::DropAllRuns();
-    if (tab)
-        tab->UpdateOscilloscopeButton();
-}
 
 int COutputFrame::CountShown(int page, const std::vector<const VarID*>& ids) const
 {
@@ -410,7 +396,7 @@ int COutputFrame::CountShown(int page, const std::vector<const VarID*>& ids) con
 
 void COutputFrame::AddVariables(int page, const std::vector<const VarID*>& ids)
 {
-    COutputViewWnd* p = tab->GetPage(page);
+    CGraphPageWnd* p = tab->GetPage(page);
     if (!p)
         return;
     std::vector<YVarID> ys = p->Page().YVariables();
@@ -444,18 +430,15 @@ void COutputFrame::Redraw()
 
 // GraphWindowRecord.
 
-void COutputFrame::GetPlacementRect(int& left, int& top, int& right, int& bottom)
+TagRect COutputFrame::GetPlacementRect()
 {
     const QRect r = NormalRect();
-    left = r.left();
-    top = r.top();
-    right = r.right() + 1;
-    bottom = r.bottom() + 1;
+    return TagRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
 }
 
 void COutputFrame::SavePage(TagWriter& w, int id, int page)
 {
-    if (COutputViewWnd* p = tab->GetPage(page))
+    if (CGraphPageWnd* p = tab->GetPage(page))
         p->Page().SaveState(w, id);
 }
 
@@ -463,7 +446,7 @@ bool COutputFrame::GetOrAddPage(int page) { return tab->GetOrAddPage(page) != nu
 
 void COutputFrame::LoadPage(const TagReader& r, int id, int page)
 {
-    if (COutputViewWnd* p = tab->GetPage(page)) {
+    if (CGraphPageWnd* p = tab->GetPage(page)) {
         p->Page().LoadState(r, id, odoc->Records());
         p->ReadoutModeChanged();
         if (p == CurrentPage())
@@ -480,3 +463,5 @@ void COutputFrame::ShowFirstTime()
     show();
     Activate();
 }
+
+void COutputFrame::ReportError(const std::string& text) { AppMessageBox(text, MB_OK | MB_ICONEXCLAMATION, this); }

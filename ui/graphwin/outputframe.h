@@ -11,13 +11,13 @@
 #include "app/doc/velmoradoc.h"
 #include "app/fontspec.h"
 #include "app/graphwin/runview.h"
-#include "graphwin/graphwindowstate.h"
 #include "app/outputwindow.h"
 #include "app/run/graphwindow.h"
 #include "frame/childframe.h"
 
+class COutputFrame;
 class COutputTab;
-class COutputViewWnd;
+class CGraphPageWnd;
 class DatasetManager;
 class QMdiArea;
 class RecordDocument;
@@ -41,13 +41,12 @@ public:
     virtual void RunModel() = 0;
     // The area graph windows are made in; none makes top-level frames (tests).
     virtual QMdiArea* MdiArea() { return nullptr; }
+    // The document's list of graph windows gains or loses one.
+    virtual void AddWindow(COutputFrame* w) = 0;
+    virtual void RemoveWindow(COutputFrame* w) = 0;
 };
 
-class COutputFrame : public CChildFrame,
-                     public GraphWindow,
-                     public COutputWindow,
-                     public CGraphWindow,
-                     public CGraphWindowState {
+class COutputFrame : public CChildFrame, public GraphWindow, public COutputWindow {
     Q_OBJECT
 public:
     enum { ID_VARBUTTONS = 32808, ID_DISCARD_LAST = 32814, ID_DISCARD_ALL = 32815, ID_DUPLICATE = 32858 };
@@ -65,22 +64,21 @@ public:
     const ParamDefault* ParameterId() const { return parameter; }
 
     void SetParameter(const ParamDefault* p);
-    void SetLock(bool on) override;
-    void SetOverlay(bool on) override;
+    using GraphWindow::SetParameter;
     // Discard Last Run (all false) or Discard All Runs.
     void Discard(bool all);
     bool CanClose() override;
     void UpdateTitle();
     void SetModelFont(const FontSpec& font);
     void DatasetRemoved(int id);
-    COutputViewWnd* CurrentPage() const;
+    CGraphPageWnd* CurrentPage() const;
 
     // Commands of the window, then of the tab and the current page.
     bool OnCommand(int id) override;
     bool OnUpdateCommand(CCmdUI& ui) override;
 
     // GraphWindow.
-    int PageCount() const override;
+    int PageCount() override;
     const VarID* PageXVariable(int page) const override;
     const std::vector<YVarID>& PageYVariables(int page) const override;
     void SetFirstPageYVariables(const std::vector<YVarID>& vars) override;
@@ -90,7 +88,9 @@ public:
     void ShowRunProgress(Run* run, bool keep) override;
     void DropShownRuns() override;
     void OnRunsChanged() override;
-    using GraphWindow::DropAllRuns;
+    void UpdateOscilloscope(bool hasTrigger) override;
+    void OnFlagsChanged() override;
+    void OnParameterChanged() override;
 
     // COutputWindow.
     model* Model() override;
@@ -100,6 +100,7 @@ public:
     const AppSettings& Settings() override;
     std::vector<std::string> ParameterNames() override;
     void SetModified() override;
+    void ReportError(const std::string& text) override;
     int RunCount() override;
     GraphRun* RunAt(int i) override;
     const PrmID* Parameter() override { return prmId.get(); }
@@ -112,23 +113,15 @@ public:
     void ChooseVariables() override;
 
     // CGraphWindow.
-    int LastRunNumber() const override;
-    void DropAllRuns(bool hasTrigger) override;
-    bool IsParameterPlot() const override { return parameter != nullptr; }
-    bool IsLocked() const override { return locked; }
+    bool IsParameterPlot() const { return parameter != nullptr; }
     int CountShown(int page, const std::vector<const VarID*>& ids) const override;
     void AddVariables(int page, const std::vector<const VarID*>& ids) override;
     void ShowPage(int page) override;
     void UpdateDataset(int id) override;
     void Redraw() override;
 
-    // CGraphWindowState.
-    void GetPlacementRect(int& left, int& top, int& right, int& bottom) override;
-    symbol* GetParameter() override { return parameter ? parameter->sym : nullptr; }
-    void SetParameter(symbol* param) override;
-    bool GetLock() override { return locked; }
-    bool GetOverlay() override { return overlay; }
-    int PageCount() override { return const_cast<const COutputFrame*>(this)->PageCount(); }
+    // GraphWindowRecord.
+    TagRect GetPlacementRect() override;
     void SavePage(TagWriter& w, int id, int page) override;
     bool GetOrAddPage(int page) override;
     void LoadPage(const TagReader& r, int id, int page) override;

@@ -11,7 +11,7 @@
 #include "app/run/rundoc.h"
 #include "controls/toolbarex.h"
 #include "graphwin/outputframe.h"
-#include "graphwin/outputviewwnd.h"
+#include "graphwin/graphpagewnd.h"
 #include "platform/draw_qt.h"
 #include "platform/metrics.h"
 #include "platform/strings.h"
@@ -76,7 +76,7 @@ COutputTab::COutputTab(COutputFrame* f, const COutputTab* source) : QWidget(null
     textWidth = QFontMetrics(font).horizontalAdvance(QString::fromStdString(runText)) + GetSystemMetrics(SM_CXFRAME);
 
     if (source) {
-        for (COutputViewWnd* p : source->pages)
+        for (CGraphPageWnd* p : source->pages)
             AddPage(p);
         bar->setCurrentIndex(source->CurrentIndex());
     } else {
@@ -101,12 +101,12 @@ QAction* COutputTab::Action(int id) const
     return it == actions.end() ? nullptr : it->second;
 }
 
-COutputViewWnd* COutputTab::GetPage(int index) const
+CGraphPageWnd* COutputTab::GetPage(int index) const
 {
     return index >= 0 && index < PageCount() ? pages[static_cast<size_t>(index)] : nullptr;
 }
 
-COutputViewWnd* COutputTab::GetOrAddPage(int index)
+CGraphPageWnd* COutputTab::GetOrAddPage(int index)
 {
     if (index == PageCount())
         AddPage(nullptr);
@@ -119,9 +119,9 @@ int COutputTab::CurrentIndex() const
     return it == pages.end() ? -1 : static_cast<int>(it - pages.begin());
 }
 
-COutputViewWnd* COutputTab::AddPage(const COutputViewWnd* copyOf)
+CGraphPageWnd* COutputTab::AddPage(const CGraphPageWnd* copyOf)
 {
-    COutputViewWnd* p = new COutputViewWnd(frame, this, copyOf);
+    CGraphPageWnd* p = copyOf ? new CGraphPageWnd(frame, this, *copyOf) : new CGraphPageWnd(frame, this);
     p->hide();
     pages.push_back(p);
     char buf[32];
@@ -137,7 +137,7 @@ void COutputTab::DeletePage()
     const int i = CurrentIndex();
     if (i < 0 || PageCount() < 2)
         return;
-    COutputViewWnd* gone = pages[static_cast<size_t>(i)];
+    CGraphPageWnd* gone = pages[static_cast<size_t>(i)];
     pages.erase(pages.begin() + i);
     {
         const QSignalBlocker block(bar);
@@ -158,7 +158,7 @@ void COutputTab::DeletePage()
 
 void COutputTab::SelectPage(int index)
 {
-    COutputViewWnd* p = GetPage(index);
+    CGraphPageWnd* p = GetPage(index);
     if (!p)
         return;
     if (current && current != p)

@@ -10,7 +10,7 @@
 #include <vector>
 
 class COutputFrame;
-class COutputViewWnd;
+class CGraphPageWnd;
 class ToolBarEx;
 
 class COutputTab : public QWidget {
@@ -45,9 +45,9 @@ public:
     ~COutputTab() override;
 
     int PageCount() const { return static_cast<int>(pages.size()); }
-    COutputViewWnd* GetPage(int index) const;
-    COutputViewWnd* GetOrAddPage(int index);
-    COutputViewWnd* CurrentPage() const { return current; }
+    CGraphPageWnd* GetPage(int index) const;
+    CGraphPageWnd* GetOrAddPage(int index);
+    CGraphPageWnd* CurrentPage() const { return current; }
     int CurrentIndex() const;
     void SelectPage(int index);
     QTabBar* Bar() const { return bar; }
@@ -76,7 +76,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    COutputViewWnd* AddPage(const COutputViewWnd* copyOf);
+    CGraphPageWnd* AddPage(const CGraphPageWnd* copyOf);
     void DeletePage();
     void LayoutChildren();
     void PaintText(QWidget* w);
@@ -87,8 +87,8 @@ private:
     ToolBarEx* bar1;
     ToolBarEx* bar2;
     QWidget* text;
-    std::vector<COutputViewWnd*> pages;
-    COutputViewWnd* current = nullptr;
+    std::vector<CGraphPageWnd*> pages;
+    CGraphPageWnd* current = nullptr;
     std::map<int, QAction*> actions;
     std::string runText;
     int textWidth = 0;

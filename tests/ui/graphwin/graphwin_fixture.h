@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <sstream>
@@ -23,7 +24,7 @@
 #include "engine/model.h"
 #include "graphwin/outputframe.h"
 #include "graphwin/outputtab.h"
-#include "graphwin/outputviewwnd.h"
+#include "graphwin/graphpagewnd.h"
 #include "platform/msgbox.h"
 
 namespace graphwin_test {
@@ -54,7 +55,19 @@ public:
     }
 
     // RunDocument.
-    model* GetModel() const override { return m.get(); }
+    model* GetModel() override { return m.get(); }
+    const std::vector<CGraphWindow*>& GraphWindows() const override { return list; }
+    void ActivateOutputWindow(CGraphWindow* w) override
+    {
+        list.erase(std::remove(list.begin(), list.end(), w), list.end());
+        list.insert(list.begin(), w);
+    }
+    void SetRunning(bool on) override { runningFlag = on; }
+    bool GetSeries(symbol*, SeriesSpec&, bool&) override { return false; }
+    void SetSeries(symbol*, const SeriesSpec&, bool) override {}
+    bool HasCurrentSeries() const override { return false; }
+    symbol* CurrentSeriesParameter() const override { return nullptr; }
+    int GetBatchMode() override { return 0; }
     const std::string& GetTitle() const override { return title; }
     void SetModifiedFlag(bool on) override { modified = on; }
     bool EnsureCompiled(bool) override { return m != nullptr; }
@@ -71,9 +84,10 @@ public:
     bool WorkerIdle() override { return !IsRunning(); }
     void PostRunCommand() override { ++runPosts; }
     void RunModel() override { StartSingleRun(); }
+    void AddWindow(COutputFrame* w) override { list.insert(list.begin(), w); }
+    void RemoveWindow(COutputFrame* w) override { list.erase(std::remove(list.begin(), list.end(), w), list.end()); }
 
     // RecordDocument.
-    model* GetModel() override { return m.get(); }
     DatasetManager& GetDatasets() override { return datasets; }
     symbol* FindParameter(const std::string& name) override
     {
@@ -104,6 +118,8 @@ public:
     std::string title;
     bool modified = false;
     int runPosts = 0;
+    bool runningFlag = false;
+    std::vector<CGraphWindow*> list;
 };
 
 // A finished run of a given number, without results.

@@ -22,7 +22,7 @@ void Fix(COutputView& v, int axis, double lo, double hi, int div, bool log = fal
 QPoint At(int x, int y) { return QPoint(x, y); }
 
 // The page laid out at its current size.
-const DrawRect& Laid(COutputViewWnd* page)
+const DrawRect& Laid(CGraphPageWnd* page)
 {
     page->Page().Refresh(COutputView::RefreshScales);
     page->Render();
@@ -31,7 +31,7 @@ const DrawRect& Laid(COutputViewWnd* page)
 
 class MouseTest : public GraphWinTest {
 protected:
-    COutputViewWnd* RunDecay()
+    CGraphPageWnd* RunDecay()
     {
         GraphDoc* d = Doc(Decay);
         EXPECT_TRUE(d->StartSingleRun());
@@ -41,7 +41,7 @@ protected:
         return window->CurrentPage();
     }
     // The page resized until pixels left .. right - 1 of its data span exactly n.
-    DrawRect Span(COutputViewWnd* page, int n)
+    DrawRect Span(CGraphPageWnd* page, int n)
     {
         page->resize(600, 400);
         DrawRect d = Laid(page);
@@ -58,7 +58,7 @@ protected:
 
 TEST_F(MouseTest, ReadoutColumnsReadTheAxisBoundsLinearAndLogarithmic)
 {
-    COutputViewWnd* page = RunDecay();
+    CGraphPageWnd* page = RunDecay();
     COutputView& v = page->Page();
     window->Tab()->OnCommand(COutputTab::ID_READOUT);
     ASSERT_TRUE(v.Readout());
@@ -89,7 +89,7 @@ TEST_F(MouseTest, ReadoutColumnsReadTheAxisBoundsLinearAndLogarithmic)
 
 TEST_F(MouseTest, RightAxisReadsAtTheLeftValuesHeightOnItsOwnScale)
 {
-    COutputViewWnd* page = RunDecay();
+    CGraphPageWnd* page = RunDecay();
     COutputView& v = page->Page();
     std::vector<YVarID> ys = v.YVariables();
     ys[2].right = true;   // y on the right axis
@@ -128,7 +128,7 @@ TEST_F(MouseTest, RightAxisReadsAtTheLeftValuesHeightOnItsOwnScale)
 
 TEST_F(MouseTest, ReadoutTextsNamesQuestionMarksAndWidths)
 {
-    COutputViewWnd* page = RunDecay();
+    CGraphPageWnd* page = RunDecay();
     COutputView& v = page->Page();
     v.SetReadout(true);
     Fix(v, 0, 0, 10, 10);
@@ -174,7 +174,7 @@ TEST_F(MouseTest, AxisWithoutDivisionsReadsQuestionMarkAndPlacesNoMarker)
 {
     GraphDoc* d = Doc(Decay);
     COutputFrame* w = d->NewWindow();
-    COutputViewWnd* page = w->CurrentPage();
+    CGraphPageWnd* page = w->CurrentPage();
     COutputView& v = page->Page();
     v.SetYVariables({YVarID(new SymID(d->Sym("x")))});
     v.SetReadout(true);
@@ -191,7 +191,7 @@ TEST_F(MouseTest, AxisWithoutDivisionsReadsQuestionMarkAndPlacesNoMarker)
 
 TEST_F(MouseTest, MarkerDrawnTwiceRestoresThePixels)
 {
-    COutputViewWnd* page = RunDecay();
+    CGraphPageWnd* page = RunDecay();
     COutputView& v = page->Page();
     Fix(v, 0, 0, 10, 10);
     Fix(v, 1, -1, 1, 4);
@@ -225,7 +225,7 @@ TEST_F(MouseTest, MarkerDrawnTwiceRestoresThePixels)
 
 TEST_F(MouseTest, ZoomBandWithAndWithoutCtrl)
 {
-    COutputViewWnd* page = RunDecay();
+    CGraphPageWnd* page = RunDecay();
     COutputView& v = page->Page();
     struct Case {
         Qt::KeyboardModifiers mods;
@@ -254,7 +254,7 @@ TEST_F(MouseTest, ZoomBandWithAndWithoutCtrl)
 
 TEST_F(MouseTest, ClicksAndEmptyZoomsLeaveTheStack)
 {
-    COutputViewWnd* page = RunDecay();
+    CGraphPageWnd* page = RunDecay();
     COutputView& v = page->Page();
     Fix(v, 0, 0, 10, 10);
     const DrawRect d = Span(page, 500);
@@ -275,7 +275,7 @@ TEST_F(MouseTest, ClicksAndEmptyZoomsLeaveTheStack)
     EXPECT_EQ(v.Stack(COutputView::NormalMode).size(), before);
     // No axis with divisions: nothing changes, the stack is as it was.
     GraphDoc* empty = Doc(Decay);
-    COutputViewWnd* blank = empty->NewWindow()->CurrentPage();
+    CGraphPageWnd* blank = empty->NewWindow()->CurrentPage();
     const DrawRect bd = Laid(blank);
     const size_t b = blank->Page().Stack(COutputView::NormalMode).size();
     EXPECT_FALSE(blank->Page().Zoom(DrawRect{bd.left + 10, bd.top + 10, bd.left + 90, bd.top + 90}, true));
@@ -284,7 +284,7 @@ TEST_F(MouseTest, ClicksAndEmptyZoomsLeaveTheStack)
 
 TEST_F(MouseTest, CtrlZoomOutReturnsToTheOldestEntry)
 {
-    COutputViewWnd* page = RunDecay();
+    CGraphPageWnd* page = RunDecay();
     COutputView& v = page->Page();
     Fix(v, 0, 0, 10, 10);
     const DrawRect d = Span(page, 500);
@@ -303,7 +303,7 @@ TEST_F(MouseTest, CtrlZoomOutReturnsToTheOldestEntry)
 
 TEST_F(MouseTest, CtrlClickOnTheTickLabelsMakesTheAxesAutomatic)
 {
-    COutputViewWnd* page = RunDecay();
+    CGraphPageWnd* page = RunDecay();
     COutputView& v = page->Page();
     Fix(v, 0, 0, 10, 10);
     const DrawRect d = Laid(page);
@@ -317,14 +317,14 @@ TEST_F(MouseTest, CtrlClickOnTheTickLabelsMakesTheAxesAutomatic)
 
 TEST_F(MouseTest, DoubleClicksOutsideTheDataOpenTheAxisSheetPage)
 {
-    COutputViewWnd* page = RunDecay();
+    CGraphPageWnd* page = RunDecay();
     const DrawRect d = Laid(page);
     const DrawRect in = page->Page().GetPlot().InnerRect();
     std::vector<int> opened;
-    COutputViewWnd::axisSettings = [&](COutputView&, int p) { opened.push_back(p); };
+    CGraphPageWnd::axisSettings = [&](COutputView&, int p) { opened.push_back(p); };
     QTest::mouseDClick(page, Qt::LeftButton, Qt::NoModifier, At(in.left, (d.top + d.bottom) / 2));
     QTest::mouseDClick(page, Qt::LeftButton, Qt::NoModifier, At(in.left - 2 > 0 ? in.left - 2 : 0, 2));
-    COutputViewWnd::axisSettings = nullptr;
+    CGraphPageWnd::axisSettings = nullptr;
     EXPECT_EQ(opened, (std::vector<int>{0, 1}));
 }
 
@@ -334,7 +334,7 @@ TEST_F(MouseTest, InitialConditionsFromAPointStartARun)
     ASSERT_TRUE(d->StartSingleRun());
     Settle();
     COutputFrame* w = d->Window(0);
-    COutputViewWnd* page = w->CurrentPage();
+    CGraphPageWnd* page = w->CurrentPage();
     COutputView& v = page->Page();
     COutputTab* t = w->Tab();
     // In a time plot picking is unavailable.

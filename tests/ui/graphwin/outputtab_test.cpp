@@ -29,7 +29,7 @@ TEST_F(GraphWinTest, DeletingPageTwoOfThreeKeepsTheLabelsInOrder)
     t->OnCommand(COutputTab::ID_NEWPAGE);
     ASSERT_EQ(t->PageCount(), 3);
     EXPECT_EQ(t->CurrentIndex(), 2);
-    COutputViewWnd* third = t->GetPage(2);
+    CGraphPageWnd* third = t->GetPage(2);
     t->SelectPage(1);
     d->modified = false;
     t->OnCommand(COutputTab::ID_DELETEPAGE);
@@ -81,7 +81,7 @@ TEST_F(GraphWinTest, ParameterPlotHasNoFftAndNoOscilloscope)
     COutputFrame* w = d->NewWindow();
     EXPECT_TRUE(w->Tab()->Action(COutputTab::ID_FFT)->isVisible());
     EXPECT_TRUE(w->Tab()->Action(COutputTab::ID_SCOPE)->isVisible());
-    const ParamDefault* k = d->RunDocument::FindParameter("k");
+    const ParamDefault* k = d->FindParameterDefault("k");
     ASSERT_TRUE(k);
     w->SetParameter(k);
     EXPECT_FALSE(w->Tab()->Action(COutputTab::ID_FFT)->isVisible());

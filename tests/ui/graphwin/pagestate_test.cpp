@@ -5,11 +5,27 @@
 
 #include "app/tagstream.h"
 #include "graphwin_fixture.h"
-#include "windowbytes.h"
+#include "app/modelstate.h"
 
 using namespace graphwin_test;
 
 namespace {
+
+std::string WriteWindowBytes(GraphWindowRecord* window)
+{
+    std::ostringstream out;
+    TagWriter w(out);
+    WriteGraphWindowState(w, 3, *window, false);
+    w.finish();
+    return out.str();
+}
+
+void ReadWindowBytes(const std::string& bytes, GraphWindowRecord* window, RecordDocument& doc)
+{
+    std::istringstream in(bytes);
+    TagReader root(in);
+    ReadGraphWindowState(TagReader(root, 3), *window, doc);
+}
 
 const char* const Decay = "METHOD RK4\nSTOPTIME = 10\nDT = 0.02\nx' = -x\nINIT x = 1\ny = 1 - x\n";
 const char* const Scope = "METHOD RK4\nSTOPTIME = 10\nDT = 0.02\nx' = -x\nINIT x = 1\ntrigger = 0\n";

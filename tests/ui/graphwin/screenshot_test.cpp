@@ -38,7 +38,7 @@ TEST_F(GraphWinTest, DISABLED_Screenshot)
     w->setGeometry(10, 10, 820, 560);
     if (qEnvironmentVariableIsSet("VELMORA_SHOT_READOUT")) {
         w->Tab()->OnCommand(COutputTab::ID_READOUT);
-        COutputViewWnd* page = w->CurrentPage();
+        CGraphPageWnd* page = w->CurrentPage();
         const DrawRect& r = page->Page().GetPlot().DataRect();
         page->GetReadout().Track(DrawPoint{(r.left + r.right) / 3, (r.top + r.bottom) / 2});
     }

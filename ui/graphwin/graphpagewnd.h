@@ -1,27 +1,25 @@
-// The window of one graph page: the cached picture, the mouse (zoom band, readout, initial
-// conditions), the variable buttons and the table.
+// A graph page of a graph window: the page widget with the mouse (zoom band, readout, initial
+// conditions), the variable buttons, and band and marker drawn over the cached picture.
 #pragma once
 
 #include <QImage>
-#include <QWidget>
 #include <functional>
 #include <memory>
 
 #include "app/graphwin/readout.h"
-#include "app/outputview.h"
+#include "graph/outputviewwnd.h"
 
 class COutputFrame;
 class ToolBarEx;
-class QAction;
 
-class COutputViewWnd : public QWidget, public COutputViewHost {
+class CGraphPageWnd : public COutputViewWnd {
     Q_OBJECT
 public:
-    // A default page, or a copy of other.
-    COutputViewWnd(COutputFrame* frame, QWidget* parent, const COutputViewWnd* other = nullptr);
-    ~COutputViewWnd() override;
+    CGraphPageWnd(COutputFrame* frame, QWidget* parent);
+    // A copy of other (New Page, Duplicate Window).
+    CGraphPageWnd(COutputFrame* frame, QWidget* parent, const CGraphPageWnd& other);
+    ~CGraphPageWnd() override;
 
-    COutputView& Page() { return *page; }
     Readout& GetReadout() { return *readout; }
     COutputFrame* Frame() const { return frame; }
 
@@ -34,11 +32,12 @@ public:
     bool ChooseVariables();
     // Readout or initial conditions switched: the marker follows.
     void ReadoutModeChanged();
+    // The variable buttons at the bottom, the plot area above them.
     void Layout();
 
     bool Capturing() const { return capturing; }
     bool BandStarted() const { return bandStarted; }
-    // The picture as the next paint shows it, with band and marker.
+    // The page as the next paint shows it, with band and marker.
     QImage Render();
 
     // The axis settings sheet (0 Scales, 1 Labels), supplied by the sheet's window.
@@ -46,12 +45,8 @@ public:
 
     // COutputViewHost.
     void InvalidatePlot() override;
-    void RepaintNow() override;
-    void DrawCurvesOver(int first) override;
     void ShowTable(bool show) override;
     void TableChanged() override;
-    std::unique_ptr<PlotObjWindow> CreateBoxWindow(PlotObj& box) override;
-    DrawContext* MeasureContext() override;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -64,25 +59,19 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
+    void Init();
     void EnsureVarButtons();
-    void SyncVarButtons();
     void DestroyVarButtons();
+    void SyncVarButtons();
     void EndCapture();
-    bool InData(DrawPoint p) const;
-    DrawPoint Confine(DrawPoint p) const;
+    bool InData(DrawPoint p);
+    DrawPoint Confine(DrawPoint p);
     void UpdateCursor(DrawPoint p);
-    void PaintPicture(QImage& image);
-    void DrawBand(DrawContext* dc);
+    void DrawOverlays(QPainter& p);
 
     COutputFrame* frame;
-    std::unique_ptr<COutputView> page;
     std::unique_ptr<Readout> readout;
-    std::unique_ptr<DrawContext> measure;
-    QImage cache;
-    bool cacheValid = false;
-    int overFrom = -1;
     ToolBarEx* varBar = nullptr;
-    QWidget* table = nullptr;
     bool capturing = false;
     bool bandStarted = false;
     DrawPoint anchor, corner;
