@@ -56,7 +56,8 @@ COutputFrame::COutputFrame(COutputDocument* d, const COutputFrame* source)
 
 COutputFrame::~COutputFrame()
 {
-    odoc->RemoveWindow(this);
+    if (!detached)
+        odoc->RemoveWindow(this);
     canClose = nullptr;
     // The pages read the window while they go.
     delete tab;
@@ -69,6 +70,15 @@ void COutputFrame::Place(const QRect& rect)
         resize(640, 440);
     else
         setGeometry(rect);
+}
+
+void COutputFrame::DetachFromDocument()
+{
+    if (detached)
+        return;
+    odoc->RemoveWindow(this);
+    detached = true;
+    DetachAndDestroy();
 }
 
 // Runs and the views the pages read.

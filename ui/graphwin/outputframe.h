@@ -76,6 +76,8 @@ public:
     // Commands of the window, then of the tab and the current page.
     bool OnCommand(int id) override;
     bool OnUpdateCommand(CCmdUI& ui) override;
+    // The document goes before the frame: forget it, hide, delete later.
+    void DetachFromDocument();
 
     // GraphWindow.
     int PageCount() override;
@@ -138,6 +140,7 @@ private:
     void SyncViews();
 
     COutputDocument* odoc;
+    bool detached = false;
     COutputTab* tab = nullptr;
     std::string title;
     std::unique_ptr<PrmID> prmId;
