@@ -10,6 +10,7 @@ PACKAGES=(
   qt6-base-dev:i386 libx11-dev:i386 fonts-liberation2 xvfb xauth
   xdotool imagemagick openbox
   emf2svg
+  poppler-utils
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -1,13 +1,13 @@
 // Logical fonts of the drawing interface made from font records.
 #include "app/drawfont.h"
 
-DrawFont PointDrawFont(const FontSpec& spec, int dpiY)
+DrawFont PointDrawFont(const FontSpec& font, int dpiY)
 {
-    DrawFont f = DrawFont::Point(spec.face.substr(0, 31), spec.height / 2, dpiY);
-    f.weight = spec.bold ? 700 : 400;
-    f.italic = spec.italic;
-    f.underline = spec.underline;
-    f.charSet = spec.charSet;
-    f.pitchAndFamily = spec.pitchAndFamily;
+    DrawFont f = DrawFont::Point(font.face.substr(0, 31), font.height / 2, dpiY);
+    f.weight = font.bold ? 700 : 400;
+    f.italic = font.italic;
+    f.underline = font.underline;
+    f.charSet = font.charSet;
+    f.pitchAndFamily = font.pitchAndFamily;
     return f;
 }

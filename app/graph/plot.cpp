@@ -34,9 +34,9 @@ const Colour Plot::Colours[7] = {
 
 const int Plot::Dashes[7][2] = {{0, 0}, {1, 1}, {2, 1}, {2, 2}, {4, 2}, {4, 4}, {8, 4}};
 
-DibColourTable GraphColourTable()
+std::array<Colour, 256> GraphColourTable()
 {
-    DibColourTable t{};
+    std::array<Colour, 256> t{};
     for (int i = 0; i < 7; ++i)
         t[i] = Plot::Colours[i];
     t[7] = MakeColour(240, 240, 255);
@@ -480,6 +480,9 @@ void Plot::DrawCurves(DrawContext* dc, int first)
         dc->SetBrush(c.circles ? DrawBrush::MakeHollow() : DrawBrush::Make(colour));
         PlotAxis& ya = axes[c.rightAxis ? 2 : 1];
         const AxisScale ys = ya.GetScale();
+        // An axis without a scale places no point.
+        if (xs.divisions <= 0 || ys.divisions <= 0)
+            continue;
         drawer.SetYScale(ys.min, ys.max, ya.logarithmic);
         drawer.lines = (style & PS_Lines) && !c.circles;
         drawer.SetSymbolSize((style & PS_Points) || c.circles ? symbol : 0);

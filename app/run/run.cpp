@@ -191,7 +191,7 @@ RCPtr<XYDataset> Run::Result::dataset(const Result* xResult, int element) const
 
 RCPtr<XYDataset> Run::Result::arrayDataset() const { return RCPtr<XYDataset>(new DSVF(*this)); }
 
-const ValueRange& Run::Result::range()
+const RunValueRange& Run::Result::range()
 {
     if (!valueRange.computed) {
         const matrix<float>& out = run->output;
@@ -226,7 +226,7 @@ RCPtr<DSFFT> Run::Result::fft(int element)
     return element >= 0 && element < static_cast<int>(spectra.size()) ? spectra[static_cast<size_t>(element)] : RCPtr<DSFFT>();
 }
 
-void Run::Result::fftRanges(ValueRange& x, ValueRange& y)
+void Run::Result::fftRanges(RunValueRange& x, RunValueRange& y)
 {
     buildSpectra();
     x = spectraX;

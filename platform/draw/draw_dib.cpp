@@ -112,6 +112,8 @@ QByteArray EncodeRle8(const std::vector<uint8_t>& indices, int width, int height
 
 QByteArray MakeDib(const QImage& image, const DibColourTable& table)
 {
+    if (image.isNull())
+        return QByteArray();
     const int w = image.width(), h = image.height();
     const QByteArray bits = EncodeRle8(MapToTable(image, table), w, h);
     QByteArray out;
@@ -153,8 +155,16 @@ QByteArray MakeBitmapFile(const QByteArray& dib)
 DibDrawContext::DibDrawContext(int width, int height, const DibColourTable& table, int dpiX, int dpiY)
     : ImageDrawContext(width, height, dpiX, dpiY, table[0]), table(table)
 {
+    // An 8-bit device draws text without blending.
+    if (Painter()->isActive())
+        Painter()->setRenderHint(QPainter::TextAntialiasing, false);
 }
 
 Colour DibDrawContext::NearestColour(Colour c) const { return table[NearestTableIndex(table, c)]; }
 
-QByteArray DibDrawContext::Dib() { return MakeDib(Finish(), table); }
+QByteArray DibDrawContext::Dib()
+{
+    if (!IsValid())
+        return QByteArray();
+    return MakeDib(Finish(), table);
+}

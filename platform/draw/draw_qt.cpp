@@ -9,6 +9,23 @@
 
 namespace {
 
+bool ExactPixels(const DrawPen& p) { return p.style == DrawPen::Solid && p.width <= 1 && !p.geometric; }
+
+// The pixels of a line from a up to b (b itself left out), one per step of the major axis.
+void AppendLinePixels(DrawPoint a, DrawPoint b, QPolygon& out)
+{
+    const int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
+    const int sx = b.x > a.x ? 1 : -1, sy = b.y > a.y ? 1 : -1;
+    const int steps = std::max(dx, dy);
+    for (int i = 0; i < steps; ++i) {
+        // Rounded position along the minor axis, halves away from the start.
+        const long long minor = (2LL * i * (dx > dy ? dy : dx) + steps) / (2LL * steps);
+        const int x = dx >= dy ? a.x + sx * i : a.x + sx * static_cast<int>(minor);
+        const int y = dx >= dy ? a.y + sy * static_cast<int>(minor) : a.y + sy * i;
+        out.append(QPoint(x, y));
+    }
+}
+
 QColor ToQColor(Colour c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
 // Family bits of the pitch-and-family byte.
@@ -192,6 +209,8 @@ QtDrawContext::QtDrawContext(QPainter* painter, int dpiX, int dpiY)
     : painter(painter), dpiX(dpiX), dpiY(dpiY)
 {
     QPaintDevice* dev = painter ? painter->device() : nullptr;
+    if (painter && painter->isActive())
+        base = painter->transform();
     if (this->dpiX <= 0)
         this->dpiX = dev ? dev->logicalDpiX() : 96;
     if (this->dpiY <= 0)
@@ -202,9 +221,7 @@ QtDrawContext::~QtDrawContext() = default;
 
 void QtDrawContext::Apply(bool forText)
 {
-    QTransform t;
-    t.translate(-state.origin.x, -state.origin.y);
-    painter->setTransform(t);
+    painter->setTransform(QTransform::fromTranslate(-state.origin.x, -state.origin.y) * base);
     if (state.clipped)
         painter->setClipRect(ToQRect(state.clip));
     else
@@ -236,11 +253,27 @@ void QtDrawContext::PolylineTo(const DrawPoint* points, int count)
         return;
     if (painter && painter->isActive()) {
         Apply(false);
-        buffer.resize(count + 1);
-        buffer[0] = QPoint(state.position.x, state.position.y);
-        for (int i = 0; i < count; ++i)
-            buffer[i + 1] = QPoint(points[i].x, points[i].y);
-        painter->drawPolyline(buffer);
+        if (ExactPixels(state.pen)) {
+            // Thin solid curves go through exactly the pixels of their points, as on an
+            // 8-bit device: each segment from its start, the last point included.
+            buffer.clear();
+            DrawPoint from = state.position;
+            for (int i = 0; i < count; ++i) {
+                AppendLinePixels(from, points[i], buffer);
+                from = points[i];
+            }
+            buffer.append(QPoint(from.x, from.y));
+            QPen pen = painter->pen();
+            pen.setCapStyle(Qt::SquareCap);
+            painter->setPen(pen);
+            painter->drawPoints(buffer);
+        } else {
+            buffer.resize(count + 1);
+            buffer[0] = QPoint(state.position.x, state.position.y);
+            for (int i = 0; i < count; ++i)
+                buffer[i + 1] = QPoint(points[i].x, points[i].y);
+            painter->drawPolyline(buffer);
+        }
     }
     state.position = points[count - 1];
 }
@@ -324,6 +357,8 @@ namespace {
 std::unique_ptr<QImage> MakeImage(int width, int height, int dpiX, int dpiY, Colour fill)
 {
     auto image = std::make_unique<QImage>(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+    if (image->isNull())
+        return image;
     image->setDotsPerMeterX(static_cast<int>(std::lround(dpiX / 0.0254)));
     image->setDotsPerMeterY(static_cast<int>(std::lround(dpiY / 0.0254)));
     image->fill(ToQColor(fill));
@@ -338,10 +373,13 @@ ImageDrawContext::ImageDrawContext(int width, int height, int dpiX, int dpiY, Co
 }
 
 ImageDrawContext::ImageDrawContext(std::unique_ptr<QImage> img, int dpiX, int dpiY)
-    : QtDrawContext(new QPainter(img.get()), dpiX, dpiY), image(std::move(img))
+    : QtDrawContext(img->isNull() ? new QPainter : new QPainter(img.get()), dpiX, dpiY),
+      image(std::move(img))
 {
     owned.reset(Painter());
 }
+
+bool ImageDrawContext::IsValid() const { return !image->isNull(); }
 
 ImageDrawContext::~ImageDrawContext()
 {
@@ -351,7 +389,7 @@ ImageDrawContext::~ImageDrawContext()
 
 const QImage& ImageDrawContext::Finish()
 {
-    if (owned->isActive())
+    if (owned && owned->isActive())
         owned->end();
     return *image;
 }

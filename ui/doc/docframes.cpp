@@ -11,6 +11,8 @@
 #include "app/velmoraapp.h"
 #include "doc/equationframe.h"
 #include "frame/mainframe.h"
+#include "graphwin/docgraphhost.h"
+#include "graphwin/outputframe.h"
 #include "platform/msgbox.h"
 #include "platform/placement.h"
 #include "resource.h"
@@ -124,6 +126,9 @@ void CDocFrames::TitleChanged()
 void CDocFrames::CloseAllFrames()
 {
     closing = true;
+    for (CGraphWindow* g : std::vector<CGraphWindow*>(doc.GraphWindows()))
+        if (COutputFrame* f = dynamic_cast<COutputFrame*>(g))
+            f->DetachFromDocument();
     for (QPointer<CEquationFrame>* p : {&equations, &notesFrame}) {
         if (*p) {
             CEquationFrame* f = *p;
@@ -322,9 +327,22 @@ void CDocFrames::RefreshModelWindows()
     }
 }
 
-CGraphWindow* CDocFrames::CreateGraphWindow(const TagRect&, bool) { return nullptr; }
+CGraphWindow* CDocFrames::CreateGraphWindow(const TagRect& rect, bool show)
+{
+    if (!graphHost)
+        graphHost.reset(new CDocGraphHost(doc, mainFrame));
+    const QRect r = rect.right > rect.left && rect.bottom > rect.top
+                        ? QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top)
+                        : QRect();
+    COutputFrame* f = COutputFrame::Create(graphHost.get(), r, show);
+    f->canClose = [this](CChildFrame* c) { return CanCloseFrame(c); };
+    return f;
+}
 
-bool CDocFrames::HasAnyWindow() const { return equations || notesFrame || paramFrame; }
+bool CDocFrames::HasAnyWindow() const
+{
+    return equations || notesFrame || paramFrame || !doc.GraphWindows().empty();
+}
 
 void CDocFrames::UpdateDatasetEntry(int) {}
 
@@ -336,13 +354,17 @@ bool CDocFrames::CanCloseFrame(CChildFrame* frame)
     for (CChildFrame* f : std::initializer_list<CChildFrame*>{equations.data(), notesFrame.data(), paramFrame.data()})
         other = other || (f && f != frame && f->isVisible());
     CVelmoraApp* app = CVelmoraApp::Get();
+    COutputFrame* graph = dynamic_cast<COutputFrame*>(frame);
+    for (CGraphWindow* g : doc.GraphWindows())
+        if (COutputFrame* f = dynamic_cast<COutputFrame*>(g))
+            other = other || (f != frame && f->isVisible());
     const DocWindowKind kind = frame == equations    ? DW_EQUATIONS
                                : frame == notesFrame ? DW_NOTES
                                : frame == paramFrame ? DW_PARAMETERS
                                                      : DW_COUNT;
     if (!other)
         TakeEquations();
-    switch (doc.CanCloseFrame(other, kind, nullptr, [&] { return app->SaveModifiedPrompt(&doc); })) {
+    switch (doc.CanCloseFrame(other, kind, graph, [&] { return app->SaveModifiedPrompt(&doc); })) {
     case CVelmoraDoc::CLOSE_REFUSED: return false;
     case CVelmoraDoc::CLOSE_DOCUMENT:
         app->CloseDocument(&doc);  // destroys this frame too

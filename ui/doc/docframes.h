@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QPointer>
+#include <memory>
 #include <QRect>
 
 #include "app/doc/velmoradoc.h"
@@ -13,6 +14,7 @@ class CChildFrame;
 class CEquationFrame;
 class CMainFrame;
 
+class CDocGraphHost;
 class CDocFrames : public CDocWindows, public CCmdTarget {
 public:
     CDocFrames(CVelmoraDoc& doc, CMainFrame* frame);
@@ -64,6 +66,7 @@ private:
 
     CVelmoraDoc& doc;
     CMainFrame* mainFrame;
+    std::unique_ptr<CDocGraphHost> graphHost;   // made with the first graph window
     QPointer<CEquationFrame> equations;
     QPointer<CEquationFrame> notesFrame;
     QPointer<CParamFrame> paramFrame;

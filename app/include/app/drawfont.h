@@ -6,4 +6,4 @@
 
 // The point font of a record for a device of dpiY: tenths of a point = height / 2, weight
 // 700 when bold, italic, underline, character set, pitch and family from the record.
-DrawFont PointDrawFont(const FontSpec& spec, int dpiY);
+DrawFont PointDrawFont(const FontSpec& font, int dpiY);

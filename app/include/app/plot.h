@@ -1,6 +1,7 @@
 // The drawing engine of a graph page: value ranges, axis scales, layout, axes and curves.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,7 +9,6 @@
 #include "app/fontspec.h"
 #include "engine/xydataset.h"
 #include "platform/draw.h"
-#include "platform/draw_dib.h"
 
 // The values seen on one axis.
 struct ValueRange {
@@ -145,4 +145,4 @@ private:
 
 // The colour table of graph bitmaps: the curve colours, the two box backgrounds, grey 192
 // and grey 128, black for the rest.
-DibColourTable GraphColourTable();
+std::array<Colour, 256> GraphColourTable();

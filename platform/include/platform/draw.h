@@ -125,7 +125,7 @@ enum TextAlignBits {
     TA_Baseline = 24,
 };
 
-// ORDER RasterOp: the values of the binary raster operations that are used.
+// Binary raster operations; the values are the metafile's codes for them.
 enum class RasterOp { Black = 1, NotXorPen = 10, Nop = 11, XorPen = 7, CopyPen = 13, White = 16 };
 
 enum class BackMode { Transparent = 1, Opaque = 2 };

@@ -24,7 +24,8 @@ std::vector<uint8_t> MapToTable(const QImage& image, const DibColourTable& table
 // 8-bit RLE bits of width x height indices given top-down; rows are written bottom-up, each
 // ended by an end-of-line, the last by the end of the bitmap.
 QByteArray EncodeRle8(const std::vector<uint8_t>& indices, int width, int height);
-// Header (compression RLE8, its size of the bits), colour table and bits, as the clipboard takes them.
+// Header (compression RLE8, its size of the bits), colour table and bits, as the clipboard
+// takes them; nothing for a null image.
 QByteArray MakeDib(const QImage& image, const DibColourTable& table);
 // A bitmap file of a packed bitmap: the file header, then the bitmap.
 QByteArray MakeBitmapFile(const QByteArray& dib);
@@ -35,7 +36,7 @@ class DibDrawContext : public ImageDrawContext {
 public:
     DibDrawContext(int width, int height, const DibColourTable& table, int dpiX = 96, int dpiY = 96);
     Colour NearestColour(Colour c) const override;
-    // Ends the drawing; header, table and bits.
+    // Ends the drawing; header, table and bits, or nothing when the image could not be made.
     QByteArray Dib();
 
 private:

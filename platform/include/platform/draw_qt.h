@@ -30,7 +30,8 @@ private:
 };
 
 // Draws through a QPainter that the caller owns and keeps active. dpi 0 takes the paint
-// device's logical dpi.
+// device's logical dpi. The painter's transform when the context is made stays under the
+// window origin.
 class QtDrawContext : public DrawContext {
 public:
     explicit QtDrawContext(QPainter* painter, int dpiX = 0, int dpiY = 0);
@@ -58,6 +59,7 @@ private:
     QPainter* painter;
     int dpiX;
     int dpiY;
+    QTransform base;
     QtTextMeasure measure;
     QPolygon buffer;
 };
@@ -67,6 +69,8 @@ class ImageDrawContext : public QtDrawContext {
 public:
     ImageDrawContext(int width, int height, int dpiX = 96, int dpiY = 96, Colour fill = 0xFFFFFF);
     ~ImageDrawContext() override;
+    // False when the image could not be made (too large): drawing does nothing.
+    bool IsValid() const;
     // Ends the painting (drawing after that does nothing) and gives the image.
     const QImage& Finish();
 

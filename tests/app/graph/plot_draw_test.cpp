@@ -114,7 +114,7 @@ TEST(PlotDrawTest, GridFollowsTheStyleAndTheRightAxisAddsNoneUnderTheLeft)
     }
 }
 
-TEST(PlotDrawTest, PensOfTheNtBranch)
+TEST(PlotDrawTest, PensForScreenAndPrinter)
 {
     Plot plot;
     RecordingDrawContext screen(96, 96);
@@ -309,4 +309,22 @@ TEST(PlotDrawTest, BitmapOfAPlotDecodesToTheRenderedImage)
     for (int x = r.left; x < r.right; ++x)
         red += decoded[static_cast<size_t>(y) * 320 + x] == 1;
     EXPECT_GT(red, r.Width() - 8);
+}
+
+TEST(PlotDrawTest, CurvesOnAnAxisWithoutScaleAreNotDrawn)
+{
+    Plot plot;
+    plot.AddCurve(MakeCurve(Data({1, 2, 3}, {0, 0, 0}), 0));
+    plot.Axis(1).logarithmic = true;   // zeros only: no magnitudes to span
+    RecordingDrawContext dc;
+    plot.Layout(&dc, DrawRect{0, 0, 640, 480});
+    dc.Clear();
+    plot.DrawCurves(&dc, 0);
+    EXPECT_EQ(plot.Axis(1).GetScale().divisions, 0);
+    EXPECT_EQ(dc.Count(DrawOp::MoveTo) + dc.Count(DrawOp::PolylineTo), 0);
+    plot.Axis(1).logarithmic = false;
+    plot.Axis(1).computed = false;
+    plot.Layout(&dc, DrawRect{0, 0, 640, 480});
+    plot.DrawCurves(&dc, 0);
+    EXPECT_EQ(dc.Count(DrawOp::MoveTo), 1);
 }

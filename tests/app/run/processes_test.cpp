@@ -2,7 +2,9 @@
 // plots, stops and refusals.
 #include "run_fixture.h"
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "app/run/series.h"
 #include "platform/strings.h"
@@ -290,3 +292,28 @@ TEST_P(Batch, AStoppedRunIsNotAveraged)
 
 INSTANTIATE_TEST_SUITE_P(Execution, Batch, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Interpreted" : "Fast"; });
+
+TEST_P(Batch, ProgressCountsFinishedRunsAndTheRunInProgress)
+{
+    TestDoc* d = Setup("METHOD Euler\nSTARTTIME = 0\nSTOPTIME = 4\nDT = 1\nk = 1\nx' = k\nINIT x = 0\n", "k",
+                       Arith(4, 0, 1), 0);
+    ManualResetEvent gate(false);
+    std::atomic<bool> held{false};
+    TestProgress* counter = &progress;
+    // Hold the second run at its first stop test, at TIME 0.
+    RunSingle::stopProbe = [&] {
+        if (counter->counter == 2 && !held) {
+            held = true;
+            gate.Wait();
+        }
+    };
+    ASSERT_TRUE(d->StartBatchRuns());
+    while (!held)
+        std::this_thread::yield();
+    int p = -1;
+    ASSERT_TRUE(worker->progress(p));
+    EXPECT_EQ(p, 250);
+    gate.Set();
+    Settle();
+    EXPECT_EQ(d->Window(0)->Runs().size(), 4u);
+}

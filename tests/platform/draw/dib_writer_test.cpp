@@ -156,8 +156,9 @@ TEST(DibWriterTest, EncoderRoundTripsRunsLiteralsAndLongRows)
         std::vector<uint8_t> back;
         EXPECT_TRUE(DecodeRle8(bits, c.width, c.height, back)) << c.what;
         EXPECT_EQ(back, px) << c.what;
-        if (c.colours == 0)
+        if (c.colours == 0) {
             EXPECT_LT(bits.size(), 30) << "a uniform row is a few runs";
+        }
     }
 }
 
@@ -170,4 +171,63 @@ TEST(DibWriterTest, NearestColourPicksTheClosestEntryAndTheFirstOfEquals)
     EXPECT_EQ(NearestTableIndex(table, MakeColour(20, 20, 20)), 0);   // not a later black
     DibDrawContext dc(2, 2, table);
     EXPECT_EQ(dc.NearestColour(MakeColour(208, 208, 208)), MakeColour(192, 192, 192));
+}
+
+TEST(DibWriterTest, ABitmapTooLargeToMakeGivesNothing)
+{
+    DibDrawContext dc(100000, 100000, GraphTable());
+    EXPECT_FALSE(dc.IsValid());
+    dc.FillRect(DrawRect{0, 0, 10, 10}, 0);
+    dc.SetFont(DrawFont::Point("Arial", 100, 96));
+    dc.TextOut(0, 0, "x");
+    EXPECT_TRUE(dc.Dib().isEmpty());
+    DibDrawContext ok(3, 3, GraphTable());
+    EXPECT_TRUE(ok.IsValid());
+    EXPECT_FALSE(ok.Dib().isEmpty());
+}
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+TEST(DibWriterTest, AnIndependentDecoderReadsTheFileAsRendered)
+{
+    const QString convert = QStandardPaths::findExecutable("convert");
+    if (convert.isEmpty())
+        GTEST_SKIP() << "no image converter installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const DibColourTable table = GraphTable();
+    DibDrawContext dc(64, 48, table);
+    dc.FillRect(DrawRect{0, 0, 64, 48}, MakeColour(192, 192, 192));
+    dc.SetPen(DrawPen::Make(MakeColour(192, 0, 0)));
+    dc.MoveTo(0, 47);
+    dc.LineTo(63, 0);
+    dc.SetFont(DrawFont::Point("Arial", 80, 96));
+    dc.SetBackMode(BackMode::Transparent);
+    dc.TextOut(2, 2, "0.5");
+    const QImage image = dc.Finish().copy();
+    const QString bmp = QDir(dir.path()).filePath("g.bmp"), ppm = QDir(dir.path()).filePath("g.ppm");
+    {
+        QFile f(bmp);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(MakeBitmapFile(dc.Dib()));
+    }
+    QProcess p;
+    p.start(convert, {bmp, ppm});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    QImage back(ppm);
+    ASSERT_FALSE(back.isNull());
+    ASSERT_EQ(back.size(), image.size());
+    const std::vector<uint8_t> mapped = MapToTable(image, table);
+    int wrong = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const QRgb q = back.pixel(x, y);
+            wrong += MakeColour(qRed(q), qGreen(q), qBlue(q)) != table[mapped[static_cast<size_t>(y) * 64 + x]];
+        }
+    EXPECT_EQ(wrong, 0);
 }

@@ -164,3 +164,17 @@ TEST(DrawContextTest, RecorderKeepsCallsWithArgumentsAndState)
     EXPECT_EQ(dc.Texts(), std::vector<std::string>{"ab"});
     EXPECT_EQ(dc.Count(DrawOp::PolylineTo), 1);
 }
+
+TEST(DrawContextTest, PainterTransformOfTheCallerStaysUnderTheOrigin)
+{
+    QImage img(40, 40, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    painter.translate(10, 5);
+    QtDrawContext dc(&painter, 96, 96);
+    dc.SetWindowOrigin(2, 0);
+    dc.FillRect(DrawRect{2, 0, 3, 1}, 0);   // logical (2, 0) is (0, 0) under the caller's shift
+    painter.end();
+    EXPECT_EQ(PixelAt(img, 10, 5), 0u);
+    EXPECT_EQ(PixelAt(img, 12, 5), 0xFFFFFFu);
+}

@@ -20,7 +20,7 @@ class symbol;
 class RunDocument;
 
 // Lowest and highest of a set of values; empty until the first add.
-struct ValueRange {
+struct RunValueRange {
     double min = std::numeric_limits<double>::infinity();
     double max = -std::numeric_limits<double>::infinity();
     bool computed = false;
@@ -119,19 +119,19 @@ public:
     RCPtr<XYDataset> dataset(const Result* xResult = nullptr, int element = 0) const;
     RCPtr<XYDataset> arrayDataset() const;
     // Over every element and row, computed once.
-    const ValueRange& range();
+    const RunValueRange& range();
     // Spectrum of an element over time; all spectra are made at the first call.
     RCPtr<DSFFT> fft(int element);
-    void fftRanges(ValueRange& x, ValueRange& y);
+    void fftRanges(RunValueRange& x, RunValueRange& y);
 
     Run* run;                                  // the owner
     std::unique_ptr<VarID> var;
     int firstColumn;
     std::vector<std::pair<int, int>> dims;     // per dimension: lowest index, count
     int elements = 1;
-    ValueRange valueRange;
+    RunValueRange valueRange;
     std::vector<RCPtr<DSFFT>> spectra;
-    ValueRange spectraX, spectraY;
+    RunValueRange spectraX, spectraY;
 
 private:
     void buildSpectra();

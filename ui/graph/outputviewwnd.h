@@ -1,0 +1,98 @@
+// The widget of one graph page: paints the page over a cached picture, hosts the table and
+// the floating boxes, and carries the page's Copy, Save Window As and Print commands.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QImage>
+#include <QWidget>
+#include <memory>
+
+#include "app/outputview.h"
+#include "platform/text.h"
+
+class QPrinter;
+class CTableWnd;
+
+class COutputViewWnd : public QWidget, public COutputViewHost {
+    Q_OBJECT
+public:
+    // ORDER OutputCommands: the command identifiers of the page's output commands.
+    enum { ID_EDIT_COPY = 57634, ID_FILE_SAVE_WINDOW_AS = 32845, ID_FILE_PRINT = 57607, ID_FILE_PRINT_PREVIEW = 57609 };
+
+    // A default page of the window.
+    explicit COutputViewWnd(COutputWindow* window, QWidget* parent = nullptr);
+    // A copy of another page.
+    COutputViewWnd(COutputWindow* window, const COutputViewWnd& other, QWidget* parent = nullptr);
+    ~COutputViewWnd() override;
+
+    COutputView& Page() { return *page; }
+    CTableWnd* TableWnd() const { return table; }
+
+    // The commands' actions, with their accelerators; UpdateCommands sets text and enabling.
+    QAction* CopyAction() const { return copyAction; }
+    QAction* SaveAction() const { return saveAction; }
+    QAction* PrintAction() const { return printAction; }
+    QAction* PrintPreviewAction() const { return previewAction; }
+    void UpdateCommands();
+
+    void Copy();
+    void SaveWindowAs();
+    // The second filter (metafile, comma-delimited text) when second; false after a message.
+    bool SaveTo(const QString& path, bool second, QString* error = nullptr);
+    void Print();
+    void PrintPreview();
+    // Prints the page's graph or table on printer.
+    void PrintTo(QPrinter* printer);
+
+    // COutputViewHost.
+    void InvalidatePlot() override;
+    void RepaintNow() override;
+    void DrawCurvesOver(int first) override;
+    void ShowTable(bool show) override;
+    void TableChanged() override;
+    std::unique_ptr<PlotObjWindow> CreateBoxWindow(PlotObj& box) override;
+    DrawContext* MeasureContext() override;
+
+    // The picture painted last (tests).
+    const QImage& Picture() const { return cache; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Init();
+    void Error(const QString& text);
+
+    std::unique_ptr<COutputView> page;
+    CTableWnd* table = nullptr;
+    QImage cache;
+    bool cacheValid = false;
+    int drawFrom = -1;
+    std::unique_ptr<DrawContext> measure;
+    QAction* copyAction = nullptr;
+    QAction* saveAction = nullptr;
+    QAction* printAction = nullptr;
+    QAction* previewAction = nullptr;
+};
+
+// The table over the plot area: fixed x column and header row, scrolling cells.
+class CTableWnd : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    CTableWnd(COutputView* page, QWidget* parent);
+    void Changed();
+    TableLayout* Layout() const { return page->Table(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void SetupScrollBars();
+    COutputView* page;
+};
+
