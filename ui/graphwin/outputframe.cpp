@@ -12,6 +12,7 @@
 #include "graphwin/outputtab.h"
 #include "graphwin/graphpagewnd.h"
 #include "platform/metrics.h"
+#include "resource.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
 
@@ -274,6 +275,11 @@ bool COutputFrame::OnCommand(int id)
     case 32775:
         ChooseVariables();
         return true;
+    case ID_AXIS_SETTINGS:
+        if (CGraphPageWnd* p = CurrentPage())
+            if (!p->Page().TableMode() && CGraphPageWnd::axisSettings)
+                CGraphPageWnd::axisSettings(p->Page(), -1);   // the page shown last
+        return true;
     default:
         return tab && tab->OnCommand(id);
     }
@@ -284,6 +290,9 @@ bool COutputFrame::OnUpdateCommand(CCmdUI& ui)
     switch (ui.id) {
     case ID_VARBUTTONS:
         ui.SetCheck(CurrentPage() && CurrentPage()->Page().VarButtons());
+        return true;
+    case ID_AXIS_SETTINGS:
+        ui.Enable(CurrentPage() && !CurrentPage()->Page().TableMode() && CGraphPageWnd::axisSettings);
         return true;
     case ID_DISCARD_LAST:
     case ID_DISCARD_ALL:
