@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <fstream>
 #include <sstream>
@@ -222,10 +223,10 @@ TEST_F(ParamViewTest, CopyAndSaveGiveOneLinePerListedParameter)
     ASSERT_TRUE(w.view->OnCommand(ID_EDIT_COPY));
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), expected);
 
-    char dir[] = "/tmp/paramsXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
     std::string offered;
-    const std::string path = std::string(dir) + "/out.txt";
+    const std::string path = dir.filePath("out.txt").toStdString();
     CParamView::chooseSaveFile = [&](QWidget*, const std::string& name) {
         offered = name;
         return path;
@@ -237,8 +238,6 @@ TEST_F(ParamViewTest, CopyAndSaveGiveOneLinePerListedParameter)
     std::stringstream saved;
     saved << in.rdbuf();
     EXPECT_EQ(saved.str(), expected);
-    std::remove(path.c_str());
-    rmdir(dir);
 }
 
 }  // namespace
