@@ -241,3 +241,22 @@ TEST_F(ParamViewTest, CopyAndSaveGiveOneLinePerListedParameter)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ParamViewTest, RowsNeverPointIntoReplacedRecords)
+{
+    ParamWindow w(kDecayModel, IMETH_EULER);
+    // A recompile replaces the parameter defaults; the list is refilled only afterwards.
+    w.windows->view = nullptr;
+    w.doc.editorEquations.text = "a = 1\r\nb = 2\r\n" + w.doc.editorEquations.text;
+    ASSERT_TRUE(w.doc.CompileModel(false));
+    for (int i = 0; i < w.view->List()->count(); ++i)
+        if (const CVelmoraDoc::ParamDefault* p = w.view->List()->Row(i))
+            EXPECT_EQ(p, w.doc.FindParameterDefault(p->sym->name));
+    w.windows->view = w.view;
+    w.view->Refill();
+    EXPECT_NE(w.view->ParameterText().find("a\t1\nb\t2\n"), std::string::npos);
+}
+
+}  // namespace
