@@ -83,6 +83,8 @@ COutputView::COutputView(COutputWindow* window, COutputViewHost* host, const COu
     readout = o.readout;
     nullclines = o.nullclines;
     initialConditions = o.initialConditions;
+    readoutX = o.readoutX;
+    readoutY = o.readoutY;
 }
 
 COutputView::~COutputView()

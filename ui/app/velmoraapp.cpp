@@ -33,6 +33,8 @@
 #include "app/shell.h"
 #include "app/thread.h"
 #include "doc/apphost.h"
+#include "dialogs/pageaxes.h"
+#include "dialogs/prefpages.h"
 #include "doc/docframes.h"
 #include "doc/equationframe.h"
 #include "editor/equationview.h"
@@ -124,6 +126,7 @@ bool CVelmoraApp::InitInstance(const QStringList& args)
     for (const std::string& f : LoadRecentFileList(kRecentFiles))
         recentFiles.append(QString::fromStdString(f));
 
+    InstallAxisSettings();
     mainFrame = new CMainFrame(this);
     mainFrame->onClose = [this] { CloseApplication(); };
     mainFrame->onOpenFile = [this](const QString& path) {
@@ -463,6 +466,7 @@ bool CVelmoraApp::OnCommand(int id)
             OpenDocumentFileKind(&path, false);
         return true;
     }
+    case ID_PREFERENCES: ShowPreferences(*this); return true;
     case ID_APP_EXIT:
         if (mainFrame)
             mainFrame->close();
@@ -497,6 +501,7 @@ bool CVelmoraApp::OnUpdateCommand(CCmdUI& ui)
     case ID_NEW_MODEL:
     case ID_NEW_FLOWCHART:
     case ID_FILE_OPEN:
+    case ID_PREFERENCES:
     case ID_APP_EXIT: return true;
     // Default texts of commands that active windows rename; disabled without such a window.
     case ID_EDIT_COPY: ui.SetText(LoadAppString(312)); ui.Enable(false); return true;

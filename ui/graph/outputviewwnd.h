@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/outputview.h"
+#include "platform/text.h"
 
 class QPrinter;
 class CTableWnd;

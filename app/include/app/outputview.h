@@ -14,6 +14,10 @@
 #include "app/plotobj.h"
 #include "app/varid.h"
 
+class RecordDocument;
+class TagReader;
+class TagWriter;
+
 // The page's widget: what the logic asks of the window it lives in. None for a page
 // without a window (tests, vrun): then nothing is shown and boxes have no windows.
 class COutputViewHost {
@@ -162,8 +166,18 @@ public:
     bool Readout() const { return readout; }
     bool InitialConditions() const { return initialConditions; }
     bool VarButtons() const { return varButtons; }
+    bool AxisUsesDefaultLabel(int axis) const { return useDefaultLabel[axis]; }
     bool LayoutDirty() const { return layoutDirty; }
     int FirstProgressCurve() const { return firstProgress; }
+
+    // The page-state record under id (graphwin/pagestate.cpp).
+    void SaveState(TagWriter& w, int id);
+    void LoadState(const TagReader& r, int id, RecordDocument& doc);
+    // A band in client pixels zooms every axis with a scale; false when none changed.
+    bool Zoom(DrawRect band, bool nice);
+    void ZoomOut(bool toFirst);
+    // The readout's point in data units.
+    float readoutX = 0, readoutY = 0;
 
 private:
     void ApplyScaleState(const ScaleState& s);
