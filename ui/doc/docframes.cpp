@@ -209,7 +209,7 @@ void CDocFrames::RefreshParameter(symbol* sym)
 void CDocFrames::ModelFontChanged()
 {
     if (equations)
-        equations->View()->SetFont(doc.modelFont);
+        equations->View()->SetDefaultFont(doc.modelFont);
 }
 
 void CDocFrames::Activate()

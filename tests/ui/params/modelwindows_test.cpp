@@ -1,6 +1,6 @@
 // The document's parameter window, slider bar and model font in the running program.
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include "app_fixture.h"
 #include "doc/docframes.h"
@@ -21,7 +21,7 @@ protected:
     {
         ASSERT_TRUE(Start());
         ASSERT_EQ(app->DocTemplate().Documents().size(), 1u);
-        QPlainTextEdit* view = Frames()->EquationsFrame()->View();
+        QTextEdit* view = Frames()->EquationsFrame()->View();
         view->selectAll();
         view->insertPlainText(equations);
     }
@@ -88,9 +88,11 @@ TEST_F(ModelWindowsTest, TwelvePointBoldReachesTheEquationsWindowAndEveryGraphWi
     f.height = 240;
     f.bold = true;
     Doc()->SetModelFont(f);
-    const QFont font = Frames()->EquationsFrame()->View()->font();
-    EXPECT_EQ(font.pointSize(), 12);
-    EXPECT_TRUE(font.bold());
+    // The text's own format, which is what the editor shows.
+    FontSpec shown;
+    Frames()->EquationsFrame()->View()->GetFormatRun(0, shown);
+    EXPECT_EQ(shown.height, 240);
+    EXPECT_TRUE(shown.bold);
     for (COutputFrame* w : {a, b}) {
         const FontSpec& title = w->CurrentPage()->Page().GetPlot().titleFont;
         EXPECT_EQ(title.height, 240);
