@@ -123,6 +123,7 @@ bool CVelmoraDoc::CompileModel(bool reportErrors)
     for (CGraphWindow* w : graphWindows)
         w->DropAllRuns(trigger != nullptr);
 
+    ClearModelSettings();
     if (!storedModelState.empty()) {
         try {
             ::ReadModelState(storedModelState, *this);

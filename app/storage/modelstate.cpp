@@ -239,7 +239,8 @@ void ReadSliders(const TagReader& root, ModelStateDocument& doc)
             d.minimum = old.readDouble(4 * k + 1, 0);
             d.maximum = old.readDouble(4 * k + 2, 0);
             d.step = old.readDouble(4 * k + 3, 0);
-            sliders.push_back(d);
+            if (SliderIsUsable(d))
+                sliders.push_back(d);
         }
     }
     const TagReader list(root, 16);
@@ -255,7 +256,8 @@ void ReadSliders(const TagReader& root, ModelStateDocument& doc)
         d.step = s.readDouble(3, 0);
         d.logarithmic = s.readBool(4, false);
         d.negative = s.readBool(5, false);
-        sliders.push_back(d);
+        if (SliderIsUsable(d))   // a step of 0 or NaN would make the track's positions NaN
+            sliders.push_back(d);
     }
 }
 

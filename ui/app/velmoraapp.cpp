@@ -33,6 +33,7 @@
 #include "app/shell.h"
 #include "app/thread.h"
 #include "doc/apphost.h"
+#include "dialogs/prefpages.h"
 #include "doc/docframes.h"
 #include "doc/equationframe.h"
 #include "engine/imethods.h"
@@ -462,6 +463,7 @@ bool CVelmoraApp::OnCommand(int id)
             OpenDocumentFileKind(&path, false);
         return true;
     }
+    case ID_PREFERENCES: ShowPreferences(*this); return true;
     case ID_APP_EXIT:
         if (mainFrame)
             mainFrame->close();
@@ -496,6 +498,7 @@ bool CVelmoraApp::OnUpdateCommand(CCmdUI& ui)
     case ID_NEW_MODEL:
     case ID_NEW_FLOWCHART:
     case ID_FILE_OPEN:
+    case ID_PREFERENCES:
     case ID_APP_EXIT: return true;
     // Default texts of commands that active windows rename; disabled without such a window.
     case ID_EDIT_COPY: ui.SetText(LoadAppString(312)); ui.Enable(false); return true;

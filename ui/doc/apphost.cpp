@@ -4,6 +4,9 @@
 #include <QFileDialog>
 
 #include "app/velmoraapp.h"
+#include "dialogs/modelsettings.h"
+#include "dialogs/mrunsdialog.h"
+#include "sliders/sliderdialog.h"
 #include "frame/mainframe.h"
 
 const AppSettings& CAppDocHost::Settings()
@@ -23,6 +26,27 @@ std::string CAppDocHost::ChooseImportFile()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::string();
     return dialog.selectedFiles().front().toStdString();
+}
+
+bool CAppDocHost::SliderDialog(CVelmoraDoc& doc, int preselect)
+{
+    CVelmoraApp* app = CVelmoraApp::Get();
+    ::SliderDialog d(doc, preselect < 0 ? 0 : preselect, app ? app->MainFrame() : nullptr);
+    return d.exec() == QDialog::Accepted;
+}
+
+bool CAppDocHost::ModelSettingsDialog(CVelmoraDoc& doc)
+{
+    CVelmoraApp* app = CVelmoraApp::Get();
+    ModelSettings d(doc, app ? app->MainFrame() : nullptr);
+    return d.exec() == QDialog::Accepted;
+}
+
+bool CAppDocHost::BatchRunsDialog(CVelmoraDoc& doc)
+{
+    CVelmoraApp* app = CVelmoraApp::Get();
+    MRunsDialog d(doc, app ? app->MainFrame() : nullptr);
+    return d.exec() == QDialog::Accepted;
 }
 
 CAppDocHost& AppDocHost()

@@ -7,6 +7,9 @@ class CAppDocHost : public CDocHost {
 public:
     const AppSettings& Settings() override;
     std::string ChooseImportFile() override;
+    bool SliderDialog(CVelmoraDoc& doc, int preselect) override;
+    bool ModelSettingsDialog(CVelmoraDoc& doc) override;
+    bool BatchRunsDialog(CVelmoraDoc& doc) override;
 };
 
 // The one instance the application hands to its document template.

@@ -117,6 +117,10 @@ void CDocFrames::TitleChanged()
         equations->OnUpdateFrameTitle();
     if (notesFrame)
         notesFrame->OnUpdateFrameTitle();
+    if (paramFrame)
+        paramFrame->OnUpdateFrameTitle();
+    if (sliderBar)
+        sliderBar->UpdateTitle();
 }
 
 void CDocFrames::CloseAllFrames()
@@ -132,6 +136,12 @@ void CDocFrames::CloseAllFrames()
             f->DetachAndDestroy();
         }
     }
+    if (paramFrame) {
+        CParamFrame* f = paramFrame;
+        paramFrame = nullptr;
+        f->DetachAndDestroy();
+    }
+    DestroySliderBar();
     closing = false;
 }
 
@@ -141,9 +151,80 @@ void CDocFrames::StartFlowchart()
     throw std::runtime_error("The flowchart editor is not available.");
 }
 
-void CDocFrames::ShowSliderBar(bool show) { sliderBarShown = show; }
+void CDocFrames::ShowSliderBar(bool show)
+{
+    sliderBarShown = show;
+    if (sliderBar)
+        sliderBar->setVisible(show);
+}
 
-void CDocFrames::PlaceSliderBar(bool) {}
+void CDocFrames::PlaceSliderBar(bool restore)
+{
+    if (!sliderBar || !mainFrame)
+        return;
+    const QPoint origin = mainFrame->MdiClient()->mapToGlobal(QPoint(0, 0));
+    if (restore)
+        sliderBar->move(origin + sliderOffset);
+    else
+        sliderOffset = sliderBar->pos() - origin;
+}
+
+void CDocFrames::OpenSliderBar()
+{
+    if (!sliderBar) {
+        sliderBar = new SliderBar(doc, mainFrame);
+        sliderBar->defineSliders = [this](int row) { doc.DefineSliders(row); };
+        sliderBar->onClosed = [this] {
+            TagRect r;
+            if (GetNormalRect(DW_SLIDERS, r))
+                doc.OnSliderBarClosed(r);
+            DestroySliderBar();
+        };
+        const TagRect& saved = doc.savedRect[DW_SLIDERS];
+        if (!IsEmpty(saved) && mainFrame)
+            sliderBar->move(mainFrame->MdiClient()->mapToGlobal(QPoint(saved.left, saved.top)));
+    } else {
+        sliderBar->Rebuild();
+    }
+    sliderBar->show();
+    sliderBarShown = true;
+    PlaceSliderBar(false);
+}
+
+void CDocFrames::OpenParamWindow()
+{
+    if (paramFrame) {
+        mainFrame->MdiClient()->setActiveSubWindow(paramFrame);
+        return;
+    }
+    auto* f = new CParamFrame(&doc);
+    f->canClose = [this](CChildFrame* c) { return CanCloseFrame(c); };
+    paramFrame = f;
+    mainFrame->AddChild(f);
+    const TagRect& saved = doc.savedRect[DW_PARAMETERS];
+    if (IsEmpty(saved) || !PlaceWindow(f, WindowPlacement::FromRect(ToQRect(saved)), true)) {
+        // No rectangle: the form fits, cascaded after the frames already open.
+        const int step = 24 * int(mainFrame->MdiClient()->subWindowList().size() - 1);
+        const QSize client = mainFrame->MdiClient()->viewport()->size();
+        f->setGeometry(step % std::max(1, client.width() / 4), step % std::max(1, client.height() / 4), 300, 360);
+        f->show();
+    }
+    mainFrame->MdiClient()->setActiveSubWindow(f);
+}
+
+void CDocFrames::RefreshParameter(symbol* sym)
+{
+    if (paramFrame)
+        paramFrame->View()->OnParamChanged(sym);
+    if (sliderBar)
+        sliderBar->OnParamChanged(sym);
+}
+
+void CDocFrames::ModelFontChanged()
+{
+    if (equations)
+        equations->View()->SetFont(doc.modelFont);
+}
 
 void CDocFrames::Activate()
 {
@@ -151,11 +232,25 @@ void CDocFrames::Activate()
         mainFrame->MdiClient()->setActiveSubWindow(f);
 }
 
-bool CDocFrames::IsOpen(DocWindowKind kind) const { return TextFrame(kind) != nullptr; }
+bool CDocFrames::IsOpen(DocWindowKind kind) const
+{
+    if (kind == DW_PARAMETERS)
+        return paramFrame != nullptr;
+    if (kind == DW_SLIDERS)
+        return sliderBar != nullptr;
+    return TextFrame(kind) != nullptr;
+}
 
 bool CDocFrames::GetNormalRect(DocWindowKind kind, TagRect& rect) const
 {
-    CEquationFrame* f = TextFrame(kind);
+    if (kind == DW_SLIDERS) {
+        if (!sliderBar || !mainFrame)
+            return false;
+        const QPoint p = sliderBar->pos() - mainFrame->MdiClient()->mapToGlobal(QPoint(0, 0));
+        rect = ToTagRect(QRect(p, sliderBar->size()));
+        return true;
+    }
+    CChildFrame* f = kind == DW_PARAMETERS ? static_cast<CChildFrame*>(paramFrame.data()) : TextFrame(kind);
     if (!f)
         return false;
     rect = ToTagRect(f->NormalRect());
@@ -205,12 +300,32 @@ void CDocFrames::OpenWindow(DocWindowKind kind)
 {
     if (kind == DW_EQUATIONS || kind == DW_NOTES)
         OpenTextWindow(kind, false);
-    // The parameter window, the Datasets window and the slider bar come with their own windows.
+    else if (kind == DW_PARAMETERS)
+        OpenParamWindow();
+    else if (kind == DW_SLIDERS)
+        OpenSliderBar();
+    // The Datasets window comes with its own window.
 }
 
-void CDocFrames::DestroySliderBar() { sliderBarShown = false; }
+void CDocFrames::DestroySliderBar()
+{
+    sliderBarShown = false;
+    if (SliderBar* bar = sliderBar) {
+        sliderBar = nullptr;
+        bar->hide();
+        bar->deleteLater();
+    }
+}
 
-void CDocFrames::RefreshModelWindows() {}
+void CDocFrames::RefreshModelWindows()
+{
+    if (paramFrame)
+        paramFrame->View()->Refill();
+    if (sliderBar) {
+        sliderBar->UpdateTitle();
+        sliderBar->Rebuild();
+    }
+}
 
 CGraphWindow* CDocFrames::CreateGraphWindow(const TagRect& rect, bool show)
 {
@@ -224,7 +339,10 @@ CGraphWindow* CDocFrames::CreateGraphWindow(const TagRect& rect, bool show)
     return f;
 }
 
-bool CDocFrames::HasAnyWindow() const { return equations || notesFrame || !doc.GraphWindows().empty(); }
+bool CDocFrames::HasAnyWindow() const
+{
+    return equations || notesFrame || paramFrame || !doc.GraphWindows().empty();
+}
 
 void CDocFrames::UpdateDatasetEntry(int) {}
 
@@ -233,14 +351,17 @@ bool CDocFrames::CanCloseFrame(CChildFrame* frame)
     if (closing)
         return true;
     bool other = false;
-    for (CEquationFrame* f : {equations.data(), notesFrame.data()})
+    for (CChildFrame* f : std::initializer_list<CChildFrame*>{equations.data(), notesFrame.data(), paramFrame.data()})
         other = other || (f && f != frame && f->isVisible());
     CVelmoraApp* app = CVelmoraApp::Get();
     COutputFrame* graph = dynamic_cast<COutputFrame*>(frame);
     for (CGraphWindow* g : doc.GraphWindows())
         if (COutputFrame* f = dynamic_cast<COutputFrame*>(g))
             other = other || (f != frame && f->isVisible());
-    const DocWindowKind kind = frame == equations ? DW_EQUATIONS : frame == notesFrame ? DW_NOTES : DW_COUNT;
+    const DocWindowKind kind = frame == equations    ? DW_EQUATIONS
+                               : frame == notesFrame ? DW_NOTES
+                               : frame == paramFrame ? DW_PARAMETERS
+                                                     : DW_COUNT;
     if (!other)
         TakeEquations();
     switch (doc.CanCloseFrame(other, kind, graph, [&] { return app->SaveModifiedPrompt(&doc); })) {
@@ -254,6 +375,8 @@ bool CDocFrames::CanCloseFrame(CChildFrame* frame)
         equations = nullptr;
     else if (frame == notesFrame)
         notesFrame = nullptr;
+    else if (frame == paramFrame)
+        paramFrame = nullptr;
     return true;
 }
 
@@ -261,6 +384,10 @@ void CDocFrames::EnableRunInput(bool enable)
 {
     if (equations && equations->RunButton())
         equations->RunButton()->setEnabled(enable);
+    if (paramFrame)
+        paramFrame->View()->EnableEditing(enable);
+    if (sliderBar)
+        sliderBar->EnableSliders(enable);
 }
 
 bool CDocFrames::Save(bool askForPath)
@@ -301,6 +428,11 @@ bool CDocFrames::OnCommand(int id)
     case ID_FILE_SAVE_AS: Save(true); return true;
     case ID_COMPILE: doc.EnsureCompiled(true); return true;
     case ID_RUN: doc.StartSingleRun(); return true;
+    case ID_PARAMETER_WINDOW: doc.OnParameterWindow(); return true;
+    case ID_DEFINE_SLIDERS: doc.DefineSliders(-1); return true;
+    case ID_SHOW_SLIDERS: doc.OnShowHideSliders(); return true;
+    case ID_MODEL_SETTINGS: doc.OnModelSettings(); return true;
+    case ID_BATCH_RUNS: doc.OnBatchRuns(); return true;
     case ID_CONTINUE:
         if (doc.CanContinue())
             doc.ContinueRun();
@@ -324,11 +456,20 @@ bool CDocFrames::OnUpdateCommand(CCmdUI& ui)
         ui.Enable(ui.id == ID_RUN ? doc.CanRun() : doc.CanContinue());
         return true;
     }
+    if (ui.id == ID_SHOW_SLIDERS) {
+        ui.SetCheck(sliderBar != nullptr);
+        return true;
+    }
+    if (ui.id == ID_BATCH_RUNS) {
+        ui.Enable(doc.CanRun());
+        return true;
+    }
     if (ui.id >= ID_METHOD_FIRST && ui.id <= ID_METHOD_LAST) {
         ui.Enable(doc.IsMethodEnabled(ui.id - ID_METHOD_FIRST));
         ui.SetCheck(doc.IsMethodChecked(ui.id - ID_METHOD_FIRST));
         return true;
     }
     return ui.id == ID_EQUATIONS || ui.id == ID_NOTES || ui.id == ID_FILE_CLOSE || ui.id == ID_FILE_SAVE ||
-           ui.id == ID_FILE_SAVE_AS;
+           ui.id == ID_FILE_SAVE_AS || ui.id == ID_PARAMETER_WINDOW || ui.id == ID_DEFINE_SLIDERS ||
+           ui.id == ID_MODEL_SETTINGS;
 }

@@ -7,6 +7,8 @@
 
 #include "app/doc/velmoradoc.h"
 #include "frame/cmdtarget.h"
+#include "params/paramview.h"
+#include "sliders/sliderbar.h"
 
 class CChildFrame;
 class CEquationFrame;
@@ -38,6 +40,8 @@ public:
     bool HasAnyWindow() const override;
     void UpdateDatasetEntry(int id) override;
     void EnableRunInput(bool enable) override;
+    void RefreshParameter(symbol* sym) override;
+    void ModelFontChanged() override;
 
     // Whether the frame may close; closing the document's last visible frame closes the
     // document, after asking to save.
@@ -46,6 +50,8 @@ public:
     CEquationFrame* EquationsFrame() const { return equations; }
     CEquationFrame* NotesFrame() const { return notesFrame; }
     bool SliderBarShown() const { return sliderBarShown; }
+    CParamFrame* ParamFrame() const { return paramFrame; }
+    SliderBar* Sliders() const { return sliderBar; }
 
     bool OnCommand(int id) override;
     bool OnUpdateCommand(CCmdUI& ui) override;
@@ -55,12 +61,17 @@ private:
     // Save (under the kept file's path) or Save As (asking for one); false when not saved.
     bool Save(bool askForPath);
     void OpenTextWindow(DocWindowKind kind, bool caretAtEnd);
+    void OpenParamWindow();
+    void OpenSliderBar();
 
     CVelmoraDoc& doc;
     CMainFrame* mainFrame;
     std::unique_ptr<CDocGraphHost> graphHost;   // made with the first graph window
     QPointer<CEquationFrame> equations;
     QPointer<CEquationFrame> notesFrame;
+    QPointer<CParamFrame> paramFrame;
+    QPointer<SliderBar> sliderBar;
+    QPoint sliderOffset;   // the bar's place from the main window's client origin
     TWStorage kept[2];   // a text with objects, shown read-only in the Equations or Notes window
     bool sliderBarShown = false;
     bool closing = false;

@@ -29,6 +29,10 @@ struct SliderDef {
     bool negative = false;
 };
 
+// What the slider dialog accepts, in stored form: finite limits that differ and a finite step
+// that leads from the minimum towards the maximum.
+bool SliderIsUsable(const SliderDef& d);
+
 // A parameter series: kind 1 geometric, otherwise arithmetic.
 struct SeriesSpec {
     int kind = 0;

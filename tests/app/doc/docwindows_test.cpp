@@ -141,6 +141,7 @@ public:
             SliderDef s;
             s.param = doc.GetParamDefaults().front().sym;
             s.maximum = 1;
+            s.step = 0.1;   // a usable definition: one of step 0 is dropped when read
             doc.Sliders().push_back(s);
         }
         return ok;

@@ -51,6 +51,8 @@ public:
     virtual void UpdateDataset(int id) = 0;
     // Redraws everything (numbers printed anew).
     virtual void Redraw() = 0;
+    // The document's model font changed.
+    virtual void SetModelFont(const FontSpec&) {}
 };
 
 // Which single window of the document. ORDER SINGLE: the saved rectangles follow it.
@@ -80,6 +82,8 @@ public:
     virtual void EnableRunInput(bool enable) { (void)enable; }
     // The parameter window's entry and the slider of one parameter, those that exist.
     virtual void RefreshParameter(symbol* sym) { (void)sym; }
+    // The Equations window takes the document's model font.
+    virtual void ModelFontChanged() {}
 
     // Whether a single window is open; its normal rectangle when it is.
     virtual bool IsOpen(DocWindowKind kind) const = 0;
@@ -123,6 +127,8 @@ public:
     virtual bool SliderDialog(CVelmoraDoc&, int /*preselect*/) { return false; }
     // The Model Settings dialog; true on OK.
     virtual bool ModelSettingsDialog(CVelmoraDoc&) { return false; }
+    // The Batch Runs dialog; true on OK (the series and mode stored).
+    virtual bool BatchRunsDialog(CVelmoraDoc&) { return false; }
     // Stops the document's run and waits until the worker is idle (the runs fill it in).
     virtual void StopRun(CVelmoraDoc&) {}
     // A flowchart document on the Java side over the model data, shown when show is set;
@@ -242,6 +248,19 @@ public:
     // The two run flags of Model Settings, copied into the model as they change.
     void SetStopOnException(bool on);
     void SetFastExecution(bool on);
+    // The model font of the Equations window and the graph windows.
+    void SetModelFont(const FontSpec& font);
+
+    // Parameters as the parameter window, the sliders and the batch runs see them
+    // (docparams.cpp). Whether a parameter default is listed for the current method.
+    bool AppliesToMethod(const ParamDefault& p) const;
+    // Mode 0 separate, 1 mean, 2 mean and standard deviation, for a parameter or none.
+    bool IsBatchModeAllowed(int mode, symbol* param) const;
+    bool IsCurrentSeriesParameter(symbol* param) const { return hasCurrentSeries && currentSeries == param; }
+    // Replaces the slider definitions by the usable ones (SliderIsUsable).
+    void SetSliders(const std::vector<SliderDef>& defs);
+    // Batch Runs: the dialog, then the batch; the document marked modified.
+    void OnBatchRuns();
 
     // Integration Method menu.
     void SetIntegrationMethod(int index);

@@ -1,0 +1,90 @@
+// The document's parameter window, slider bar and model font in the running program.
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "app_fixture.h"
+#include "doc/docframes.h"
+#include "doc/equationframe.h"
+#include "frame/mainframe.h"
+#include "resource.h"
+
+namespace {
+
+class ModelWindowsTest : public AppFixture {
+protected:
+    CVelmoraDoc* Doc() { return app->DocTemplate().Documents()[0]; }
+    CDocFrames* Frames() { return static_cast<CDocFrames*>(Doc()->Windows()); }
+    void StartWith(const char* equations)
+    {
+        ASSERT_TRUE(Start());
+        ASSERT_EQ(app->DocTemplate().Documents().size(), 1u);
+        QPlainTextEdit* view = Frames()->EquationsFrame()->View();
+        view->selectAll();
+        view->insertPlainText(equations);
+    }
+};
+
+TEST_F(ModelWindowsTest, ParameterWindowFollowsTheDocument)
+{
+    StartWith("k = 2\nx' = -k*x\ninit x = 1\n");
+    app->MainFrame()->RouteCommand(ID_PARAMETER_WINDOW);
+    CParamFrame* frame = Frames()->ParamFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(Doc()->Windows()->IsOpen(DW_PARAMETERS));
+    CParamView* view = frame->View();
+    int k = -1;
+    for (int i = 0; i < view->List()->count(); ++i)
+        if (view->List()->Row(i)->sym->name == "k")
+            k = i;
+    ASSERT_GE(k, 0);
+    view->SelectRow(k);
+    symbol* sym = Doc()->FindParameter("k");
+    Doc()->SetParam(sym, 3.5, false);   // a slider or a script
+    EXPECT_EQ(view->Edit()->text(), "3.5");
+    EXPECT_EQ(view->List()->Mark(k), "*");
+    Doc()->EnableRunInput(false);
+    EXPECT_FALSE(view->Edit()->isEnabled());
+    Doc()->EnableRunInput(true);
+    EXPECT_TRUE(view->Edit()->isEnabled());
+    // Opening it again activates the same frame.
+    app->MainFrame()->RouteCommand(ID_PARAMETER_WINDOW);
+    EXPECT_EQ(Frames()->ParamFrame(), frame);
+    Quit();
+}
+
+TEST_F(ModelWindowsTest, SliderBarFollowsTheParameterAndKeepsItsPlace)
+{
+    StartWith("k = 2\nx' = -k*x\ninit x = 1\n");
+    ASSERT_TRUE(Doc()->EnsureCompiled(false));
+    Doc()->SetSliders({SliderDef{Doc()->FindParameter("k"), 0, 10, 1, false, false}});
+    Doc()->Windows()->OpenWindow(DW_SLIDERS);
+    SliderBar* bar = Frames()->Sliders();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->windowTitle(), QString::fromStdString(Doc()->GetTitle()) + " - Sliders");
+    Doc()->SetParam(Doc()->FindParameter("k"), 7, false);
+    EXPECT_EQ(bar->Row(0).track->value(), 7);
+    Doc()->EnableRunInput(false);
+    EXPECT_FALSE(bar->Row(0).track->isEnabled());
+    Doc()->EnableRunInput(true);
+    bar->close();   // the user closes it: the document keeps its rectangle
+    Flush();
+    EXPECT_FALSE(Doc()->Windows()->IsOpen(DW_SLIDERS));
+    const TagRect& r = Doc()->savedRect[DW_SLIDERS];
+    EXPECT_GT(r.right, r.left);
+    Quit();
+}
+
+TEST_F(ModelWindowsTest, TwelvePointBoldReachesTheEquationsWindow)
+{
+    StartWith("k = 2\n");
+    FontSpec f = Doc()->modelFont;
+    f.height = 240;
+    f.bold = true;
+    Doc()->SetModelFont(f);
+    const QFont font = Frames()->EquationsFrame()->View()->font();
+    EXPECT_EQ(font.pointSize(), 12);
+    EXPECT_TRUE(font.bold());
+    Quit();
+}
+
+}  // namespace
