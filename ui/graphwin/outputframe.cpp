@@ -274,6 +274,10 @@ bool COutputFrame::OnCommand(int id)
     case 32775:
         ChooseVariables();
         return true;
+    case ID_AXIS_SETTINGS:
+        if (CGraphPageWnd* p = CurrentPage())
+            p->AxisSettings(-1);
+        return true;
     default:
         return tab && tab->OnCommand(id);
     }
@@ -290,6 +294,9 @@ bool COutputFrame::OnUpdateCommand(CCmdUI& ui)
         ui.Enable(!runs.empty());
         return true;
     case ID_DUPLICATE:
+        return true;
+    case ID_AXIS_SETTINGS:
+        ui.Enable(CurrentPage() && !CurrentPage()->Page().TableMode());
         return true;
     default:
         return false;
