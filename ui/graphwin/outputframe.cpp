@@ -78,6 +78,14 @@ void COutputFrame::DetachFromDocument()
         return;
     odoc->RemoveWindow(this);
     detached = true;
+    // The pages read the document while they go: they go now.
+    setWidget(nullptr);
+    delete tab;
+    tab = nullptr;
+    views.clear();
+    progressViews.clear();
+    progressRuns.clear();
+    runs.clear();
     DetachAndDestroy();
 }
 
