@@ -142,8 +142,9 @@ TEST(GraphTableTest, ScreenCellsKeepTheXColumnAndHeaderAndShowNonFiniteInRed)
     EXPECT_EQ(texts[0].first, "TIME");
     EXPECT_EQ(texts[0].second.x, t.cellMargin);   // the x column does not scroll
     for (const auto& [text, at] : texts) {
-        if (text == "w")
+        if (text == "w") {
             EXPECT_EQ(at.x, t.xColumnWidth + t.cellMargin);
+        }
     }
 
     const TableHit hit = t.HitTest(DrawPoint{5, 2}, client, 0, 0);

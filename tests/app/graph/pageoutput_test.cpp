@@ -100,9 +100,11 @@ void CheckDecayPixels(const DecodedBitmap& bmp, const DrawRect& data, TestWindow
             ++counts[bmp.at(x, y)];
     EXPECT_GT(counts[9], counts[0] + counts[1] + counts[10]);
     EXPECT_GT(counts[10], 0);
-    for (int i = 0; i < 256; ++i)
-        if (i != 0 && i != 1 && i != 9 && i != 10)
+    for (int i = 0; i < 256; ++i) {
+        if (i != 0 && i != 1 && i != 9 && i != 10) {
             EXPECT_EQ(counts[i], 0) << "colour index " << i;
+        }
+    }
 }
 
 }
