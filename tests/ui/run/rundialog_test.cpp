@@ -13,6 +13,7 @@
 #include "app/run/rundoc.h"
 #include "app/thread.h"
 #include "platform/events.h"
+#include "platform/msgbox.h"
 #include "run/rundialog.h"
 
 namespace {
@@ -70,6 +71,11 @@ class RunDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // No box may open: a queued error would otherwise wait for a click.
+        previous = SetMessageBoxHandler([](const std::string& text, unsigned) {
+            ADD_FAILURE() << "message box: " << text;
+            return int(IDOK);
+        });
         worker.reset(new Thread(&AppQueue(), [] {}));
         InstallRunContext(worker.get(), nullptr);
         dialog = static_cast<RunDialog*>(AppRunContext().dialog);
@@ -81,6 +87,8 @@ protected:
         worker->waitIdle();
         RemoveRunContext();
         worker.reset();
+        AppQueue().DispatchMessages();
+        SetMessageBoxHandler(previous);
     }
     template <class W>
     W* Find(int id) const
@@ -93,6 +101,7 @@ protected:
     RunDialog* dialog = nullptr;
     TitleDoc doc;
     ManualResetEvent release{false};
+    MessageBoxHandler previous;
 };
 
 }
@@ -174,6 +183,7 @@ TEST_F(RunDialogTest, StopButtonAndEscapeStopTheWorker)
     EXPECT_TRUE(worker->abortFlag());
     EXPECT_TRUE(dialog->isVisible());   // Escape stops, the idle pass hides
     again.Set();
+    worker->waitIdle();   // the job is done with the event before it goes
 }
 
 TEST_F(RunDialogTest, DonePausesTheWorkerUntilThePress)
