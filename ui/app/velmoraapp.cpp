@@ -33,6 +33,7 @@
 #include "app/shell.h"
 #include "app/thread.h"
 #include "doc/apphost.h"
+#include "dialogs/pageaxes.h"
 #include "dialogs/prefpages.h"
 #include "doc/docframes.h"
 #include "doc/equationframe.h"
@@ -124,6 +125,7 @@ bool CVelmoraApp::InitInstance(const QStringList& args)
     for (const std::string& f : LoadRecentFileList(kRecentFiles))
         recentFiles.append(QString::fromStdString(f));
 
+    InstallAxisSettings();
     mainFrame = new CMainFrame(this);
     mainFrame->onClose = [this] { CloseApplication(); };
     mainFrame->onOpenFile = [this](const QString& path) {

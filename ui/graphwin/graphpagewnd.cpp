@@ -12,7 +12,6 @@
 
 #include "app/run/rundoc.h"
 #include "controls/toolbarex.h"
-#include "dialogs/axissettings.h"
 #include "graphwin/choosedata.h"
 #include "graphwin/outputframe.h"
 #include "graphwin/outputtab.h"
@@ -22,27 +21,6 @@
 std::function<void(COutputView&, int)> CGraphPageWnd::axisSettings;
 
 namespace {
-
-// The axis settings sheet's view of a page.
-class PageAxes : public AxisSettingsTarget {
-public:
-    PageAxes(COutputView& v, COutputFrame* f) : v(v), f(f) {}
-    PlotAxis& Axis(int axis) override { return v.GetPlot().Axis(axis); }
-    std::string DefaultAxisLabel(int axis, bool force) override { return v.DefaultAxisLabel(axis, force); }
-    bool UsesDefaultLabel(int axis) override { return v.AxisUsesDefaultLabel(axis); }
-    void SetAxisLabel(int axis, const std::string& label) override { v.SetAxisLabel(axis, label); }
-    void SetAxisLabelDefault(int axis) override { v.SetAxisLabelDefault(axis); }
-    void AxisSettingsApplied() override
-    {
-        v.Refresh(COutputView::RefreshScales);
-        f->UpdateButtons();
-        f->SetModified();
-    }
-
-private:
-    COutputView& v;
-    COutputFrame* f;
-};
 
 DrawPoint ToPoint(const QPoint& p) { return DrawPoint{p.x(), p.y()}; }
 
@@ -431,12 +409,6 @@ void CGraphPageWnd::mouseDoubleClickEvent(QMouseEvent* e)
 
 void CGraphPageWnd::AxisSettings(int pageIndex)
 {
-    if (Page().TableMode())
-        return;
-    if (axisSettings) {
+    if (!Page().TableMode() && axisSettings)
         axisSettings(Page(), pageIndex);
-        return;
-    }
-    PageAxes target(Page(), frame);
-    ShowAxisSettings(target, pageIndex, this);
 }

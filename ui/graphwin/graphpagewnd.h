@@ -42,7 +42,7 @@ public:
 
     // The axis settings sheet on page 0 (Scales) or 1 (Labels), -1 the page shown last.
     void AxisSettings(int pageIndex);
-    // Replaces the sheet (tests).
+    // The sheet, installed by the program at start-up.
     static std::function<void(COutputView&, int)> axisSettings;
 
     // COutputViewHost.

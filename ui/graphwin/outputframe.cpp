@@ -12,6 +12,7 @@
 #include "graphwin/outputtab.h"
 #include "graphwin/graphpagewnd.h"
 #include "platform/metrics.h"
+#include "resource.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
 
@@ -284,7 +285,7 @@ bool COutputFrame::OnCommand(int id)
         return true;
     case ID_AXIS_SETTINGS:
         if (CGraphPageWnd* p = CurrentPage())
-            p->AxisSettings(-1);
+            p->AxisSettings(-1);   // the page shown last
         return true;
     default:
         return tab && tab->OnCommand(id);
@@ -297,14 +298,14 @@ bool COutputFrame::OnUpdateCommand(CCmdUI& ui)
     case ID_VARBUTTONS:
         ui.SetCheck(CurrentPage() && CurrentPage()->Page().VarButtons());
         return true;
+    case ID_AXIS_SETTINGS:
+        ui.Enable(CurrentPage() && !CurrentPage()->Page().TableMode() && CGraphPageWnd::axisSettings);
+        return true;
     case ID_DISCARD_LAST:
     case ID_DISCARD_ALL:
         ui.Enable(!runs.empty());
         return true;
     case ID_DUPLICATE:
-        return true;
-    case ID_AXIS_SETTINGS:
-        ui.Enable(CurrentPage() && !CurrentPage()->Page().TableMode());
         return true;
     default:
         return false;

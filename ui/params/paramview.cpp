@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <algorithm>
 #include <cstdio>
 
 #include "app/fields.h"
@@ -75,7 +76,7 @@ QString IMethItem::Text() const
     return m ? QString::fromLatin1(m->title) : QString();
 }
 
-CParamList::CParamList(QWidget* parent) : QListWidget(parent)
+CParamList::CParamList(CVelmoraDoc& doc, QWidget* parent) : QListWidget(parent), doc(doc)
 {
     setObjectName("1017");
     setItemDelegate(new ParamDelegate(this));
@@ -86,13 +87,19 @@ CParamList::CParamList(QWidget* parent) : QListWidget(parent)
 const CVelmoraDoc::ParamDefault* CParamList::Row(int row) const
 {
     const QListWidgetItem* it = item(row);
-    return it ? static_cast<const CVelmoraDoc::ParamDefault*>(it->data(kParamRole).value<void*>()) : nullptr;
+    if (!it)
+        return nullptr;
+    const int index = it->data(kParamRole).toInt();
+    const std::vector<CVelmoraDoc::ParamDefault>& all = doc.ParameterDefaults();
+    auto p = std::lower_bound(all.begin(), all.end(), index,
+                              [](const CVelmoraDoc::ParamDefault& d, int i) { return d.index < i; });
+    return p != all.end() && p->index == index ? &*p : nullptr;
 }
 
 void CParamList::AddRow(const CVelmoraDoc::ParamDefault* p)
 {
     auto* it = new QListWidgetItem(this);
-    it->setData(kParamRole, QVariant::fromValue(static_cast<void*>(const_cast<CVelmoraDoc::ParamDefault*>(p))));
+    it->setData(kParamRole, p->index);
 }
 
 QString CParamList::Mark(int row) const
@@ -112,7 +119,8 @@ void CParamList::ComputeColumns()
     const QFontMetrics fm(font());
     int widest = 0;
     for (int i = 0; i < count(); ++i)
-        widest = std::max(widest, fm.horizontalAdvance(ParamName(Row(i)->sym)));
+        if (const CVelmoraDoc::ParamDefault* p = Row(i))
+            widest = std::max(widest, fm.horizontalAdvance(ParamName(p->sym)));
     column[0] = widest + fm.horizontalAdvance("m");
     column[1] = column[0] + fm.horizontalAdvance("* ");
     column[2] = column[1] + fm.horizontalAdvance("-");
@@ -130,7 +138,7 @@ CParamView::CParamView(CVelmoraDoc& doc, QWidget* parent) : QWidget(parent), doc
     reset->setObjectName("1018");
     edit = new QLineEdit(this);
     edit->setObjectName("1016");
-    list = new CParamList(this);
+    list = new CParamList(doc, this);
     auto* grid = new QGridLayout(this);
     grid->addWidget(run, 0, 0);
     grid->addWidget(methods, 0, 1);
@@ -259,7 +267,8 @@ void CParamView::OnMethodChange()
 void CParamView::OnParamChanged(symbol* param)
 {
     for (int i = 0; i < list->count(); ++i) {
-        if (list->Row(i)->sym != param)
+        const CVelmoraDoc::ParamDefault* p = list->Row(i);
+        if (!p || p->sym != param)
             continue;
         if (i == selected)
             ShowSelection();   // the edit keeps what the user is typing
@@ -290,6 +299,8 @@ std::string CParamView::ParameterText() const
     std::string text;
     for (int i = 0; i < list->count(); ++i) {
         const CVelmoraDoc::ParamDefault* p = list->Row(i);
+        if (!p)
+            continue;
         text += SymbolDisplayName(p->sym) + "\t" + FormatNumber(p->sym->param(), 6) + "\n";
     }
     return text;

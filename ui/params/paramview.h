@@ -27,7 +27,9 @@ public:
 class CParamList : public QListWidget {
     Q_OBJECT
 public:
-    explicit CParamList(QWidget* parent);
+    CParamList(CVelmoraDoc& doc, QWidget* parent);
+    // The row's parameter default, looked up by symbol index so that a row never points into
+    // records a recompile replaced; null when the model no longer has it.
     const CVelmoraDoc::ParamDefault* Row(int row) const;
     void AddRow(const CVelmoraDoc::ParamDefault* p);
     // What a row shows: "*" when the present value differs bit for bit from the compiled one,
@@ -37,6 +39,9 @@ public:
     // Mark column, negative-value column, other-value column, from the list's font.
     void ComputeColumns();
     int column[3] = {0, 0, 0};
+
+private:
+    CVelmoraDoc& doc;
 };
 
 class CParamView : public QWidget, public CCmdTarget {

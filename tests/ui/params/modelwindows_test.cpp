@@ -6,6 +6,9 @@
 #include "doc/docframes.h"
 #include "doc/equationframe.h"
 #include "frame/mainframe.h"
+#include "graphwin/graphpagewnd.h"
+#include "graphwin/outputframe.h"
+#include "app/outputview.h"
 #include "resource.h"
 
 namespace {
@@ -74,9 +77,13 @@ TEST_F(ModelWindowsTest, SliderBarFollowsTheParameterAndKeepsItsPlace)
     Quit();
 }
 
-TEST_F(ModelWindowsTest, TwelvePointBoldReachesTheEquationsWindow)
+TEST_F(ModelWindowsTest, TwelvePointBoldReachesTheEquationsWindowAndEveryGraphWindow)
 {
     StartWith("k = 2\n");
+    ASSERT_TRUE(Doc()->EnsureCompiled(false));
+    auto* a = dynamic_cast<COutputFrame*>(Doc()->Windows()->CreateGraphWindow(TagRect(), true));
+    auto* b = dynamic_cast<COutputFrame*>(Doc()->Windows()->CreateGraphWindow(TagRect(), true));
+    ASSERT_TRUE(a && b);
     FontSpec f = Doc()->modelFont;
     f.height = 240;
     f.bold = true;
@@ -84,6 +91,11 @@ TEST_F(ModelWindowsTest, TwelvePointBoldReachesTheEquationsWindow)
     const QFont font = Frames()->EquationsFrame()->View()->font();
     EXPECT_EQ(font.pointSize(), 12);
     EXPECT_TRUE(font.bold());
+    for (COutputFrame* w : {a, b}) {
+        const FontSpec& title = w->CurrentPage()->Page().GetPlot().titleFont;
+        EXPECT_EQ(title.height, 240);
+        EXPECT_EQ(title.face, f.face);
+    }
     Quit();
 }
 

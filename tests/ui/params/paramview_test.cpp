@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <fstream>
 #include <sstream>
@@ -222,10 +223,10 @@ TEST_F(ParamViewTest, CopyAndSaveGiveOneLinePerListedParameter)
     ASSERT_TRUE(w.view->OnCommand(ID_EDIT_COPY));
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), expected);
 
-    char dir[] = "/tmp/paramsXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
     std::string offered;
-    const std::string path = std::string(dir) + "/out.txt";
+    const std::string path = dir.filePath("out.txt").toStdString();
     CParamView::chooseSaveFile = [&](QWidget*, const std::string& name) {
         offered = name;
         return path;
@@ -237,8 +238,25 @@ TEST_F(ParamViewTest, CopyAndSaveGiveOneLinePerListedParameter)
     std::stringstream saved;
     saved << in.rdbuf();
     EXPECT_EQ(saved.str(), expected);
-    std::remove(path.c_str());
-    rmdir(dir);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ParamViewTest, RowsNeverPointIntoReplacedRecords)
+{
+    ParamWindow w(kDecayModel, IMETH_EULER);
+    // A recompile replaces the parameter defaults; the list is refilled only afterwards.
+    w.windows->view = nullptr;
+    w.doc.editorEquations.text = "a = 1\r\nb = 2\r\n" + w.doc.editorEquations.text;
+    ASSERT_TRUE(w.doc.CompileModel(false));
+    for (int i = 0; i < w.view->List()->count(); ++i)
+        if (const CVelmoraDoc::ParamDefault* p = w.view->List()->Row(i))
+            EXPECT_EQ(p, w.doc.FindParameterDefault(p->sym->name));
+    w.windows->view = w.view;
+    w.view->Refill();
+    EXPECT_NE(w.view->ParameterText().find("a\t1\nb\t2\n"), std::string::npos);
 }
 
 }  // namespace
