@@ -121,6 +121,8 @@ void CGraphPageWnd::EnsureVarButtons()
         return;
     varBar = new ToolBarEx(this);
     varBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // A shown variable's button reads as pressed.
+    varBar->setStyleSheet("QToolBar { border: 0px; } QToolButton:checked { background: white; border: 1px solid gray; }");
     const std::vector<YVarID>& ys = Page().YVariables();
     for (size_t i = 0; i < ys.size(); ++i) {
         std::string name;
