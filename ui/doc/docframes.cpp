@@ -99,6 +99,9 @@ void CDocFrames::TakeEquations()
 
 void CDocFrames::TitleChanged()
 {
+    for (CGraphWindow* g : doc.GraphWindows())
+        if (COutputFrame* f = dynamic_cast<COutputFrame*>(g))
+            f->OnUpdateFrameTitle();
     if (equations)
         equations->OnUpdateFrameTitle();
     if (notesFrame)

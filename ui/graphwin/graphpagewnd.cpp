@@ -121,6 +121,8 @@ void CGraphPageWnd::EnsureVarButtons()
         return;
     varBar = new ToolBarEx(this);
     varBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // A shown variable's button reads as pressed.
+    varBar->setStyleSheet("QToolBar { border: 0px; } QToolButton:checked { background: white; border: 1px solid gray; }");
     const std::vector<YVarID>& ys = Page().YVariables();
     for (size_t i = 0; i < ys.size(); ++i) {
         std::string name;
@@ -404,6 +406,11 @@ void CGraphPageWnd::mouseDoubleClickEvent(QMouseEvent* e)
     }
     const DrawRect& in = Page().GetPlot().InnerRect();
     const bool inInner = p.x >= in.left && p.x < in.right && p.y >= in.top && p.y < in.bottom;
-    if (axisSettings)
-        axisSettings(Page(), inInner ? 0 : 1);
+    AxisSettings(inInner ? 0 : 1);
+}
+
+void CGraphPageWnd::AxisSettings(int pageIndex)
+{
+    if (!Page().TableMode() && axisSettings)
+        axisSettings(Page(), pageIndex);
 }

@@ -40,7 +40,9 @@ public:
     // The page as the next paint shows it, with band and marker.
     QImage Render();
 
-    // The axis settings sheet (0 Scales, 1 Labels), supplied by the sheet's window.
+    // The axis settings sheet on page 0 (Scales) or 1 (Labels), -1 the page shown last.
+    void AxisSettings(int pageIndex);
+    // The sheet, installed by the program at start-up.
     static std::function<void(COutputView&, int)> axisSettings;
 
     // COutputViewHost.

@@ -79,6 +79,14 @@ void COutputFrame::DetachFromDocument()
         return;
     odoc->RemoveWindow(this);
     detached = true;
+    // The pages read the document while they go: they go now.
+    setWidget(nullptr);
+    delete tab;
+    tab = nullptr;
+    views.clear();
+    progressViews.clear();
+    progressRuns.clear();
+    runs.clear();
     DetachAndDestroy();
 }
 
@@ -277,8 +285,7 @@ bool COutputFrame::OnCommand(int id)
         return true;
     case ID_AXIS_SETTINGS:
         if (CGraphPageWnd* p = CurrentPage())
-            if (!p->Page().TableMode() && CGraphPageWnd::axisSettings)
-                CGraphPageWnd::axisSettings(p->Page(), -1);   // the page shown last
+            p->AxisSettings(-1);   // the page shown last
         return true;
     default:
         return tab && tab->OnCommand(id);

@@ -49,7 +49,7 @@ public:
 class COutputFrame : public CChildFrame, public GraphWindow, public COutputWindow {
     Q_OBJECT
 public:
-    enum { ID_VARBUTTONS = 32808, ID_DISCARD_LAST = 32814, ID_DISCARD_ALL = 32815, ID_DUPLICATE = 32858 };
+    enum { ID_VARBUTTONS = 32808, ID_DISCARD_LAST = 32814, ID_DISCARD_ALL = 32815, ID_DUPLICATE = 32858, ID_AXIS_SETTINGS = 32823 };
 
     // A new window of the document at rect (empty: default place); shown and activated when
     // asked. It joins the document's list of graph windows.

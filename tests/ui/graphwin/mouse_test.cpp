@@ -3,6 +3,7 @@
 
 #include "app/graphwin/readout.h"
 #include "graphwin_fixture.h"
+#include "controls/toolbarex.h"
 #include "platform/draw_qt.h"
 
 using namespace graphwin_test;
@@ -381,4 +382,50 @@ TEST_F(MouseTest, InitialConditionsFromAPointStartARun)
     v.SetYVariables({YVarID(new DatID(&d->datasets, id))});
     page->GetReadout().Reset();
     EXPECT_FALSE(page->GetReadout().PickInitialConditions(false, d));
+}
+
+TEST_F(MouseTest, VariableButtonsWithShiftAndCtrl)
+{
+    CGraphPageWnd* page = RunDecay();
+    COutputView& v = page->Page();
+    ToolBarEx* bar = page->VarButtons();
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(bar->actions().size(), 3);
+    auto click = [&](int i, Qt::KeyboardModifiers mods) {
+        QWidget* b = bar->widgetForAction(bar->actions()[i]);
+        ASSERT_TRUE(b);
+        QTest::mouseClick(b, Qt::LeftButton, mods);
+    };
+    // A plain click hides x; a Shift-click on the hidden x shows it on the right axis.
+    click(1, Qt::NoModifier);
+    EXPECT_FALSE(v.YVariables()[1].shown);
+    EXPECT_EQ(window->Title(), "Run 1: x', y vs. TIME");
+    click(1, Qt::ShiftModifier);
+    EXPECT_TRUE(v.YVariables()[1].shown);
+    EXPECT_TRUE(v.YVariables()[1].right);
+    // Shift on a shown variable keeps it shown and moves it back; Ctrl keeps it shown.
+    bar = page->VarButtons();
+    click(1, Qt::ShiftModifier);
+    EXPECT_TRUE(v.YVariables()[1].shown);
+    EXPECT_FALSE(v.YVariables()[1].right);
+    bar = page->VarButtons();
+    click(2, Qt::ControlModifier);
+    EXPECT_TRUE(v.YVariables()[2].shown);
+    EXPECT_TRUE(bar->actions()[2]->isChecked());
+    EXPECT_TRUE(doc->modified);
+    // The toggle takes the buttons away and gives the plot their room.
+    const int before = v.PlotArea().bottom;
+    window->OnCommand(COutputFrame::ID_VARBUTTONS);
+    EXPECT_FALSE(page->VarButtons());
+    EXPECT_GT(v.PlotArea().bottom, before);
+}
+
+TEST_F(MouseTest, AxisSettingsCommandReopensTheLastPage)
+{
+    RunDecay();
+    std::vector<int> opened;
+    CGraphPageWnd::axisSettings = [&](COutputView&, int p) { opened.push_back(p); };
+    window->OnCommand(COutputFrame::ID_AXIS_SETTINGS);
+    CGraphPageWnd::axisSettings = nullptr;
+    EXPECT_EQ(opened, std::vector<int>{-1});
 }

@@ -151,3 +151,49 @@ TEST_F(GraphWinTest, DecayModelRunGivesOneCaptionedWindow)
     EXPECT_EQ(names, (QStringList{"x'", "x", "y"}));
     EXPECT_EQ(w->CurrentPage()->Page().GetPlot().Curves().size(), 3u);
 }
+
+TEST_F(GraphWinTest, RunsOfASequenceShowAtOnceAndGoWhenCommitted)
+{
+    GraphDoc* d = Doc(Decay);
+    ASSERT_TRUE(d->StartSingleRun());
+    Settle();
+    COutputFrame* w = d->Window(0);
+    COutputView& page = w->CurrentPage()->Page();
+    RCPtr<::Run> shown = w->Runs()[0];
+    w->Discard(true);
+    ASSERT_TRUE(page.GetPlot().Curves().empty());
+    w->ShowRun(shown.get());
+    EXPECT_TRUE(page.RunInProgress());
+    EXPECT_EQ(page.GetPlot().Curves().size(), 3u);
+    w->SetLock(true);
+    w->ShowRun(shown.get());   // a locked window draws nothing more
+    EXPECT_EQ(page.GetPlot().Curves().size(), 3u);
+    w->SetLock(false);
+    w->CommitRuns({shown});
+    EXPECT_FALSE(page.RunInProgress());
+    EXPECT_EQ(page.GetPlot().Curves().size(), 3u);
+    EXPECT_EQ(Numbers(w), std::vector<int>{1});
+}
+
+TEST_F(GraphWinTest, TitleFollowsThePageShownAndItsFftMode)
+{
+    GraphDoc* d = Doc(Decay);
+    ASSERT_TRUE(d->StartSingleRun());
+    Settle();
+    COutputFrame* w = d->Window(0);
+    COutputTab* t = w->Tab();
+    t->OnCommand(COutputTab::ID_NEWPAGE);
+    t->OnCommand(COutputTab::ID_FFT);
+    EXPECT_EQ(w->Title(), "Run 1: x', x, y vs. FREQ");
+    std::vector<YVarID> none = w->CurrentPage()->Page().YVariables();
+    for (YVarID& y : none)
+        y.shown = false;
+    w->CurrentPage()->Page().SetYVariables(none);
+    w->UpdateTitle();
+    EXPECT_EQ(w->Title(), "Run 1: ? vs. FREQ");
+    d->modified = false;
+    t->Bar()->setCurrentIndex(0);   // a click on the tab
+    EXPECT_EQ(t->CurrentIndex(), 0);
+    EXPECT_TRUE(d->modified);
+    EXPECT_EQ(w->Title(), "Run 1: x', x, y vs. TIME");
+}

@@ -1,53 +1,60 @@
-// A graph window in an MDI area after a run, kept on the screen for a look (run by hand with
-// VELMORA_SHOT set to an image path, under a real display).
+// The program after a run of a model, kept for a look: run by hand under a real display with
+// VELMORA_SHOT set to an image path (VELMORA_SHOT_READOUT also tracks a readout point).
 #include <QGuiApplication>
-#include <QMainWindow>
 #include <QMdiArea>
 #include <QScreen>
 #include <QThread>
 
-#include "graphwin_fixture.h"
-
-using namespace graphwin_test;
+#include "app/run/rundoc.h"
+#include "app/thread.h"
+#include "app_fixture.h"
+#include "frame/mainframe.h"
+#include "graphwin/graphpagewnd.h"
+#include "graphwin/outputframe.h"
+#include "graphwin/outputtab.h"
 
 namespace {
 
-class MdiDoc : public GraphDoc {
-public:
-    MdiDoc(const std::string& text, QMdiArea* area) : GraphDoc(text), area(area) {}
-    QMdiArea* MdiArea() override { return area; }
-    QMdiArea* area;
-};
+using ScreenshotTest = AppFixture;
 
 }
 
-TEST_F(GraphWinTest, DISABLED_Screenshot)
+TEST_F(ScreenshotTest, DISABLED_GraphWindowAfterARun)
 {
     const QByteArray path = qgetenv("VELMORA_SHOT");
     ASSERT_FALSE(path.isEmpty());
-    QMainWindow main;
-    QMdiArea* area = new QMdiArea;
-    main.setCentralWidget(area);
-    main.resize(900, 640);
-    main.show();
-    MdiDoc doc("METHOD RK4\nSTOPTIME = 10\nDT = 0.02\nx' = -x\nINIT x = 1\ny = 1 - x\n", area);
-    ASSERT_TRUE(doc.StartSingleRun());
-    Settle();
-    ASSERT_EQ(doc.OutputWindows().size(), 1u);
-    COutputFrame* w = dynamic_cast<COutputFrame*>(doc.OutputWindows()[0]);
-    w->setGeometry(10, 10, 820, 560);
+    WriteFile("decay.txt", "METHOD RK4\r\nSTOPTIME = 10\r\nDT = 0.02\r\nx' = -x\r\nINIT x = 1\r\ny = 1 - x\r\n");
+    ASSERT_TRUE(Start({QString::fromStdString(Home() + "decay.txt")}));
+    CVelmoraDoc* doc = app->DocTemplate().Documents()[0];
+    app->MainFrame()->setGeometry(0, 0, 790, 700);
+    app->MainFrame()->show();
+    ASSERT_TRUE(app->MainFrame()->RouteCommand(32774));
+    for (int i = 0; i < 500 && (doc->GraphWindows().empty() || doc->GraphWindows()[0]->LastRunNumber() == 0 ||
+                                !app->Worker()->isIdle());
+         ++i) {
+        app->Worker()->waitIdle(20);
+        Flush();
+        app->OnIdle(0);
+    }
+    ASSERT_EQ(doc->GraphWindows().size(), 1u);
+    COutputFrame* w = dynamic_cast<COutputFrame*>(doc->GraphWindows()[0]);
+    w->setGeometry(10, 10, 740, 520);
+    w->raise();
     if (qEnvironmentVariableIsSet("VELMORA_SHOT_READOUT")) {
         w->Tab()->OnCommand(COutputTab::ID_READOUT);
         CGraphPageWnd* page = w->CurrentPage();
+        page->Render();
         const DrawRect& r = page->Page().GetPlot().DataRect();
-        page->GetReadout().Track(DrawPoint{(r.left + r.right) / 3, (r.top + r.bottom) / 2});
+        page->GetReadout().Track(DrawPoint{r.left + (r.right - r.left) / 5, r.top + (r.bottom - r.top) / 3});
+        w->RepaintReadout();
+        page->update();
     }
     for (int i = 0; i < 30; ++i) {
-        QApplication::processEvents();
+        Flush();
         QThread::msleep(20);
     }
     const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
     ASSERT_TRUE(shot.save(QString::fromLocal8Bit(path)));
-    while (!doc.OutputWindows().empty())
-        delete dynamic_cast<COutputFrame*>(doc.OutputWindows().front());
+    answer = IDOK;
+    Quit();
 }
