@@ -88,32 +88,12 @@ public:
         list.insert(list.begin(), w);
     }
     void SetRunning(bool on) override { runningFlag = on; }
-    bool GetSeries(symbol* p, SeriesSpec& spec, bool& current) override
-    {
-        auto it = series.find(p);
-        if (it == series.end())
-            return false;
-        spec = it->second;
-        current = hasCurrent && currentSeries == p;
-        return true;
-    }
-    void SetSeries(symbol* p, const SeriesSpec& spec, bool makeCurrent) override
-    {
-        series[p] = spec;
-        if (makeCurrent) {
-            hasCurrent = true;
-            currentSeries = p;
-        }
-    }
-    bool HasCurrentSeries() const override { return hasCurrent; }
-    symbol* CurrentSeriesParameter() const override { return hasCurrent ? currentSeries : nullptr; }
+    bool GetSeries(symbol* p, SeriesSpec& spec, bool& current) override { return series.Get(p, spec, current); }
+    void SetSeries(symbol* p, const SeriesSpec& spec, bool makeCurrent) override { series.Set(p, spec, makeCurrent); }
+    bool HasCurrentSeries() const override { return series.HasCurrent(); }
+    symbol* CurrentSeriesParameter() const override { return series.CurrentParameter(); }
     int GetBatchMode() override { return batchMode; }
-    void ClearSeries()
-    {
-        series.clear();
-        hasCurrent = false;
-        currentSeries = nullptr;
-    }
+    void ClearSeries() { series.Clear(); }
     void EnableRunInput(bool enable) override { runInput = enable; }
     void RefreshParameter(symbol* s) override { refreshed.push_back(s); }
 
@@ -143,9 +123,7 @@ public:
     std::vector<std::unique_ptr<TestWindow>> windows;
     std::vector<CGraphWindow*> list;
     bool runningFlag = false;
-    std::map<symbol*, SeriesSpec> series;
-    symbol* currentSeries = nullptr;
-    bool hasCurrent = false;
+    SeriesTable series;
     int batchMode = 0;
 };
 
