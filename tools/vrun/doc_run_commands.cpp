@@ -174,19 +174,13 @@ run_options ParseRunArgs(const std::vector<std::string>& args)
                 if (!n.empty())
                     o.vars.push_back(n);
         } else if (a == "--dataset") {
-            const std::string v = value();
-            const size_t eq = v.find('=');
-            if (eq == std::string::npos || eq == 0 || eq + 1 == v.size())
-                throw usage_error{"--dataset takes NAME=FILE"};
-            o.datasets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+            o.datasets.push_back(parse_dataset(value()));
         } else if (a == "--plugin") {
             o.plugins.push_back(value());
         } else if (a == "--locale") {
-            const std::string v = value();
-            if (v.size() != 2)
-                throw usage_error{"--locale takes two characters: decimal point and list separator"};
+            const auto chars = parse_locale(value());
             o.hasLocale = true;
-            o.loc = {v[0], v[1]};
+            o.loc = {chars.first, chars.second};
         } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
             throw usage_error{"unknown option " + a};
         } else if (o.file.empty()) {
