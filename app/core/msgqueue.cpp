@@ -51,16 +51,7 @@ void MessageQueue::DispatchMessages()
             break;
         // A failing message is reported as an error message would be, and the queue goes on.
         std::string failure;
-        bool failed = false;
-        try {
-            msg->execute();
-        } catch (const std::exception& e) {
-            failed = true;
-            failure = e.what();
-        } catch (...) {
-            failed = true;
-            failure = "unknown error";
-        }
+        const bool failed = !RunReportingFailure([msg] { msg->execute(); }, failure);
         delete msg;
         if (failed) {
             try {
@@ -69,6 +60,19 @@ void MessageQueue::DispatchMessages()
             }
         }
     }
+}
+
+bool RunReportingFailure(const std::function<void()>& work, std::string& failure)
+{
+    try {
+        work();
+        return true;
+    } catch (const std::exception& e) {
+        failure = e.what();
+    } catch (...) {
+        failure = "unknown error";
+    }
+    return false;
 }
 
 void MessageQueue::PurgeMessages(CVelmoraDoc* doc)

@@ -102,16 +102,7 @@ void Thread::Loop()
         // An exception a process does not catch itself ends the job like a normal end and
         // reaches the user as an error message.
         std::string failure;
-        bool failed = false;
-        try {
-            p->run();
-        } catch (const std::exception& e) {
-            failed = true;
-            failure = e.what();
-        } catch (...) {
-            failed = true;
-            failure = "unknown error";
-        }
+        const bool failed = !RunReportingFailure([p] { p->run(); }, failure);
         {
             std::lock_guard<std::mutex> g(deleteLock);
             delete p;

@@ -2,6 +2,10 @@
 #include "app/doc/doctemplate.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/strings.h"
 
 CVelmoraDocTemplate::CVelmoraDocTemplate(WindowFactory f) : factory(std::move(f)) {}
 
@@ -32,6 +36,21 @@ void CVelmoraDocTemplate::RemoveDocument(CVelmoraDoc* doc)
 void CVelmoraDocTemplate::SetDefaultTitle(CVelmoraDoc* doc)
 {
     doc->SetTitle(std::string(DocName()) + std::to_string(++untitledCount));
+}
+
+const char* CVelmoraDocTemplate::DocString(int index)
+{
+    static const std::vector<std::string> parts = [] {
+        std::vector<std::string> out(1);
+        for (const char* c = LoadAppString(129); *c; ++c) {
+            if (*c == '\n')
+                out.emplace_back();
+            else
+                out.back() += *c;
+        }
+        return out;
+    }();
+    return index >= 0 && index < static_cast<int>(parts.size()) ? parts[static_cast<size_t>(index)].c_str() : "";
 }
 
 bool CVelmoraDocTemplate::Contains(const CVelmoraDoc* doc) const

@@ -296,21 +296,12 @@ symbol* CVelmoraDoc::FindParameter(const std::string& name)
 
 bool CVelmoraDoc::GetSeries(symbol* param, SeriesSpec& spec, bool& current)
 {
-    auto it = series.find(param);
-    if (it == series.end())
-        return false;
-    spec = it->second;
-    current = hasCurrentSeries && currentSeries == param;
-    return true;
+    return series.Get(param, spec, current);
 }
 
 void CVelmoraDoc::SetSeries(symbol* param, const SeriesSpec& spec, bool makeCurrent)
 {
-    series[param] = spec;
-    if (makeCurrent) {
-        currentSeries = param;
-        hasCurrentSeries = true;
-    }
+    series.Set(param, spec, makeCurrent);
 }
 
 void CVelmoraDoc::SetCurveFit(const CurveFitInfo& info)
@@ -353,9 +344,7 @@ GraphWindowRecord* CVelmoraDoc::CreateGraphWindow(const TagRect& rect)
 void CVelmoraDoc::ClearModelSettings()
 {
     sliders.clear();
-    series.clear();
-    currentSeries = nullptr;
-    hasCurrentSeries = false;
+    series.Clear();
     if (bvp) {
         bvp->conditions.clear();
         bvp->unknowns.clear();

@@ -3,19 +3,9 @@
 
 #include <unordered_map>
 
+#include "draw/lebytes.h"
+
 namespace {
-
-void Put16(QByteArray& out, uint32_t v)
-{
-    out.append(static_cast<char>(v & 0xFF));
-    out.append(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void Put32(QByteArray& out, uint32_t v)
-{
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
 
 void EncodeRow(QByteArray& out, const uint8_t* row, int width)
 {

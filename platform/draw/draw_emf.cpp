@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "draw/lebytes.h"
+
 namespace {
 
 // ORDER EmrType: record types of the format.
@@ -52,18 +54,6 @@ constexpr uint32_t FillSlot = 4;
 constexpr uint16_t HandleCount = 5;
 
 constexpr int HeaderSize = 108;
-
-void Put16(QByteArray& out, uint32_t v)
-{
-    out.append(static_cast<char>(v & 0xFF));
-    out.append(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void Put32(QByteArray& out, uint32_t v)
-{
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
 
 void PutInt(QByteArray& out, int v) { Put32(out, static_cast<uint32_t>(v)); }
 

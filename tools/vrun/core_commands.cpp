@@ -27,9 +27,8 @@ namespace {
 
 tokenizer::locale ParseLocale(const std::string& v)
 {
-    if (v.size() != 2)
-        throw usage_error{"--locale takes two characters: decimal point and list separator"};
-    return {v[0], v[1]};
+    const auto chars = parse_locale(v);
+    return {chars.first, chars.second};
 }
 
 std::string NextValue(const std::vector<std::string>& args, size_t& i)

@@ -28,7 +28,7 @@
 #include "app/doc/headlesswindows.h"
 #include "app/doc/velmoradoc.h"
 #include "app/msgqueue.h"
-#include "app/run/graphwindow.h"
+#include "app/run/headlessgraph.h"
 #include "app/run/processes.h"
 #include "app/run/runprogress.h"
 #include "app/run/series.h"
@@ -174,19 +174,13 @@ run_options ParseRunArgs(const std::vector<std::string>& args)
                 if (!n.empty())
                     o.vars.push_back(n);
         } else if (a == "--dataset") {
-            const std::string v = value();
-            const size_t eq = v.find('=');
-            if (eq == std::string::npos || eq == 0 || eq + 1 == v.size())
-                throw usage_error{"--dataset takes NAME=FILE"};
-            o.datasets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+            o.datasets.push_back(parse_dataset(value()));
         } else if (a == "--plugin") {
             o.plugins.push_back(value());
         } else if (a == "--locale") {
-            const std::string v = value();
-            if (v.size() != 2)
-                throw usage_error{"--locale takes two characters: decimal point and list separator"};
+            const auto chars = parse_locale(value());
             o.hasLocale = true;
-            o.loc = {v[0], v[1]};
+            o.loc = {chars.first, chars.second};
         } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
             throw usage_error{"unknown option " + a};
         } else if (o.file.empty()) {
@@ -263,34 +257,15 @@ void PrintRun(const Run& r)
 }
 
 // Keeps every run it is given and prints it when it arrives (again when Continue replaced it).
-class StandInWindow : public GraphWindow {
+class StandInWindow : public CHeadlessGraphWindow {
 public:
-    explicit StandInWindow(CVelmoraDoc& d) : GraphWindow(&d), doc(d)
+    explicit StandInWindow(CVelmoraDoc& d) : CHeadlessGraphWindow(&d), doc(d)
     {
         overlay = true;
         x.reset(new SymID(&d.GetModel()->symbols[model::SS_TIME]));
     }
-    // The stored record's page operations: nothing to store.
-    TagRect GetPlacementRect() override { return TagRect{}; }
-    int PageCount() override { return 1; }
-    void SavePage(TagWriter&, int, int) override {}
-    bool GetOrAddPage(int page) override { return page == 0; }
-    void LoadPage(const TagReader&, int, int) override {}
-    int ShownPage() override { return 0; }
-    void SelectPage(int) override {}
-    bool IsVisible() override { return true; }
-    void ShowFirstTime() override {}
-    const VarID* PageXVariable(int) const override { return x.get(); }
-    const std::vector<YVarID>& PageYVariables(int) const override { return y; }
-    void SetFirstPageYVariables(const std::vector<YVarID>& vars) override { y = vars; }
     GraphWindow* Duplicate(bool) override { return nullptr; }
     void Activate() override { doc.ActivateOutputWindow(this); }
-    bool CanClose() override { return true; }
-    int CountShown(int, const std::vector<const VarID*>&) const override { return 0; }
-    void AddVariables(int, const std::vector<const VarID*>&) override {}
-    void ShowPage(int) override {}
-    void UpdateDataset(int) override {}
-    void Redraw() override {}
     void OnRunsChanged() override
     {
         if (runs.size() == printed && !runs.empty() && runs.back().get() != lastPrinted) {
@@ -305,8 +280,6 @@ public:
     }
 
     CVelmoraDoc& doc;
-    std::unique_ptr<VarID> x;
-    std::vector<YVarID> y;
     size_t printed = 0;
     const Run* lastPrinted = nullptr;
 };

@@ -70,11 +70,9 @@ options parse_args(const char* command, const std::vector<std::string>& args)
             o.flags = static_cast<int>(n);
             o.has_flags = true;
         } else if (a == "--locale") {
-            std::string v = value();
-            if (v.size() != 2)
-                throw usage_error{"--locale takes two characters: decimal point and list separator"};
+            const auto chars = parse_locale(value());
             o.has_locale = true;
-            o.loc = {v[0], v[1]};
+            o.loc = {chars.first, chars.second};
         } else if (a == "--interpreted" || a == "--fast") {
             if (o.execution)
                 throw usage_error{"--interpreted and --fast exclude each other"};
@@ -85,11 +83,7 @@ options parse_args(const char* command, const std::vector<std::string>& args)
                 if (!name.empty())
                     o.vars.push_back(name);
         } else if (a == "--dataset") {
-            const std::string v = value();
-            const size_t eq = v.find('=');
-            if (eq == std::string::npos || eq == 0 || eq + 1 == v.size())
-                throw usage_error{"--dataset takes NAME=FILE"};
-            o.datasets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+            o.datasets.push_back(parse_dataset(value()));
         } else if (a == "--plugin") {
             o.plugins.push_back(value());
         } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {

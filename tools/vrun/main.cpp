@@ -52,6 +52,21 @@ std::string read_file(const std::string& path)
     return s.str();
 }
 
+std::pair<char, char> parse_locale(const std::string& value)
+{
+    if (value.size() != 2)
+        throw usage_error{"--locale takes two characters: decimal point and list separator"};
+    return {value[0], value[1]};
+}
+
+std::pair<std::string, std::string> parse_dataset(const std::string& value)
+{
+    const size_t eq = value.find('=');
+    if (eq == std::string::npos || eq == 0 || eq + 1 == value.size())
+        throw usage_error{"--dataset takes NAME=FILE"};
+    return {value.substr(0, eq), value.substr(eq + 1)};
+}
+
 }
 
 int main(int argc, char** argv)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vrun {
@@ -23,5 +24,9 @@ struct command {
 
 std::vector<std::string> split(const std::string& text, char sep);
 std::string read_file(const std::string& path);   // usage_error when it cannot be opened
+// The value of --locale: its two characters, decimal point and list separator.
+std::pair<char, char> parse_locale(const std::string& value);
+// The value of --dataset: NAME=FILE, both non-empty, split at the first '='.
+std::pair<std::string, std::string> parse_dataset(const std::string& value);
 
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "app/doc/doctemplate.h"
+#include "platform/strings.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ bool RegisterShellFileTypes(const std::string& program)
     const QByteArray entry =
         QString("[Desktop Entry]\n"
                 "Type=Application\n"
-                "Name=Corvalen Velmora\n"
+                "Name=%5\n"
                 "Comment=%1\n"
                 "Exec=%2 --open %f\n"
                 "MimeType=%3;\n"
@@ -62,7 +63,7 @@ bool RegisterShellFileTypes(const std::string& program)
                 "Categories=Science;Education;\n"
                 "X-Velmora-FileType=%4\n")
             .arg(CVelmoraDocTemplate::RegFileTypeName(), QuoteExec(QString::fromStdString(program)), kMimeType,
-                 CVelmoraDocTemplate::RegFileTypeId())
+                 CVelmoraDocTemplate::RegFileTypeId(), LoadAppString(128))
             .toUtf8();
     const QByteArray mime =
         QString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

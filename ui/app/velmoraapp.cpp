@@ -310,8 +310,8 @@ bool CVelmoraApp::SaveModifiedPrompt(CVelmoraDoc* doc)
     std::string path = doc->GetPathName();
     if (path.empty()) {
         path = chooseFile ? chooseFile(true, title)
-                          : QFileDialog::getSaveFileName(mainFrame, "Save As", QString::fromStdString(title) + ".vlx",
-                                                         "Velmora Files (*.vlx)")
+                          : QFileDialog::getSaveFileName(mainFrame, "Save As", QString::fromStdString(title) + CVelmoraDocTemplate::FilterExt(),
+                                                         CVelmoraDocTemplate::FilterName())
                                 .toStdString();
         if (path.empty())
             return false;
@@ -460,7 +460,7 @@ bool CVelmoraApp::OnCommand(int id)
         const std::string path =
             chooseFile ? chooseFile(false, "Open")
                        : QFileDialog::getOpenFileName(mainFrame, "Open", QString(),
-                                                      "Velmora Files (*.vlx);;All Files (*)")
+                                                      QString(CVelmoraDocTemplate::FilterName()) + ";;All Files (*)")
                              .toStdString();
         if (!path.empty())
             OpenDocumentFileKind(&path, false);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "app/doc/doctemplate.h"
 #include "app/doc/docutil.h"
 #include "app/velmoraapp.h"
 #include "doc/equationframe.h"
@@ -369,7 +370,7 @@ bool CDocFrames::Save(bool askForPath)
         const std::string title = doc.GetTitle();
         path = app->chooseFile ? app->chooseFile(true, title)
                                : QFileDialog::getSaveFileName(mainFrame, "Save As", QString::fromStdString(title),
-                                                              "Velmora Files (*.vlx)")
+                                                              CVelmoraDocTemplate::FilterName())
                                      .toStdString();
         if (path.empty())
             return false;

@@ -25,9 +25,9 @@ namespace {
 const char* KindTitle(int kind)
 {
     switch (kind) {
-    case IDR_NOTES: return "Notes";
-    case IDR_EQUATION_HELP: return "Equation Help";
-    default: return "Equations";
+    case IDR_NOTES: return LoadAppString(IDR_NOTES);
+    case IDR_EQUATION_HELP: return LoadAppString(IDR_EQUATION_HELP);
+    default: return LoadAppString(IDR_EQUATIONS);
     }
 }
 

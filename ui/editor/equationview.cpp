@@ -25,6 +25,7 @@
 #include "frame/mainframe.h"
 #include "platform/events.h"
 #include "platform/msgbox.h"
+#include "platform/strings.h"
 #include "platform/text.h"
 #include "resource.h"
 
@@ -538,7 +539,7 @@ bool CEquationView::OnUpdateCommand(CCmdUI& ui)
     case ID_EDIT_CLEAR: ui.Enable(editable && selection); return true;
     case ID_EDIT_COPY:
         ui.Enable(selection);
-        ui.SetText(QStringLiteral("&Copy\tCtrl+C"));
+        ui.SetText(LoadAppString(312));
         return true;
     case ID_EDIT_PASTE: ui.Enable(editable && canInsertFromMimeData(QApplication::clipboard()->mimeData())); return true;
     case ID_EDIT_SELECT_ALL:

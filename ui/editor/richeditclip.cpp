@@ -77,10 +77,7 @@ int CRichEditCtrl::InsertStorage(const TWStorage& from, bool withRuns)
         ++wo;
     }
     w[st.size()] = wo;
-    t = FromWindows1252(st);
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(QChar('\r'), QChar('\n'));
-    t.replace(QChar(kObjectChar), QChar(' '));
+    t = EditorText(st);
     const int storedAdded = int(t.size() + t.count(QChar('\n')));
     int s, e;
     GetSel(s, e);

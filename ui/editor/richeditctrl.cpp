@@ -82,12 +82,18 @@ int CRichEditCtrl::ToStored(int widget) const
     return widget + document()->findBlock(widget).blockNumber();
 }
 
-void CRichEditCtrl::SetWindowText(const std::string& text)
+QString EditorText(const std::string& stored)
 {
-    QString t = FromWindows1252(text.size() > size_t(textLimit) ? text.substr(0, size_t(textLimit)) : text);
+    QString t = FromWindows1252(stored);
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QChar('\r'), QChar('\n'));
     t.replace(QChar(kObjectChar), QChar(' '));
+    return t;
+}
+
+void CRichEditCtrl::SetWindowText(const std::string& text)
+{
+    QString t = EditorText(text.size() > size_t(textLimit) ? text.substr(0, size_t(textLimit)) : text);
     QTextCursor c(document());
     c.select(QTextCursor::Document);
     c.setCharFormat(defaultFormat.ToCharFormat());

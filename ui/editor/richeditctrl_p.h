@@ -4,6 +4,7 @@
 
 #include <QTextDocumentFragment>
 #include <QTextFormat>
+#include <string>
 
 #include "app/fontspec.h"
 #include "platform/comole.h"
@@ -15,6 +16,9 @@ constexpr int kObjectType = QTextFormat::UserObject + 1;
 constexpr int kObjectIdProperty = QTextFormat::UserProperty + 10;
 constexpr char16_t kObjectChar = 0xFFFC;
 
+// Stored one-byte text as the control holds it: CR LF pairs and lone CRs become LF, object
+// characters that come with the text become spaces.
+QString EditorText(const std::string& stored);
 // The mask bits of the seven attributes in which two formats differ.
 uint32_t FontDifferences(const FontSpec& a, const FontSpec& b);
 // Rich text as paragraphs of formatted characters only: tables, lists and frames become

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,6 +17,8 @@
 #include "app/applocale.h"
 #include "platform/draw_dib.h"
 #include "platform/draw_qt.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -266,7 +267,7 @@ std::unique_ptr<PlotObjWindow> COutputViewWnd::CreateBoxWindow(PlotObj& box)
     return std::make_unique<CPlotObjWnd>(box, this, MeasureContext());
 }
 
-void COutputViewWnd::Error(const QString& text) { QMessageBox::warning(this, QString(), text); }
+void COutputViewWnd::Error(const QString& text) { AppMessageBox(ToWindows1252(text), MB_OK | MB_ICONEXCLAMATION, this); }
 
 void COutputViewWnd::Copy()
 {

@@ -2,6 +2,7 @@
 // and executed in queue order on the idle pass.
 #pragma once
 
+#include <functional>
 #include <list>
 #include <mutex>
 #include <string>
@@ -75,3 +76,7 @@ private:
 
 // The application's queue (never destroyed, so nothing runs at exit).
 MessageQueue& AppQueue();
+
+// Runs work; an exception it lets out comes back as false with its text in failure ("unknown
+// error" when it has none). The queue and the worker report such failures as error messages.
+bool RunReportingFailure(const std::function<void()>& work, std::string& failure);

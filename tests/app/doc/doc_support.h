@@ -12,6 +12,7 @@
 #include "app/appsettings.h"
 #include "app/doc/headlesswindows.h"
 #include "app/doc/velmoradoc.h"
+#include "app/twstorage.h"
 #include "app/varid.h"
 #include "platform/msgbox.h"
 
@@ -29,6 +30,18 @@ public:
     std::string File(const std::string& name) const { return path + "/" + name; }
     std::string path;
 };
+
+// Reaction 1, A -> B with kf 1 and kr 0, as an embedded object of an equation text.
+inline RCPtr<TWStorage::Object> ReactionObject()
+{
+    quorlin::rxn r;
+    r.number = 1;
+    r.left = quorlin::parse("A");
+    r.right = quorlin::parse("B");
+    r.kf = 1;
+    r.kr = 0;
+    return RCPtr<TWStorage::Object>(new TWStorage::Quorlin(r));
+}
 
 inline void Put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 

@@ -11,17 +11,6 @@ namespace {
 
 const char kModel[] = "k = 3\r\nj = 5\r\nx' = -k*x\r\ninit x = 1\r\n";
 
-RCPtr<TWStorage::Object> Reaction()
-{
-    quorlin::rxn r;
-    r.number = 1;
-    r.left = quorlin::parse("A");
-    r.right = quorlin::parse("B");
-    r.kf = 1;
-    r.kr = 0;
-    return RCPtr<TWStorage::Object>(new TWStorage::Quorlin(r));
-}
-
 }  // namespace
 
 TEST(DocumentCompile, UnchangedTextDoesNothing)
@@ -107,7 +96,7 @@ TEST(DocumentCompile, SyntaxErrorAfterAReactionSelectsItsToken)
     MessageBoxes boxes;
     Doc t;
     t.SetText("#\r\np = 1\r\nq = 2\r\nc = p + ) 3\r\n");
-    ASSERT_TRUE(t.doc.editorEquations.addObject(0, Reaction()));
+    ASSERT_TRUE(t.doc.editorEquations.addObject(0, ReactionObject()));
     EXPECT_FALSE(t.doc.CompileModel(true));
     EXPECT_FALSE(t.doc.GetModel());
     EXPECT_TRUE(t.windows->IsOpen(DW_EQUATIONS));
@@ -119,7 +108,7 @@ TEST(DocumentCompile, SyntaxErrorAfterAReactionSelectsItsToken)
     // A conflict with a name the reaction defines points at the later statement.
     Doc r;
     r.SetText("#\r\nA = 1\r\n");
-    ASSERT_TRUE(r.doc.editorEquations.addObject(0, Reaction()));
+    ASSERT_TRUE(r.doc.editorEquations.addObject(0, ReactionObject()));
     EXPECT_FALSE(r.doc.CompileModel(true));
     EXPECT_EQ(r.windows->selStart, 3);
     EXPECT_EQ(r.windows->selLength, 1);

@@ -237,13 +237,7 @@ TEST(DocumentFile, EquationItemsByObjectsAndAbsentFlagsReadTrue)
 {
     Doc t;
     t.doc.editorEquations.text = "ab#\r\n";
-    quorlin::rxn r;
-    r.number = 1;
-    r.left = quorlin::parse("A");
-    r.right = quorlin::parse("B");
-    r.kf = 1;
-    r.kr = 0;
-    ASSERT_TRUE(t.doc.editorEquations.addObject(2, RCPtr<TWStorage::Object>(new TWStorage::Quorlin(r))));
+    ASSERT_TRUE(t.doc.editorEquations.addObject(2, ReactionObject()));
     const std::string image = t.doc.MakeFileImage();
     std::istringstream in(image);
     TagReader root(in);

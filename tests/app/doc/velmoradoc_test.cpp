@@ -57,6 +57,19 @@ TEST(VelmoraDocTest, DefaultTitlesCountEveryUntitledDocument)
     EXPECT_EQ(t.Documents().size(), 2u);
 }
 
+TEST(VelmoraDocTest, TheDocumentStringsAreTheLinesOfString129)
+{
+    EXPECT_STREQ(CVelmoraDocTemplate::DocString(0), "");
+    EXPECT_STREQ(CVelmoraDocTemplate::DocName(), "Untitled");
+    EXPECT_STREQ(CVelmoraDocTemplate::DocString(2), "");
+    EXPECT_STREQ(CVelmoraDocTemplate::FilterName(), "Velmora Files (*.vlx)");
+    EXPECT_STREQ(CVelmoraDocTemplate::FilterExt(), ".vlx");
+    EXPECT_STREQ(CVelmoraDocTemplate::RegFileTypeId(), "Velmora.Document");
+    EXPECT_STREQ(CVelmoraDocTemplate::RegFileTypeName(), "Velmora Document");
+    EXPECT_STREQ(CVelmoraDocTemplate::DocString(7), "");
+    EXPECT_STREQ(CVelmoraDocTemplate::DocString(-1), "");
+}
+
 TEST(VelmoraDocTest, NewModelStartsWithTheDefaultEquations)
 {
     CVelmoraDocTemplate t = MakeTemplate();

@@ -20,11 +20,7 @@ public:
 #include <QString>
 #include <string>
 
-inline uint32_t LeU32(const QByteArray& b, int at)
-{
-    return static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 |
-           static_cast<uint8_t>(b[at + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
-}
+#include "filebytes.h"
 
 // The texts of a metafile's wide text records; false when a record size or count is off.
 inline bool MetafileTexts(const QByteArray& emf, std::vector<std::string>& texts)
@@ -53,35 +49,4 @@ inline bool MetafileTexts(const QByteArray& emf, std::vector<std::string>& texts
     }
     return at == emf.size() && lastType == 14 && LeU32(emf, 48) == static_cast<uint32_t>(emf.size()) &&
            LeU32(emf, 52) == records;
-}
-
-// Indices of 8-bit RLE bits, rows top-down; false on any overrun or missing end.
-inline bool DecodeRle8(const QByteArray& bits, int width, int height, std::vector<uint8_t>& out)
-{
-    out.assign(static_cast<size_t>(width) * height, 0xEE);
-    int x = 0, row = 0, i = 0;
-    while (i + 1 < bits.size()) {
-        const uint8_t a = static_cast<uint8_t>(bits[i]), b = static_cast<uint8_t>(bits[i + 1]);
-        i += 2;
-        if (a > 0 || b >= 3) {
-            const int n = a > 0 ? a : b;
-            if (x + n > width || row >= height || (a == 0 && i + n > bits.size()))
-                return false;
-            for (int k = 0; k < n; ++k)
-                out[static_cast<size_t>(height - 1 - row) * width + x++] =
-                    a > 0 ? b : static_cast<uint8_t>(bits[i + k]);
-            if (a == 0)
-                i += n + (n % 2);
-        } else if (b == 0) {
-            if (x != width)
-                return false;
-            x = 0;
-            ++row;
-        } else if (b == 1) {
-            return x == width && row == height - 1 && i == bits.size();
-        } else {
-            return false;
-        }
-    }
-    return false;
 }

@@ -10,33 +10,13 @@ using namespace run_test;
 
 namespace {
 
-class DocWindow : public GraphWindow {
+class DocWindow : public CHeadlessGraphWindow {
 public:
-    explicit DocWindow(CVelmoraDoc& d) : GraphWindow(&d), doc(d) {}
-    // The stored record's page operations: nothing to store.
-    TagRect GetPlacementRect() override { return TagRect{}; }
-    int PageCount() override { return 1; }
-    void SavePage(TagWriter&, int, int) override {}
-    bool GetOrAddPage(int page) override { return page == 0; }
-    void LoadPage(const TagReader&, int, int) override {}
-    int ShownPage() override { return 0; }
-    void SelectPage(int) override {}
-    bool IsVisible() override { return true; }
-    void ShowFirstTime() override {}
-    const VarID* PageXVariable(int) const override { return nullptr; }
-    const std::vector<YVarID>& PageYVariables(int) const override { return y; }
-    void SetFirstPageYVariables(const std::vector<YVarID>& vars) override { y = vars; }
+    explicit DocWindow(CVelmoraDoc& d) : CHeadlessGraphWindow(&d), doc(d) {}
     GraphWindow* Duplicate(bool) override { return nullptr; }
     void Activate() override { doc.ActivateOutputWindow(this); }
-    bool CanClose() override { return true; }
-    int CountShown(int, const std::vector<const VarID*>&) const override { return 0; }
-    void AddVariables(int, const std::vector<const VarID*>&) override {}
-    void ShowPage(int) override {}
-    void UpdateDataset(int) override {}
-    void Redraw() override {}
     void UpdateOscilloscope(bool on) override { oscilloscope = on; }
     CVelmoraDoc& doc;
-    std::vector<YVarID> y;
     bool oscilloscope = false;
 };
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/msgqueue.h"
-#include "app/run/graphwindow.h"
+#include "app/run/headlessgraph.h"
 #include "app/run/processes.h"
 #include "app/run/rundoc.h"
 #include "app/run/series.h"
@@ -32,40 +32,19 @@ public:
 class TestDoc;
 
 // One page: TIME (or the parameter) against the y variables; records what the document did.
-class TestWindow : public GraphWindow {
+class TestWindow : public CHeadlessGraphWindow {
 public:
     explicit TestWindow(TestDoc* doc);
     ~TestWindow() override;
-    // The stored record's page operations: nothing to store.
-    TagRect GetPlacementRect() override { return TagRect{}; }
-    int PageCount() override { return 1; }
-    void SavePage(TagWriter&, int, int) override {}
-    bool GetOrAddPage(int page) override { return page == 0; }
-    void LoadPage(const TagReader&, int, int) override {}
-    int ShownPage() override { return 0; }
-    void SelectPage(int) override {}
-    bool IsVisible() override { return true; }
-    void ShowFirstTime() override {}
-    const VarID* PageXVariable(int) const override { return x.get(); }
-    const std::vector<YVarID>& PageYVariables(int) const override { return y; }
-    void SetFirstPageYVariables(const std::vector<YVarID>& vars) override { y = vars; }
     GraphWindow* Duplicate(bool reset) override;
     void Activate() override;
     void ShowRunProgress(Run* run, bool) override { shown.emplace_back(run); }
     void DropShownRuns() override { shown.clear(); }
     void EnableRunControls(bool enable, const ParamDefault*) override { runControls = enable; }
-    bool CanClose() override { return true; }
-    int CountShown(int, const std::vector<const VarID*>&) const override { return 0; }
-    void AddVariables(int, const std::vector<const VarID*>&) override {}
-    void ShowPage(int) override {}
-    void UpdateDataset(int) override {}
-    void Redraw() override {}
     // Numbers of the runs held.
     std::vector<int> Numbers() const;
 
     TestDoc* owner;
-    std::unique_ptr<VarID> x;
-    std::vector<YVarID> y;
     std::vector<RCPtr<Run>> shown;
     bool runControls = true;
     std::vector<std::unique_ptr<TestWindow>>* store = nullptr;
@@ -109,32 +88,12 @@ public:
         list.insert(list.begin(), w);
     }
     void SetRunning(bool on) override { runningFlag = on; }
-    bool GetSeries(symbol* p, SeriesSpec& spec, bool& current) override
-    {
-        auto it = series.find(p);
-        if (it == series.end())
-            return false;
-        spec = it->second;
-        current = hasCurrent && currentSeries == p;
-        return true;
-    }
-    void SetSeries(symbol* p, const SeriesSpec& spec, bool makeCurrent) override
-    {
-        series[p] = spec;
-        if (makeCurrent) {
-            hasCurrent = true;
-            currentSeries = p;
-        }
-    }
-    bool HasCurrentSeries() const override { return hasCurrent; }
-    symbol* CurrentSeriesParameter() const override { return hasCurrent ? currentSeries : nullptr; }
+    bool GetSeries(symbol* p, SeriesSpec& spec, bool& current) override { return series.Get(p, spec, current); }
+    void SetSeries(symbol* p, const SeriesSpec& spec, bool makeCurrent) override { series.Set(p, spec, makeCurrent); }
+    bool HasCurrentSeries() const override { return series.HasCurrent(); }
+    symbol* CurrentSeriesParameter() const override { return series.CurrentParameter(); }
     int GetBatchMode() override { return batchMode; }
-    void ClearSeries()
-    {
-        series.clear();
-        hasCurrent = false;
-        currentSeries = nullptr;
-    }
+    void ClearSeries() { series.Clear(); }
     void EnableRunInput(bool enable) override { runInput = enable; }
     void RefreshParameter(symbol* s) override { refreshed.push_back(s); }
 
@@ -164,13 +123,11 @@ public:
     std::vector<std::unique_ptr<TestWindow>> windows;
     std::vector<CGraphWindow*> list;
     bool runningFlag = false;
-    std::map<symbol*, SeriesSpec> series;
-    symbol* currentSeries = nullptr;
-    bool hasCurrent = false;
+    SeriesTable series;
     int batchMode = 0;
 };
 
-inline TestWindow::TestWindow(TestDoc* d) : GraphWindow(d), owner(d)
+inline TestWindow::TestWindow(TestDoc* d) : CHeadlessGraphWindow(d), owner(d)
 {
     x.reset(new SymID(&d->m->symbols[model::SS_TIME]));
 }

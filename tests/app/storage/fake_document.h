@@ -9,6 +9,7 @@
 
 #include "app/datasets.h"
 #include "app/modelstate.h"
+#include "app/run/series.h"
 #include "app/tagstream.h"
 #include "app_model.h"
 
@@ -80,23 +81,8 @@ public:
     std::vector<SliderDef>& Sliders() override { return sliders; }
     int GetBatchMode() override { return batch; }
     void SetBatchMode(int mode) override { batch = mode; }
-    bool GetSeries(symbol* p, SeriesSpec& spec, bool& current) override
-    {
-        auto it = series.find(p);
-        if (it == series.end())
-            return false;
-        spec = it->second;
-        current = hasCurrent && currentSeries == p;
-        return true;
-    }
-    void SetSeries(symbol* p, const SeriesSpec& spec, bool makeCurrent) override
-    {
-        series[p] = spec;
-        if (makeCurrent) {
-            hasCurrent = true;
-            currentSeries = p;
-        }
-    }
+    bool GetSeries(symbol* p, SeriesSpec& spec, bool& current) override { return series.Get(p, spec, current); }
+    void SetSeries(symbol* p, const SeriesSpec& spec, bool makeCurrent) override { series.Set(p, spec, makeCurrent); }
     const CurveFitInfo* GetCurveFit() override { return curveFit.get(); }
     const OptimizeInfo* GetOptimize() override { return optimize.get(); }
     const BVPInfo* GetBVP() override { return bvp.get(); }
@@ -125,9 +111,7 @@ public:
     std::vector<ParamDefault> defaults;
     std::vector<SliderDef> sliders;
     int batch = 0;
-    std::map<symbol*, SeriesSpec> series;
-    bool hasCurrent = false;
-    symbol* currentSeries = nullptr;
+    SeriesTable series;
     std::unique_ptr<CurveFitInfo> curveFit;
     std::unique_ptr<OptimizeInfo> optimize;
     std::unique_ptr<BVPInfo> bvp;

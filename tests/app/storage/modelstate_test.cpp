@@ -110,11 +110,11 @@ TEST(ModelState, EveryItemReadsBackEqual)
     EXPECT_EQ(b.sliders[1].step, -std::log(1.5));
     EXPECT_TRUE(b.sliders[1].logarithmic && b.sliders[1].negative);
     EXPECT_EQ(b.batch, 2);
-    ASSERT_EQ(b.series.size(), 3u);
-    EXPECT_EQ(b.series[nullptr].runs, 5);
-    EXPECT_EQ(b.series[b.Sym("c")].kind, 1);
-    EXPECT_EQ(b.series[b.Sym("c")].final, 100);
-    EXPECT_EQ(b.currentSeries, b.Sym("c"));
+    ASSERT_EQ(b.series.Map().size(), 3u);
+    EXPECT_EQ(b.series.Map().at(nullptr).runs, 5);
+    EXPECT_EQ(b.series.Map().at(b.Sym("c")).kind, 1);
+    EXPECT_EQ(b.series.Map().at(b.Sym("c")).final, 100);
+    EXPECT_EQ(b.series.CurrentParameter(), b.Sym("c"));
     ASSERT_TRUE(b.curveFit);
     EXPECT_EQ(Names(b.curveFit->params), "k ");
     EXPECT_EQ(b.curveFit->params[0].guess2, 9);
@@ -164,8 +164,8 @@ TEST(ModelState, AChangedModelSilentlyLosesWhatItLacks)
     EXPECT_EQ(b.Sym("k")->param(), 5);
     ASSERT_EQ(b.sliders.size(), 1u);
     EXPECT_EQ(b.sliders[0].param, b.Sym("k"));
-    EXPECT_EQ(b.series.size(), 2u);   // none and k
-    EXPECT_FALSE(b.hasCurrent);
+    EXPECT_EQ(b.series.Map().size(), 2u);   // none and k
+    EXPECT_FALSE(b.series.HasCurrent());
     EXPECT_TRUE(b.curveFit->fits.empty());
     EXPECT_EQ(b.curveFit->dataset, 0);
     EXPECT_EQ(b.curveFit->var, b.Sym("r"));
@@ -295,8 +295,8 @@ TEST(ModelState, SeriesTheEditorWouldRefuseAreSkipped)
         });
         FakeDocument d(kModel);
         ReadModelState(state, d);
-        EXPECT_EQ(d.series.size(), c.kept ? 1u : 0u) << c.kind << " " << c.runs << " " << c.initial << " " << c.final;
-        EXPECT_EQ(d.hasCurrent, c.kept);
+        EXPECT_EQ(d.series.Map().size(), c.kept ? 1u : 0u) << c.kind << " " << c.runs << " " << c.initial << " " << c.final;
+        EXPECT_EQ(d.series.HasCurrent(), c.kept);
     }
 }
 

@@ -4,57 +4,12 @@
 
 #include <random>
 
+#include "filebytes.h"
 #include "platform/draw_dib.h"
 
 namespace {
 
-uint32_t U32(const QByteArray& b, int at)
-{
-    return static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 |
-           static_cast<uint8_t>(b[at + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
-}
-
 uint32_t U16(const QByteArray& b, int at) { return static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8; }
-
-// A strict decoder of 8-bit RLE bits: rows bottom-up; fails on overruns and missing ends.
-bool DecodeRle8(const QByteArray& bits, int width, int height, std::vector<uint8_t>& out)
-{
-    out.assign(static_cast<size_t>(width) * height, 0xEE);
-    int x = 0, row = 0;   // row counts from the bottom
-    int i = 0;
-    auto put = [&](uint8_t v) {
-        if (x >= width || row >= height)
-            return false;
-        out[static_cast<size_t>(height - 1 - row) * width + x++] = v;
-        return true;
-    };
-    while (i + 1 < bits.size()) {
-        const uint8_t a = static_cast<uint8_t>(bits[i]), b = static_cast<uint8_t>(bits[i + 1]);
-        i += 2;
-        if (a > 0) {
-            for (int k = 0; k < a; ++k)
-                if (!put(b))
-                    return false;
-        } else if (b == 0) {
-            if (x != width)
-                return false;
-            x = 0;
-            ++row;
-        } else if (b == 1) {
-            return x == width && row == height - 1 && i == bits.size();
-        } else if (b == 2) {
-            return false;   // the writer never moves the position
-        } else {
-            if (i + b > bits.size())
-                return false;
-            for (int k = 0; k < b; ++k)
-                if (!put(static_cast<uint8_t>(bits[i + k])))
-                    return false;
-            i += b + (b % 2);
-        }
-    }
-    return false;
-}
 
 DibColourTable GraphTable()
 {
@@ -78,21 +33,21 @@ TEST(DibWriterTest, FileAndInformationHeadersAndTable)
     dc.FillRect(DrawRect{3, 4, 20, 9}, MakeColour(192, 0, 0));
     const QByteArray dib = dc.Dib();
     const QByteArray file = MakeBitmapFile(dib);
-    const uint32_t bitsSize = U32(dib, 20);
+    const uint32_t bitsSize = LeU32(dib, 20);
 
     EXPECT_EQ(U16(file, 0), 0x4D42u);
-    EXPECT_EQ(U32(file, 2), 14u + 1064u + bitsSize);
-    EXPECT_EQ(U32(file, 2), static_cast<uint32_t>(file.size()));
+    EXPECT_EQ(LeU32(file, 2), 14u + 1064u + bitsSize);
+    EXPECT_EQ(LeU32(file, 2), static_cast<uint32_t>(file.size()));
     EXPECT_EQ(U16(file, 6), 0u);
     EXPECT_EQ(U16(file, 8), 0u);
-    EXPECT_EQ(U32(file, 10), 14u + 1064u);
+    EXPECT_EQ(LeU32(file, 10), 14u + 1064u);
 
-    EXPECT_EQ(U32(dib, 0), 40u);
-    EXPECT_EQ(U32(dib, 4), 37u);
-    EXPECT_EQ(U32(dib, 8), 23u);
+    EXPECT_EQ(LeU32(dib, 0), 40u);
+    EXPECT_EQ(LeU32(dib, 4), 37u);
+    EXPECT_EQ(LeU32(dib, 8), 23u);
     EXPECT_EQ(U16(dib, 12), 1u);
     EXPECT_EQ(U16(dib, 14), 8u);
-    EXPECT_EQ(U32(dib, 16), 1u);   // 8-bit RLE
+    EXPECT_EQ(LeU32(dib, 16), 1u);   // 8-bit RLE
     EXPECT_EQ(static_cast<int>(dib.size()), 1064 + static_cast<int>(bitsSize));
     for (int i = 0; i < 256; ++i) {
         const int at = 40 + 4 * i;

@@ -5,16 +5,12 @@
 #include <QTemporaryDir>
 #include <map>
 
+#include "filebytes.h"
 #include "platform/draw_emf.h"
 
 namespace {
 
-uint32_t U32(const QByteArray& b, int at)
-{
-    return static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 |
-           static_cast<uint8_t>(b[at + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
-}
-int32_t I32(const QByteArray& b, int at) { return static_cast<int32_t>(U32(b, at)); }
+int32_t I32(const QByteArray& b, int at) { return static_cast<int32_t>(LeU32(b, at)); }
 
 struct Parsed {
     bool ok = false;
@@ -29,7 +25,7 @@ Parsed Parse(const QByteArray& emf)
     Parsed p;
     int at = 0;
     while (at + 8 <= emf.size()) {
-        const uint32_t type = U32(emf, at), size = U32(emf, at + 4);
+        const uint32_t type = LeU32(emf, at), size = LeU32(emf, at + 4);
         if (size < 8 || size % 4 || at + static_cast<int>(size) > emf.size()) {
             p.error = "bad record size at " + std::to_string(at);
             return p;
@@ -57,8 +53,8 @@ Parsed Parse(const QByteArray& emf)
         return p;
     }
     const QByteArray& h = p.records.front().second;
-    if (U32(h, 40) != 0x464D4520 || U32(h, 48) != static_cast<uint32_t>(emf.size()) ||
-        U32(h, 52) != p.records.size() || at != emf.size() || p.records.back().first != 14) {
+    if (LeU32(h, 40) != 0x464D4520 || LeU32(h, 48) != static_cast<uint32_t>(emf.size()) ||
+        LeU32(h, 52) != p.records.size() || at != emf.size() || p.records.back().first != 14) {
         p.error = "header counts or end record wrong";
         return p;
     }

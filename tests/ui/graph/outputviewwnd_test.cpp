@@ -14,6 +14,7 @@
 #include "../../app/graph/graph_support.h"
 #include "../../app/graph/page_support.h"
 #include "graph/outputviewwnd.h"
+#include "platform/msgbox.h"
 
 namespace {
 
@@ -172,4 +173,23 @@ TEST(OutputViewWndTest, DraggingABoxStoresItsFractionsAndMarksTheDocument)
     EXPECT_EQ(p.w.modified, 1);
     EXPECT_NEAR(p.wnd.Page().GetLegend().centreX, (640 * 0.3 + 100) / 640, 0.01);
     EXPECT_NEAR(p.wnd.Page().GetLegend().centreY, 0.5, 0.01);
+}
+
+TEST(OutputViewWndTest, AFailedSaveIsReportedInTheProgramsMessageBox)
+{
+    ShownPage p(true);
+    QTemporaryDir dir;
+    std::vector<std::pair<std::string, unsigned>> boxes;
+    const MessageBoxHandler old = SetMessageBoxHandler([&](const std::string& text, unsigned type) {
+        boxes.emplace_back(text, type);
+        return IDOK;
+    });
+    QString error;
+    EXPECT_FALSE(p.wnd.SaveTo(dir.filePath("missing/g.bmp"), false, &error));
+    EXPECT_TRUE(boxes.empty()) << "the caller took the error";
+    EXPECT_FALSE(p.wnd.SaveTo(dir.filePath("missing/g.bmp"), false));
+    SetMessageBoxHandler(old);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, error.toStdString());
+    EXPECT_EQ(boxes[0].second, unsigned(MB_OK | MB_ICONEXCLAMATION));
 }

@@ -33,12 +33,14 @@ public:
     // The open document that keeps the file at path open (same device and inode), or null.
     CVelmoraDoc* FindDocumentHolding(const std::string& path) const;
 
-    // The parts of resource 129 "\nUntitled\n\nVelmora Files (*.vlx)\n.vlx\nVelmora.Document\nVelmora Document".
-    static const char* DocName() { return "Untitled"; }
-    static const char* FilterName() { return "Velmora Files (*.vlx)"; }
-    static const char* FilterExt() { return ".vlx"; }
-    static const char* RegFileTypeId() { return "Velmora.Document"; }
-    static const char* RegFileTypeName() { return "Velmora Document"; }
+    // The parts of string 129, separated by line breaks: window title, document name, new file
+    // name, filter name, filter extension, file type id, file type name.
+    static const char* DocString(int index);
+    static const char* DocName() { return DocString(1); }
+    static const char* FilterName() { return DocString(3); }
+    static const char* FilterExt() { return DocString(4); }
+    static const char* RegFileTypeId() { return DocString(5); }
+    static const char* RegFileTypeName() { return DocString(6); }
 
 private:
     WindowFactory factory;

@@ -219,9 +219,9 @@ public:
     GraphWindowRecord* GraphWindow(int i) override { return graphWindows[i]; }
     GraphWindowRecord* CreateGraphWindow(const TagRect& rect) override;
     // The series map: null stands for the entry without a parameter.
-    const std::map<symbol*, SeriesSpec>& SeriesMap() const { return series; }
-    bool HasCurrentSeries() const { return hasCurrentSeries; }
-    symbol* CurrentSeriesParameter() const { return hasCurrentSeries ? currentSeries : nullptr; }
+    const std::map<symbol*, SeriesSpec>& SeriesMap() const { return series.Map(); }
+    bool HasCurrentSeries() const { return series.HasCurrent(); }
+    symbol* CurrentSeriesParameter() const { return series.CurrentParameter(); }
 
     // The running state, driven by the runs: while set, recompiling and dataset changes are
     // refused.
@@ -320,9 +320,7 @@ private:
     symbol* trigger = nullptr;
     std::vector<SliderDef> sliders;
     int batchMode = 0;
-    std::map<symbol*, SeriesSpec> series;
-    symbol* currentSeries = nullptr;
-    bool hasCurrentSeries = false;
+    SeriesTable series;
     std::unique_ptr<BVPInfo> bvp;
     std::unique_ptr<CurveFitInfo> curveFit;
     std::unique_ptr<OptimizeInfo> optimize;
