@@ -256,7 +256,7 @@ public:
     bool AppliesToMethod(const ParamDefault& p) const;
     // Mode 0 separate, 1 mean, 2 mean and standard deviation, for a parameter or none.
     bool IsBatchModeAllowed(int mode, symbol* param) const;
-    bool IsCurrentSeriesParameter(symbol* param) const { return hasCurrentSeries && currentSeries == param; }
+    bool IsCurrentSeriesParameter(symbol* param) const { return series.HasCurrent() && series.CurrentParameter() == param; }
     // Replaces the slider definitions by the usable ones (SliderIsUsable).
     void SetSliders(const std::vector<SliderDef>& defs);
     // Batch Runs: the dialog, then the batch; the document marked modified.
