@@ -243,10 +243,8 @@ bool CMainFrame::RouteCommand(int id)
     return app && app->OnCommand(id);
 }
 
-void CMainFrame::UpdateCommands()
+int CMainFrame::CommandChain(CChildFrame* child, CCmdTarget* chain[5])
 {
-    CChildFrame* child = ActiveChild();
-    CCmdTarget* chain[5] = {};
     int n = 0;
     if (child) {
         chain[n] = child->ViewTarget();
@@ -259,6 +257,26 @@ void CMainFrame::UpdateCommands()
     chain[n++] = this;
     if (app)
         chain[n++] = app;
+    return n;
+}
+
+bool CMainFrame::IsCommandEnabledFor(CChildFrame* child, int id)
+{
+    CCmdTarget* chain[5] = {};
+    const int n = CommandChain(child, chain);
+    CCmdUI ui;
+    ui.id = id;
+    for (int i = 0; i < n; ++i)
+        if (chain[i]->OnUpdateCommand(ui))
+            return ui.enabled;
+    return false;
+}
+
+void CMainFrame::UpdateCommands()
+{
+    CChildFrame* child = ActiveChild();
+    CCmdTarget* chain[5] = {};
+    const int n = CommandChain(child, chain);
     for (auto& [id, action] : actions) {
         CCmdUI ui;
         ui.id = id;
@@ -272,9 +290,12 @@ void CMainFrame::UpdateCommands()
         if (ui.textSet)
             action->setText(ui.text);
     }
+    // A frame's own Run button asks through that frame, active or not.
     for (QMdiSubWindow* w : mdi->subWindowList()) {
-        if (auto* b = w->findChild<QWidget*>("RunButton"))
-            b->setEnabled(Action(ID_RUN)->isEnabled() && w == child);
+        if (auto* b = w->findChild<QWidget*>("RunButton")) {
+            auto* c = qobject_cast<CChildFrame*>(w);
+            b->setEnabled(w == child ? Action(ID_RUN)->isEnabled() : c && IsCommandEnabledFor(c, ID_RUN));
+        }
     }
     UpdateIndicators();
     UpdateTitle();

@@ -132,6 +132,20 @@ TEST_F(MenusTest, OnlyCommandsInReachAreEnabled)
     EXPECT_EQ(f->Action(ID_EDIT_COPY)->text(), "&Copy\tCtrl+C");
 }
 
+// The Equations frame's Run button asks through its own frame: it stays usable while another
+// window of the document is active.
+TEST_F(MenusTest, RunButtonStaysEnabledWhileAnotherFrameIsActive)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame* f = app->MainFrame();
+    auto* eq = qobject_cast<CEquationFrame*>(f->ActiveChild());
+    ASSERT_NE(eq, nullptr);
+    f->RouteCommand(ID_NOTES);
+    ASSERT_NE(f->ActiveChild(), eq);
+    f->UpdateCommands();
+    EXPECT_TRUE(eq->RunButton()->isEnabled());
+}
+
 TEST_F(MenusTest, WindowMenuListsTheChildFrames)
 {
     ASSERT_TRUE(Start());
