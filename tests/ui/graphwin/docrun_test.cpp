@@ -50,6 +50,11 @@ TEST_F(DocRunTest, DecayModelRunGivesOneCaptionedGraphWindow)
     COutputFrame* w = dynamic_cast<COutputFrame*>(doc->GraphWindows()[0]);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->mdiArea(), app->MainFrame()->MdiClient());
+    // A new window without a stored place lies inside the MDI area, where the user sees it.
+    const QRect area = app->MainFrame()->MdiClient()->viewport()->rect();
+    EXPECT_TRUE(area.contains(w->geometry())) << area.width() << "x" << area.height() << " "
+                                              << w->geometry().x() << "," << w->geometry().y() << " "
+                                              << w->geometry().width() << "x" << w->geometry().height();
     EXPECT_EQ(w->windowTitle().toStdString(), doc->GetTitle() + " - Run 1: x', x, y vs. TIME");
     const QString text = QString::fromStdString(w->Tab()->RunText());
     EXPECT_TRUE(QRegularExpression("^Run 1: 500 steps in \\S+ seconds$").match(text).hasMatch()) << text.toStdString();
