@@ -138,3 +138,25 @@ TEST_F(GraphWinTest, LockFollowsTheButtonAndDuplicateCopiesPages)
     EXPECT_EQ(copy->Title(), w->Title());
     EXPECT_EQ(copy->geometry().topLeft() - w->geometry().topLeft(), QPoint(22, 22));
 }
+
+// In a window of the default size the mode toolbar is wide enough for every visible button,
+// so none of them is pushed into the toolbar's overflow.
+TEST_F(GraphWinTest, ModeToolbarShowsEveryVisibleButtonAtTheDefaultSize)
+{
+    GraphDoc* d = Doc(Decay);
+    COutputFrame* w = d->NewWindow();
+    w->resize(640, 440);
+    w->show();
+    QApplication::processEvents();
+    COutputTab* t = w->Tab();
+    ToolBarEx* bar = t->ModeBar();
+    EXPECT_GE(bar->width(), bar->sizeHint().width());
+    for (int id : COutputTab::Buttons) {
+        QAction* a = t->Action(id);
+        if (!a->isVisible() || !bar->actions().contains(a))
+            continue;
+        QWidget* button = bar->widgetForAction(a);
+        ASSERT_TRUE(button) << id;
+        EXPECT_TRUE(button->isVisible()) << id;
+    }
+}
