@@ -243,10 +243,8 @@ bool CMainFrame::RouteCommand(int id)
     return app && app->OnCommand(id);
 }
 
-void CMainFrame::UpdateCommands()
+int CMainFrame::CommandChain(CChildFrame* child, CCmdTarget* (&chain)[5])
 {
-    CChildFrame* child = ActiveChild();
-    CCmdTarget* chain[5] = {};
     int n = 0;
     if (child) {
         chain[n] = child->ViewTarget();
@@ -259,6 +257,13 @@ void CMainFrame::UpdateCommands()
     chain[n++] = this;
     if (app)
         chain[n++] = app;
+    return n;
+}
+
+void CMainFrame::UpdateCommands()
+{
+    CCmdTarget* chain[5] = {};
+    const int n = CommandChain(ActiveChild(), chain);
     for (auto& [id, action] : actions) {
         CCmdUI ui;
         ui.id = id;
@@ -272,9 +277,19 @@ void CMainFrame::UpdateCommands()
         if (ui.textSet)
             action->setText(ui.text);
     }
+    // Each Run button follows its own window's document, active or not.
     for (QMdiSubWindow* w : mdi->subWindowList()) {
-        if (auto* b = w->findChild<QWidget*>("RunButton"))
-            b->setEnabled(Action(ID_RUN)->isEnabled() && w == child);
+        auto* b = w->findChild<QWidget*>("RunButton");
+        if (!b)
+            continue;
+        CCmdTarget* own[5] = {};
+        const int m = CommandChain(qobject_cast<CChildFrame*>(w), own);
+        CCmdUI ui;
+        ui.id = ID_RUN;
+        bool handled = false;
+        for (int i = 0; i < m && !handled; ++i)
+            handled = own[i]->OnUpdateCommand(ui);
+        b->setEnabled(handled && ui.enabled);
     }
     UpdateIndicators();
     UpdateTitle();

@@ -80,6 +80,8 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    // The command targets for a child frame in routing order; returns their count.
+    int CommandChain(CChildFrame* child, CCmdTarget* (&chain)[5]);
     void CreateMenus();
     void CreateBars();
     QAction* MakeAction(int id, const QString& text);
