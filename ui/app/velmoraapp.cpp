@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -26,6 +25,7 @@
 
 #include "app/applocale.h"
 #include "app/commandline.h"
+#include "app/filechoice.h"
 #include "app/logfile.h"
 #include "app/msgqueue.h"
 #include "app/run/rundoc.h"
@@ -309,10 +309,7 @@ bool CVelmoraApp::SaveModifiedPrompt(CVelmoraDoc* doc)
     }
     std::string path = doc->GetPathName();
     if (path.empty()) {
-        path = chooseFile ? chooseFile(true, title)
-                          : QFileDialog::getSaveFileName(mainFrame, "Save As", QString::fromStdString(title) + CVelmoraDocTemplate::FilterExt(),
-                                                         CVelmoraDocTemplate::FilterName())
-                                .toStdString();
+        path = chooseFile ? chooseFile(true, title) : ChooseModelFile(mainFrame, true, title);
         if (path.empty())
             return false;
     }
@@ -458,10 +455,7 @@ bool CVelmoraApp::OnCommand(int id)
     case ID_NEW_FLOWCHART: OpenDocumentFileKind(nullptr, true); return true;
     case ID_FILE_OPEN: {
         const std::string path =
-            chooseFile ? chooseFile(false, "Open")
-                       : QFileDialog::getOpenFileName(mainFrame, "Open", QString(),
-                                                      QString(CVelmoraDocTemplate::FilterName()) + ";;All Files (*)")
-                             .toStdString();
+            chooseFile ? chooseFile(false, "Open") : ChooseModelFile(mainFrame, false, std::string());
         if (!path.empty())
             OpenDocumentFileKind(&path, false);
         return true;

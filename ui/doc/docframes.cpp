@@ -1,7 +1,6 @@
 // A document's windows: its Equations and Notes frames and the document's window commands.
 #include "doc/docframes.h"
 
-#include <QFileDialog>
 #include <QMdiArea>
 #include <QPushButton>
 #include <algorithm>
@@ -9,6 +8,7 @@
 
 #include "app/doc/doctemplate.h"
 #include "app/doc/docutil.h"
+#include "app/filechoice.h"
 #include "app/velmoraapp.h"
 #include "doc/equationframe.h"
 #include "frame/mainframe.h"
@@ -368,10 +368,7 @@ bool CDocFrames::Save(bool askForPath)
     std::string path = doc.KeepsModelFile() ? doc.GetPathName() : std::string();
     if (askForPath || path.empty()) {
         const std::string title = doc.GetTitle();
-        path = app->chooseFile ? app->chooseFile(true, title)
-                               : QFileDialog::getSaveFileName(mainFrame, "Save As", QString::fromStdString(title),
-                                                              CVelmoraDocTemplate::FilterName())
-                                     .toStdString();
+        path = app->chooseFile ? app->chooseFile(true, title) : ChooseModelFile(mainFrame, true, title);
         if (path.empty())
             return false;
     }

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QMdiArea>
 #include <QPainter>
 #include <QPixmap>
 #include <QToolBar>
@@ -128,6 +129,9 @@ void CEquationFrame::CreateBar()
         runButton->setGeometry(X(2), Y(2), X(24), Y(12));
         barHeight = Y(2) + Y(12) + Y(2);
         connect(runButton, &QPushButton::clicked, this, [this] {
+            // The button does not take the focus: activate its window so the command reaches its document.
+            if (QMdiArea* area = mdiArea())
+                area->setActiveSubWindow(this);
             if (auto* frame = qobject_cast<CMainFrame*>(window()))
                 frame->RouteCommand(ID_RUN);
         });

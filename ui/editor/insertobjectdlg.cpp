@@ -35,8 +35,10 @@ CInsertObjectDialog::CInsertObjectDialog(QWidget* parent) : QDialog(parent), cla
 {
     setWindowTitle(tr("Insert Object"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(tr("Object &Type:")));
+    auto* label = new QLabel(tr("Object &Type:"));
+    layout->addWidget(label);
     list = new QListWidget;
+    label->setBuddy(list);
     for (const ClassEntry& e : classes)
         list->addItem(QString::fromStdString(e.name));
     layout->addWidget(list);

@@ -18,11 +18,15 @@ CFindReplaceDialog::CFindReplaceDialog(bool findOnly_, const QString& find, cons
 
     auto* grid = new QGridLayout;
     findEdit = new QLineEdit(find);
-    grid->addWidget(new QLabel(tr("Fi&nd what:")), 0, 0);
+    auto* findLabel = new QLabel(tr("Fi&nd what:"));
+    findLabel->setBuddy(findEdit);
+    grid->addWidget(findLabel, 0, 0);
     grid->addWidget(findEdit, 0, 1);
     if (!findOnly) {
         replaceEdit = new QLineEdit(replace);
-        grid->addWidget(new QLabel(tr("Re&place with:")), 1, 0);
+        auto* replaceLabel = new QLabel(tr("Re&place with:"));
+        replaceLabel->setBuddy(replaceEdit);
+        grid->addWidget(replaceLabel, 1, 0);
         grid->addWidget(replaceEdit, 1, 1);
     }
     wholeBox = new QCheckBox(tr("Match &whole word only"));

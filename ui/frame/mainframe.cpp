@@ -243,7 +243,7 @@ bool CMainFrame::RouteCommand(int id)
     return app && app->OnCommand(id);
 }
 
-int CMainFrame::CommandChain(CChildFrame* child, CCmdTarget* chain[5])
+int CMainFrame::CommandChain(CChildFrame* child, CCmdTarget* (&chain)[5])
 {
     int n = 0;
     if (child) {
@@ -260,23 +260,10 @@ int CMainFrame::CommandChain(CChildFrame* child, CCmdTarget* chain[5])
     return n;
 }
 
-bool CMainFrame::IsCommandEnabledFor(CChildFrame* child, int id)
-{
-    CCmdTarget* chain[5] = {};
-    const int n = CommandChain(child, chain);
-    CCmdUI ui;
-    ui.id = id;
-    for (int i = 0; i < n; ++i)
-        if (chain[i]->OnUpdateCommand(ui))
-            return ui.enabled;
-    return false;
-}
-
 void CMainFrame::UpdateCommands()
 {
-    CChildFrame* child = ActiveChild();
     CCmdTarget* chain[5] = {};
-    const int n = CommandChain(child, chain);
+    const int n = CommandChain(ActiveChild(), chain);
     for (auto& [id, action] : actions) {
         CCmdUI ui;
         ui.id = id;
@@ -290,12 +277,19 @@ void CMainFrame::UpdateCommands()
         if (ui.textSet)
             action->setText(ui.text);
     }
-    // A frame's own Run button asks through that frame, active or not.
+    // Each Run button follows its own window's document, active or not.
     for (QMdiSubWindow* w : mdi->subWindowList()) {
-        if (auto* b = w->findChild<QWidget*>("RunButton")) {
-            auto* c = qobject_cast<CChildFrame*>(w);
-            b->setEnabled(w == child ? Action(ID_RUN)->isEnabled() : c && IsCommandEnabledFor(c, ID_RUN));
-        }
+        auto* b = w->findChild<QWidget*>("RunButton");
+        if (!b)
+            continue;
+        CCmdTarget* own[5] = {};
+        const int m = CommandChain(qobject_cast<CChildFrame*>(w), own);
+        CCmdUI ui;
+        ui.id = ID_RUN;
+        bool handled = false;
+        for (int i = 0; i < m && !handled; ++i)
+            handled = own[i]->OnUpdateCommand(ui);
+        b->setEnabled(handled && ui.enabled);
     }
     UpdateIndicators();
     UpdateTitle();

@@ -30,8 +30,6 @@ public:
     bool RouteCommand(int id);
     // Runs every command's update handler and applies the result to its action.
     void UpdateCommands();
-    // Whether id is enabled when routed through child (active or not).
-    bool IsCommandEnabledFor(CChildFrame* child, int id);
 
     QAction* Action(int id) const;
     QMdiArea* MdiClient() const { return mdi; }
@@ -82,8 +80,8 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
-    // The targets a command is routed through for child: view, frame, document windows, this, the app.
-    int CommandChain(CChildFrame* child, CCmdTarget* chain[5]);
+    // The command targets for a child frame in routing order; returns their count.
+    int CommandChain(CChildFrame* child, CCmdTarget* (&chain)[5]);
     void CreateMenus();
     void CreateBars();
     QAction* MakeAction(int id, const QString& text);

@@ -185,3 +185,28 @@ TEST_F(DocFramesTest, SaveAndSaveAsKeepTheFileLockedAndReportFailures)
     EXPECT_FALSE(third.OnOpenDocument(Home() + "second.vlx", FontSpec(), error));
     EXPECT_EQ(error, "Can't open file " + Home() + "second.vlx");
 }
+
+// The Run button of a window that is not the active one runs its own document at the first click.
+TEST_F(DocFramesTest, RunButtonOfAnInactiveWindowRunsItsOwnDocument)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame* f = app->MainFrame();
+    CVelmoraDoc* first = app->DocTemplate().Documents()[0];
+    CDocFrames* firstFrames = Frames(app.get(), 0);
+    SetText(firstFrames->EquationsFrame(), "x' = -x\ninit x = 1\n");
+    f->RouteCommand(ID_NEW_MODEL);
+    ASSERT_EQ(app->DocTemplate().Documents().size(), 2u);
+    CVelmoraDoc* second = app->DocTemplate().Documents()[1];
+    SetText(Frames(app.get(), 1)->EquationsFrame(), "y = + )\n");   // would report if run
+    ASSERT_EQ(f->ActiveChild(), Frames(app.get(), 1)->EquationsFrame());
+    f->UpdateCommands();
+
+    QPushButton* run = firstFrames->EquationsFrame()->RunButton();
+    ASSERT_TRUE(run->isEnabled());
+    run->click();
+    Flush();
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_NE(first->GetModel(), nullptr);
+    EXPECT_EQ(second->GetModel(), nullptr);
+    EXPECT_EQ(f->ActiveChild(), firstFrames->EquationsFrame());
+}

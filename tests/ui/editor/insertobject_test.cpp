@@ -1,4 +1,5 @@
 // Insert Object: the classes of the machine root, one created by its id and inserted.
+#include <QLabel>
 #include <QListWidget>
 
 #include "editor/insertobjectdlg.h"
@@ -55,4 +56,12 @@ TEST_F(InsertObjectTest, ListsRegisteredServersAndCreatesTheChosenClass)
     ComPtr<IOleClientSite> site;
     ASSERT_EQ(object->GetClientSite(site.put()), S_OK);
     EXPECT_EQ(site.get(), v.GetClientSite().get());
+}
+
+TEST_F(InsertObjectTest, TheListLabelLeadsToTheList)
+{
+    CInsertObjectDialog dlg;
+    const QList<QLabel*> labels = dlg.findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0]->buddy(), dlg.List());
 }

@@ -1,6 +1,7 @@
 // Find and Replace over an editor: whole word, match case, no wrap, guarded target.
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
 #include <QPushButton>
@@ -157,3 +158,18 @@ TEST_F(FindReplaceTest, VanishedTargetOnlyBeeps)
 }
 
 }  // namespace
+
+// A label's access key moves to its box; without that the label shows a bare '&'.
+TEST(FindReplaceLabels, EachLabelLeadsToItsBox)
+{
+    for (bool findOnly : {true, false}) {
+        CFindReplaceDialog d(findOnly, QString(), QString(), false, false, nullptr);
+        const QList<QLabel*> labels = d.findChildren<QLabel*>();
+        ASSERT_EQ(labels.size(), findOnly ? 1 : 2);
+        for (QLabel* l : labels)
+            EXPECT_TRUE(l->buddy() == d.FindEdit() || (!findOnly && l->buddy() == d.ReplaceEdit()))
+                << l->text().toStdString();
+        if (!findOnly)
+            EXPECT_NE(labels[0]->buddy(), labels[1]->buddy());
+    }
+}
