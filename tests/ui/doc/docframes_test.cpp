@@ -208,5 +208,7 @@ TEST_F(DocFramesTest, RunButtonOfAnInactiveWindowRunsItsOwnDocument)
     EXPECT_TRUE(messages.empty()) << messages.front();
     EXPECT_NE(first->GetModel(), nullptr);
     EXPECT_EQ(second->GetModel(), nullptr);
-    EXPECT_EQ(f->ActiveChild(), firstFrames->EquationsFrame());
+    // Its own window (or the graph window its run opened) is the active one now.
+    ASSERT_NE(f->ActiveChild(), nullptr);
+    EXPECT_EQ(f->ActiveChild()->GetDocument(), first);
 }
