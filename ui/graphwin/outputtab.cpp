@@ -209,17 +209,11 @@ void COutputTab::LayoutChildren()
     bar1->setGeometry(area.left(), area.top(), s1.width(), s1.height());
     const int textLeftMax = area.right() + 1 - textWidth;
     const int avail = std::max(0, textLeftMax - (area.left() + s1.width()));
-    bar2->setGeometry(area.left() + s1.width(), area.top(), avail, bar2->sizeHint().height());
-    // Shrink to the visible buttons.
-    int right = 0, bottom = 0;
-    for (QAction* a : bar2->actions())
-        if (a->isVisible())
-            if (QWidget* w = bar2->widgetForAction(a)) {
-                right = std::max(right, w->geometry().right() + 1);
-                bottom = std::max(bottom, w->geometry().bottom() + 1);
-            }
-    if (right > 0)
-        bar2->setGeometry(bar2->x(), bar2->y(), std::min(avail, right + 2), std::max(bottom, s1.height()));
+    // As wide as the visible buttons need (the hint, not the buttons' last places, which go stale
+    // while the bar is narrow), at most what the text leaves.
+    const QSize s2 = bar2->sizeHint();
+    bar2->setGeometry(area.left() + s1.width(), area.top(), std::min(avail, s2.width()),
+                      std::max(s2.height(), s1.height()));
     const int textH = QFontMetrics(font()).height();
     const int tl = bar2->x() + bar2->width();
     text->setGeometry(tl, area.top(), std::max(0, area.right() + 1 - tl), textH);

@@ -1,4 +1,6 @@
 // Graph tabs and toolbars: pages, graph-only buttons, parameter plots, Data Points.
+#include <QMdiArea>
+
 #include "controls/toolbarex.h"
 #include "graphwin_fixture.h"
 #include "platform/strings.h"
@@ -137,4 +139,33 @@ TEST_F(GraphWinTest, LockFollowsTheButtonAndDuplicateCopiesPages)
     EXPECT_EQ(Numbers(copy), std::vector<int>{1});
     EXPECT_EQ(copy->Title(), w->Title());
     EXPECT_EQ(copy->geometry().topLeft() - w->geometry().topLeft(), QPoint(22, 22));
+}
+
+TEST_F(GraphWinTest, AllModeButtonsShowWhenTheWindowIsWideEnough)
+{
+    GraphDoc* d = Doc(Decay);
+    QMdiArea area;
+    area.resize(1200, 900);
+    area.show();
+    // Sized before it is shown (as a new window is), and widened after a narrow spell.
+    for (const QSize narrow : {QSize(1000, 600), QSize(220, 300)}) {
+        COutputFrame* w = d->NewWindow();
+        area.addSubWindow(w);
+        COutputTab* t = w->Tab();
+        w->resize(narrow);
+        w->show();
+        QApplication::processEvents();
+        t->UpdateChecks();
+        w->resize(1000, 600);
+        QApplication::processEvents();
+        ToolBarEx* b = t->ModeBar();
+        for (QAction* a : b->actions()) {
+            if (!a->isVisible())
+                continue;
+            QWidget* button = b->widgetForAction(a);
+            ASSERT_TRUE(button) << a->toolTip().toStdString();
+            EXPECT_TRUE(button->isVisible()) << narrow.width() << " " << a->toolTip().toStdString();
+            EXPECT_LE(button->geometry().right(), b->width()) << a->toolTip().toStdString();
+        }
+    }
 }
