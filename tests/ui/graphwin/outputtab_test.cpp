@@ -169,3 +169,17 @@ TEST_F(GraphWinTest, AllModeButtonsShowWhenTheWindowIsWideEnough)
         }
     }
 }
+
+TEST_F(GraphWinTest, NewPageCopiesTheParametersBoxOfTheRunsShown)
+{
+    GraphDoc* d = Doc("STOPTIME = 1\nk = 2\nx' = -k*x\nINIT x = 1\n");
+    ASSERT_TRUE(d->StartSingleRun());
+    Settle();
+    COutputFrame* w = d->Window(0);
+    COutputTab* t = w->Tab();
+    const int rows = w->CurrentPage()->Page().GetParams().RowCount();
+    ASSERT_GT(rows, 1);
+    t->OnCommand(COutputTab::ID_NEWPAGE);
+    ASSERT_EQ(t->CurrentIndex(), 1);
+    EXPECT_EQ(w->CurrentPage()->Page().GetParams().RowCount(), rows);
+}
