@@ -320,6 +320,7 @@ bool COutputFrame::OnUpdateCommand(CCmdUI& ui)
 {
     if (QAction* a = PageAction(CurrentPage(), ui.id)) {
         ui.Enable(a->isEnabled());
+        ui.SetText(a->text());   // "Print Graph...", "Copy Table" and the like
         return true;
     }
     switch (ui.id) {

@@ -215,6 +215,8 @@ TEST_F(GraphWinTest, FileAndEditMenuOutputCommandsReachTheShownPage)
         ui.Enable(false);
         EXPECT_TRUE(w->OnUpdateCommand(ui)) << id;
         EXPECT_TRUE(ui.enabled) << id;
+        if (id == COutputViewWnd::ID_FILE_PRINT)
+            EXPECT_EQ(ui.text.toStdString(), "&Print Graph...");
     }
     QApplication::clipboard()->clear();
     EXPECT_TRUE(w->OnCommand(COutputViewWnd::ID_EDIT_COPY));
