@@ -173,3 +173,19 @@ TEST(OutputViewWndTest, DraggingABoxStoresItsFractionsAndMarksTheDocument)
     EXPECT_NEAR(p.wnd.Page().GetLegend().centreX, (640 * 0.3 + 100) / 640, 0.01);
     EXPECT_NEAR(p.wnd.Page().GetLegend().centreY, 0.5, 0.01);
 }
+
+TEST(OutputViewWndTest, ATypedSuffixOfThePairPicksTheFormatOverTheFilter)
+{
+    struct Case {
+        const char* path;
+        bool table;
+        bool filterSecond;
+        bool second;
+    } cases[] = {
+        {"g.emf", false, false, true},  {"g.EMF", false, false, true}, {"g.bmp", false, true, false},
+        {"g", false, true, true},       {"g.png", false, false, false}, {"t.csv", true, false, true},
+        {"t.txt", true, true, false},   {"t.emf", true, false, false}, {"t.dat", true, true, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(COutputViewWnd::SecondFormat(c.path, c.table, c.filterSecond), c.second) << c.path;
+}
