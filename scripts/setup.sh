@@ -7,7 +7,7 @@ PACKAGES=(
   g++-multilib cmake make
   libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
   locales
-  qt6-base-dev:i386 libx11-dev:i386 fonts-liberation2 xvfb xauth
+  qt6-base-dev:i386 libx11-dev:i386 fonts-liberation2 fonts-dejavu-core xvfb xauth
   xdotool imagemagick openbox
   emf2svg poppler-utils
 )

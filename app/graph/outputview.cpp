@@ -85,6 +85,8 @@ COutputView::COutputView(COutputWindow* window, COutputViewHost* host, const COu
     initialConditions = o.initialConditions;
     readoutX = o.readoutX;
     readoutY = o.readoutY;
+    // The box lists the window's runs now, not only after the next one.
+    UpdateParams();
 }
 
 COutputView::~COutputView()

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -310,7 +311,19 @@ void COutputViewWnd::SaveWindowAs()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const bool second = filters.split(";;").indexOf(dialog.selectedNameFilter()) == 1;
-    SaveTo(dialog.selectedFiles().front(), second);
+    const QString path = dialog.selectedFiles().front();
+    SaveTo(path, SecondFormat(path, tableView, second));
+}
+
+bool COutputViewWnd::SecondFormat(const QString& path, bool table, bool filterSecond)
+{
+    // A typed suffix of the pair wins over the filter shown: "g.emf" is no bitmap.
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == (table ? "csv" : "emf"))
+        return true;
+    if (suffix == (table ? "txt" : "bmp"))
+        return false;
+    return filterSecond;
 }
 
 bool COutputViewWnd::SaveTo(const QString& path, bool second, QString* errorOut)

@@ -41,6 +41,8 @@ public:
     void SaveWindowAs();
     // The second filter (metafile, comma-delimited text) when second; false after a message.
     bool SaveTo(const QString& path, bool second, QString* error = nullptr);
+    // Whether a name chosen under a filter is saved in the second format of its pair.
+    static bool SecondFormat(const QString& path, bool table, bool filterSecond);
     void Print();
     void PrintPreview();
     // Prints the page's graph or table on printer.

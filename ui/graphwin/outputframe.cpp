@@ -2,6 +2,7 @@
 // interfaces through which the document, the pages and the stored state reach it.
 #include "graphwin/outputframe.h"
 
+#include <QAction>
 #include <QMdiArea>
 #include <algorithm>
 #include <cstdio>
@@ -280,8 +281,31 @@ CGraphPageWnd* COutputFrame::CurrentPage() const { return tab ? tab->CurrentPage
 
 // Commands.
 
+namespace {
+
+// The page's own action behind a File or Edit menu command, or null.
+QAction* PageAction(CGraphPageWnd* p, int id)
+{
+    if (!p)
+        return nullptr;
+    switch (id) {
+    case COutputViewWnd::ID_EDIT_COPY: return p->CopyAction();
+    case COutputViewWnd::ID_FILE_SAVE_WINDOW_AS: return p->SaveAction();
+    case COutputViewWnd::ID_FILE_PRINT: return p->PrintAction();
+    case COutputViewWnd::ID_FILE_PRINT_PREVIEW: return p->PrintPreviewAction();
+    default: return nullptr;
+    }
+}
+
+}
+
 bool COutputFrame::OnCommand(int id)
 {
+    if (QAction* a = PageAction(CurrentPage(), id)) {
+        if (a->isEnabled())
+            a->trigger();
+        return true;
+    }
     switch (id) {
     case ID_VARBUTTONS:
         if (CGraphPageWnd* p = CurrentPage())
@@ -309,6 +333,11 @@ bool COutputFrame::OnCommand(int id)
 
 bool COutputFrame::OnUpdateCommand(CCmdUI& ui)
 {
+    if (QAction* a = PageAction(CurrentPage(), ui.id)) {
+        ui.Enable(a->isEnabled());
+        ui.SetText(a->text());   // "Print Graph...", "Copy Table" and the like
+        return true;
+    }
     switch (ui.id) {
     case ID_VARBUTTONS:
         ui.SetCheck(CurrentPage() && CurrentPage()->Page().VarButtons());

@@ -209,8 +209,8 @@ void COutputTab::LayoutChildren()
     bar1->setGeometry(area.left(), area.top(), s1.width(), s1.height());
     const int textLeftMax = area.right() + 1 - textWidth;
     const int avail = std::max(0, textLeftMax - (area.left() + s1.width()));
-    // Then shrunk to the extent of its visible buttons, which the toolbar's size hint measures
-    // (the buttons' own geometry is stale until the toolbar has laid itself out).
+    // As wide as the visible buttons need (the hint, not the buttons' last places, which go stale
+    // while the bar is narrow), at most what the text leaves.
     const QSize s2 = bar2->sizeHint();
     bar2->setGeometry(area.left() + s1.width(), area.top(), std::min(avail, s2.width()),
                       std::max(s2.height(), s1.height()));

@@ -14,6 +14,7 @@
 #include "engine/imethods.h"
 #include "frame/findreplace.h"
 #include "frame/mainframe.h"
+#include "graphwin/outputframe.h"
 #include "resource.h"
 
 namespace {
@@ -231,6 +232,41 @@ TEST_F(MenusTest, EditCommandsReachTheEquationsView)
     f->Action(ID_EDIT_UNDO)->trigger();
     EXPECT_EQ(eq->View()->toPlainText(), before);
     CMainFrame::beep = [] {};
+}
+
+// File and Edit output commands name the graph page while a graph window is active, and take
+// back the menu's own texts after it.
+TEST_F(MenusTest, OutputCommandTextsFollowTheActiveWindow)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame* f = app->MainFrame();
+    auto* eq = qobject_cast<CEquationFrame*>(f->ActiveChild());
+    ASSERT_NE(eq, nullptr);
+    f->UpdateCommands();
+    const QString copy = f->Action(ID_EDIT_COPY)->text();
+    const QString print = f->Action(ID_FILE_PRINT)->text();
+    CVelmoraDoc* doc = app->DocTemplate().Documents()[0];
+    ASSERT_TRUE(doc->EnsureCompiled(false));
+    auto* graph = dynamic_cast<COutputFrame*>(doc->Windows()->CreateGraphWindow(TagRect(), true));
+    ASSERT_NE(graph, nullptr);
+    f->MdiClient()->setActiveSubWindow(graph);
+    f->UpdateCommands();
+    ASSERT_EQ(f->ActiveChild(), graph);
+    EXPECT_EQ(f->Action(ID_EDIT_COPY)->text().toStdString(), "&Copy Graph");
+    EXPECT_EQ(f->Action(ID_FILE_PRINT)->text().toStdString(), "&Print Graph...");
+    f->MdiClient()->setActiveSubWindow(eq);
+    f->UpdateCommands();
+    ASSERT_EQ(f->ActiveChild(), eq);
+    EXPECT_EQ(f->Action(ID_EDIT_COPY)->text(), copy);
+    EXPECT_EQ(f->Action(ID_FILE_PRINT)->text(), print);
+    // The Parameters window names its own Copy, not Print.
+    f->MdiClient()->setActiveSubWindow(graph);
+    f->UpdateCommands();
+    ASSERT_TRUE(f->RouteCommand(ID_PARAMETER_WINDOW));
+    ASSERT_NE(f->ActiveChild(), graph);
+    ASSERT_NE(f->ActiveChild(), eq);
+    f->UpdateCommands();
+    EXPECT_EQ(f->Action(ID_FILE_PRINT)->text().toStdString(), "&Print...\tCtrl+P");
 }
 
 }  // namespace

@@ -193,3 +193,19 @@ TEST(OutputViewWndTest, AFailedSaveIsReportedInTheProgramsMessageBox)
     EXPECT_EQ(boxes[0].first, error.toStdString());
     EXPECT_EQ(boxes[0].second, unsigned(MB_OK | MB_ICONEXCLAMATION));
 }
+
+TEST(OutputViewWndTest, ATypedSuffixOfThePairPicksTheFormatOverTheFilter)
+{
+    struct Case {
+        const char* path;
+        bool table;
+        bool filterSecond;
+        bool second;
+    } cases[] = {
+        {"g.emf", false, false, true},  {"g.EMF", false, false, true}, {"g.bmp", false, true, false},
+        {"g", false, true, true},       {"g.png", false, false, false}, {"t.csv", true, false, true},
+        {"t.txt", true, true, false},   {"t.emf", true, false, false}, {"t.dat", true, true, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(COutputViewWnd::SecondFormat(c.path, c.table, c.filterSecond), c.second) << c.path;
+}

@@ -1,8 +1,11 @@
 // Graph windows: run lists, Lock and Overlay, closing, the decay model's window.
+#include <QClipboard>
+#include <QMimeData>
 #include <QRegularExpression>
 
 #include "app/graphwin/runview.h"
 #include "controls/toolbarex.h"
+#include "frame/cmdtarget.h"
 #include "graphwin_fixture.h"
 #include "platform/strings.h"
 
@@ -196,4 +199,28 @@ TEST_F(GraphWinTest, TitleFollowsThePageShownAndItsFftMode)
     EXPECT_EQ(t->CurrentIndex(), 0);
     EXPECT_TRUE(d->modified);
     EXPECT_EQ(w->Title(), "Run 1: x', x, y vs. TIME");
+}
+
+TEST_F(GraphWinTest, FileAndEditMenuOutputCommandsReachTheShownPage)
+{
+    GraphDoc* d = Doc(Decay);
+    ASSERT_TRUE(d->StartSingleRun());
+    Settle();
+    COutputFrame* w = d->Window(0);
+    const int ids[] = {COutputViewWnd::ID_EDIT_COPY, COutputViewWnd::ID_FILE_SAVE_WINDOW_AS,
+                       COutputViewWnd::ID_FILE_PRINT, COutputViewWnd::ID_FILE_PRINT_PREVIEW};
+    for (int id : ids) {
+        CCmdUI ui;
+        ui.id = id;
+        ui.Enable(false);
+        EXPECT_TRUE(w->OnUpdateCommand(ui)) << id;
+        EXPECT_TRUE(ui.enabled) << id;
+        if (id == COutputViewWnd::ID_FILE_PRINT)
+            EXPECT_EQ(ui.text.toStdString(), "&Print Graph...");
+    }
+    QApplication::clipboard()->clear();
+    EXPECT_TRUE(w->OnCommand(COutputViewWnd::ID_EDIT_COPY));
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied);
+    EXPECT_TRUE(copied->hasFormat("image/bmp"));
 }

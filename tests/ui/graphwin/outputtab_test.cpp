@@ -1,4 +1,6 @@
 // Graph tabs and toolbars: pages, graph-only buttons, parameter plots, Data Points.
+#include <QMdiArea>
+
 #include "controls/toolbarex.h"
 #include "graphwin_fixture.h"
 #include "platform/strings.h"
@@ -139,24 +141,45 @@ TEST_F(GraphWinTest, LockFollowsTheButtonAndDuplicateCopiesPages)
     EXPECT_EQ(copy->geometry().topLeft() - w->geometry().topLeft(), QPoint(22, 22));
 }
 
-// In a window of the default size the mode toolbar is wide enough for every visible button,
-// so none of them is pushed into the toolbar's overflow.
-TEST_F(GraphWinTest, ModeToolbarShowsEveryVisibleButtonAtTheDefaultSize)
+TEST_F(GraphWinTest, AllModeButtonsShowWhenTheWindowIsWideEnough)
 {
     GraphDoc* d = Doc(Decay);
-    COutputFrame* w = d->NewWindow();
-    w->resize(640, 440);
-    w->show();
-    QApplication::processEvents();
-    COutputTab* t = w->Tab();
-    ToolBarEx* bar = t->ModeBar();
-    EXPECT_GE(bar->width(), bar->sizeHint().width());
-    for (int id : COutputTab::Buttons) {
-        QAction* a = t->Action(id);
-        if (!a->isVisible() || !bar->actions().contains(a))
-            continue;
-        QWidget* button = bar->widgetForAction(a);
-        ASSERT_TRUE(button) << id;
-        EXPECT_TRUE(button->isVisible()) << id;
+    QMdiArea area;
+    area.resize(1200, 900);
+    area.show();
+    // Sized before it is shown (as a new window is), and widened after a narrow spell.
+    for (const QSize narrow : {QSize(1000, 600), QSize(220, 300)}) {
+        COutputFrame* w = d->NewWindow();
+        area.addSubWindow(w);
+        COutputTab* t = w->Tab();
+        w->resize(narrow);
+        w->show();
+        QApplication::processEvents();
+        t->UpdateChecks();
+        w->resize(1000, 600);
+        QApplication::processEvents();
+        ToolBarEx* b = t->ModeBar();
+        for (QAction* a : b->actions()) {
+            if (!a->isVisible())
+                continue;
+            QWidget* button = b->widgetForAction(a);
+            ASSERT_TRUE(button) << a->toolTip().toStdString();
+            EXPECT_TRUE(button->isVisible()) << narrow.width() << " " << a->toolTip().toStdString();
+            EXPECT_LE(button->geometry().right(), b->width()) << a->toolTip().toStdString();
+        }
     }
+}
+
+TEST_F(GraphWinTest, NewPageCopiesTheParametersBoxOfTheRunsShown)
+{
+    GraphDoc* d = Doc("STOPTIME = 1\nk = 2\nx' = -k*x\nINIT x = 1\n");
+    ASSERT_TRUE(d->StartSingleRun());
+    Settle();
+    COutputFrame* w = d->Window(0);
+    COutputTab* t = w->Tab();
+    const int rows = w->CurrentPage()->Page().GetParams().RowCount();
+    ASSERT_GT(rows, 1);
+    t->OnCommand(COutputTab::ID_NEWPAGE);
+    ASSERT_EQ(t->CurrentIndex(), 1);
+    EXPECT_EQ(w->CurrentPage()->Page().GetParams().RowCount(), rows);
 }
