@@ -192,8 +192,9 @@ TEST_F(GraphWinTest, StoredScalesAndBoxesAreChecked)
                  }),
                  *d);
             EXPECT_EQ(!v.GetPlot().Axis(1).automatic, c.applied);
-            if (c.applied)
+            if (c.applied) {
                 EXPECT_EQ(Scale(v, 1).divisions, c.divisions);
+            }
         }
     }
     // Box centres as a drag clamps them.
