@@ -25,11 +25,22 @@ bool CVelmoraDoc::IsTextChanged()
         return true;
     if (hasFlowchart)
         return flowchartChanged;
+    // The update handlers ask on every idle pass: compare the texts only when the open window's
+    // content, the compiled text or the decimal point has moved since the last answer.
+    const long long revision = windows && windows->IsOpen(DW_EQUATIONS) ? windows->EquationsRevision() : -1;
+    const char point = AppLocale().decimal_point;
+    if (revision >= 0 && revision == textCheckRevision && compileCount == textCheckCompile && point == textCheckPoint)
+        return textCheckChanged;
+    bool changed = true;   // on an error the compile reports what is wrong
     try {
-        return CurrentEquationText() != compiledEquations.makeEquationText();
+        changed = CurrentEquationText() != compiledEquations.makeEquationText();
     } catch (const std::exception&) {
-        return true;   // the compile reports what is wrong
     }
+    textCheckRevision = revision;
+    textCheckCompile = compileCount;
+    textCheckPoint = point;
+    textCheckChanged = changed;
+    return changed;
 }
 
 bool CVelmoraDoc::EnsureCompiled(bool forced)
@@ -96,6 +107,7 @@ bool CVelmoraDoc::CompileModel(bool reportErrors)
     }
 
     CopyStorage(*source, compiledEquations);
+    ++compileCount;
     flowchartChanged = false;
 
     // The previous model's state goes into the stored state; the model itself lives on until

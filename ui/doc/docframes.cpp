@@ -3,6 +3,7 @@
 
 #include <QMdiArea>
 #include <QPushButton>
+#include <QTextDocument>
 #include <algorithm>
 #include <stdexcept>
 
@@ -72,6 +73,9 @@ void CDocFrames::OpenTextWindow(DocWindowKind kind, bool caretAtEnd)
     } else {
         f->View()->SetDefaultFont(doc.modelFont);
         f->View()->loadText(doc.editorEquations);
+        ++*equationsRevision;
+        QObject::connect(f->View()->document(), &QTextDocument::contentsChanged, f,
+                         [revision = equationsRevision] { ++*revision; });
     }
     const TagRect& saved = doc.savedRect[kind];
     if (IsEmpty(saved) || !PlaceWindow(f, WindowPlacement::FromRect(ToQRect(saved)), true)) {

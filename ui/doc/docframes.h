@@ -2,8 +2,8 @@
 #pragma once
 
 #include <QPointer>
-#include <memory>
 #include <QRect>
+#include <memory>
 
 #include "app/doc/velmoradoc.h"
 #include "frame/cmdtarget.h"
@@ -31,6 +31,7 @@ public:
     bool IsOpen(DocWindowKind kind) const override;
     bool GetNormalRect(DocWindowKind kind, TagRect& rect) const override;
     void SaveView(DocWindowKind kind, TWStorage& into) override;
+    long long EquationsRevision() const override { return *equationsRevision; }
     void LoadView(DocWindowKind kind, const TWStorage& from) override;
     void SelectEquations(int start, int length) override;
     void OpenWindow(DocWindowKind kind) override;
@@ -68,6 +69,9 @@ private:
     CMainFrame* mainFrame;
     std::unique_ptr<CDocGraphHost> graphHost;   // made with the first graph window
     QPointer<CEquationFrame> equations;
+    // Moved by every change of the Equations window's content; shared with the window's
+    // change notice, which may outlive this object.
+    std::shared_ptr<long long> equationsRevision = std::make_shared<long long>(0);
     QPointer<CEquationFrame> notesFrame;
     QPointer<CParamFrame> paramFrame;
     QPointer<SliderBar> sliderBar;

@@ -236,3 +236,48 @@ TEST(DocumentCompile, RunFlagsReachEveryModel)
     EXPECT_FALSE(t.doc.GetModel()->fast_execution);
     EXPECT_FALSE(t.doc.GetModel()->stop_on_exception);
 }
+
+// The update handlers ask on every idle pass: with a window that tells when its content moves,
+// the document reads the content only after a change, a compile or a new decimal point.
+TEST(DocumentCompile, TextChangeIsReadAgainOnlyWhenSomethingMoved)
+{
+    struct CountingWindows : TestWindows {
+        using TestWindows::TestWindows;
+        void SaveView(DocWindowKind kind, TWStorage& into) override
+        {
+            saves += kind == DW_EQUATIONS;
+            TestWindows::SaveView(kind, into);
+        }
+        void LoadView(DocWindowKind kind, const TWStorage& from) override
+        {
+            revision += kind == DW_EQUATIONS;
+            TestWindows::LoadView(kind, from);
+        }
+        long long EquationsRevision() const override { return revision; }
+        int saves = 0;
+        long long revision = 0;
+    };
+    MessageBoxes boxes;
+    TestHost host;
+    CVelmoraDoc doc{&host};
+    auto* windows = new CountingWindows(doc);
+    doc.SetWindows(windows);
+    doc.editorEquations.text = kModel;
+    windows->OpenEquationsWindow(false);
+    ASSERT_TRUE(doc.EnsureCompiled(true));
+    EXPECT_FALSE(doc.IsTextChanged());
+    const int saves = windows->saves;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(doc.IsTextChanged());
+    EXPECT_EQ(windows->saves, saves);
+
+    TWStorage edited;
+    edited.text = "k = 9\r\nx' = -k*x\r\ninit x = 1\r\n";
+    windows->LoadView(DW_EQUATIONS, edited);
+    EXPECT_TRUE(doc.IsTextChanged());
+    EXPECT_TRUE(doc.IsTextChanged());
+    EXPECT_EQ(windows->saves, saves + 1);
+    ASSERT_TRUE(doc.EnsureCompiled(true));   // compiles the edited text
+    EXPECT_FALSE(doc.IsTextChanged());
+    EXPECT_EQ(doc.FindParameter("k")->param(), 9.0);
+}

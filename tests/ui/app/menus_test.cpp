@@ -147,6 +147,26 @@ TEST_F(MenusTest, RunButtonStaysEnabledWhileAnotherFrameIsActive)
     EXPECT_TRUE(eq->RunButton()->isEnabled());
 }
 
+// Compile is enabled exactly while the Equations window holds text other than the compiled one.
+TEST_F(MenusTest, CompileFollowsTheEquationsWindowsEdits)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame* f = app->MainFrame();
+    auto* eq = qobject_cast<CEquationFrame*>(f->ActiveChild());
+    ASSERT_NE(eq, nullptr);
+    eq->View()->selectAll();
+    eq->View()->insertPlainText("x' = -x\ninit x = 1\n");
+    ASSERT_TRUE(f->RouteCommand(ID_COMPILE));
+    f->UpdateCommands();
+    EXPECT_FALSE(f->Action(ID_COMPILE)->isEnabled());
+    f->UpdateCommands();
+    EXPECT_FALSE(f->Action(ID_COMPILE)->isEnabled());
+    eq->View()->moveCursor(QTextCursor::End);
+    eq->View()->insertPlainText("y = 2\n");
+    f->UpdateCommands();
+    EXPECT_TRUE(f->Action(ID_COMPILE)->isEnabled());
+}
+
 TEST_F(MenusTest, WindowMenuListsTheChildFrames)
 {
     ASSERT_TRUE(Start());

@@ -90,6 +90,9 @@ public:
     virtual bool GetNormalRect(DocWindowKind kind, TagRect& rect) const = 0;
     // The Equations window's or the Notes window's content into / from a storage.
     virtual void SaveView(DocWindowKind kind, TWStorage& into) = 0;
+    // A count that moves whenever the Equations window's content may have changed (a new window
+    // included); -1 when the windows cannot tell, so the document reads the content every time.
+    virtual long long EquationsRevision() const { return -1; }
     virtual void LoadView(DocWindowKind kind, const TWStorage& from) = 0;
     // Selects stored positions start to start + length in the Equations window.
     virtual void SelectEquations(int start, int length) = 0;
@@ -301,6 +304,13 @@ public:
     TagRect savedRect[DW_COUNT];     // normal rectangles of the single windows, kept when closed
     bool hasFlowchart = false;
     bool flowchartChanged = false;   // since the last compile
+    // IsTextChanged's last answer while the Equations window is open: its revision, the
+    // compile it compared with and the decimal point of the text (-1: none kept).
+    long long textCheckRevision = -1;
+    unsigned textCheckCompile = 0;
+    char textCheckPoint = 0;
+    bool textCheckChanged = true;
+    unsigned compileCount = 0;   // moves whenever the compiled text does
     // The windows the file last opened marked as open (items 6, 12, 8, 15, 23).
     bool fileOpenMarks[DW_COUNT] = {};
 
