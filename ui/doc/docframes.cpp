@@ -81,9 +81,8 @@ void CDocFrames::OpenTextWindow(DocWindowKind kind, bool caretAtEnd)
     if (IsEmpty(saved) || !PlaceWindow(f, WindowPlacement::FromRect(ToQRect(saved)), true)) {
         // Default place: three quarters of the client, cascaded after the frames already open.
         const QSize client = mainFrame->MdiClient()->viewport()->size();
-        const int step = 24 * int(mainFrame->MdiClient()->subWindowList().size() - 1);
-        f->setGeometry(step % std::max(1, client.width() / 4), step % std::max(1, client.height() / 4),
-                       std::max(320, client.width() * 3 / 4), std::max(200, client.height() * 3 / 4));
+        f->setGeometry(CChildFrame::DefaultRect(mainFrame->MdiClient(), QSize(std::max(320, client.width() * 3 / 4),
+                                                                                std::max(200, client.height() * 3 / 4))));
         f->show();
     }
     if (caretAtEnd)
@@ -198,9 +197,7 @@ void CDocFrames::OpenParamWindow()
     const TagRect& saved = doc.savedRect[DW_PARAMETERS];
     if (IsEmpty(saved) || !PlaceWindow(f, WindowPlacement::FromRect(ToQRect(saved)), true)) {
         // No rectangle: the form fits, cascaded after the frames already open.
-        const int step = 24 * int(mainFrame->MdiClient()->subWindowList().size() - 1);
-        const QSize client = mainFrame->MdiClient()->viewport()->size();
-        f->setGeometry(step % std::max(1, client.width() / 4), step % std::max(1, client.height() / 4), 300, 360);
+        f->setGeometry(CChildFrame::DefaultRect(mainFrame->MdiClient(), QSize(300, 360)));
         f->show();
     }
     mainFrame->MdiClient()->setActiveSubWindow(f);

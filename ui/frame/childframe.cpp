@@ -2,9 +2,11 @@
 #include "frame/childframe.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QMdiArea>
 
 #include "app/doc/velmoradoc.h"
+#include "platform/placement.h"
 
 std::function<void(CChildFrame*)> CChildFrame::onDestroyed;
 
@@ -72,4 +74,19 @@ void CChildFrame::resizeEvent(QResizeEvent* e)
     QMdiSubWindow::resizeEvent(e);
     if (!isMaximized() && !isMinimized())
         normalRect = geometry();
+}
+
+QRect CChildFrame::DefaultRect(QMdiArea* area, QSize size)
+{
+    QRect r(QPoint(0, 0), size);
+    if (!area)
+        return r;
+    const QRect client = area->viewport()->rect();
+    const int step = 24 * std::max(0, static_cast<int>(area->subWindowList().size()) - 1);
+    r.moveTo(step % std::max(1, client.width() / 4), step % std::max(1, client.height() / 4));
+    WindowPlacement clamped;
+    if (client.width() >= 200 && client.height() >= 150 &&
+        ClampPlacement(WindowPlacement::FromRect(r), client, clamped))
+        r = clamped.Rect();
+    return r;
 }

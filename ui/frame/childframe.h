@@ -7,6 +7,7 @@
 #include "frame/cmdtarget.h"
 
 class CVelmoraDoc;
+class QMdiArea;
 
 class CChildFrame : public QMdiSubWindow, public CCmdTarget {
     Q_OBJECT
@@ -27,6 +28,9 @@ public:
     virtual CCmdTarget* ViewTarget() { return nullptr; }
     // The frame's normal rectangle inside the MDI client.
     QRect NormalRect() const;
+    // The place of a new child of area that has no stored one: cascaded after the children
+    // already there, of the given size, kept inside the area's visible part when there is room.
+    static QRect DefaultRect(QMdiArea* area, QSize size);
 
     // Asked before the frame closes; false keeps it open. Set by the document's windows.
     std::function<bool(CChildFrame*)> canClose;

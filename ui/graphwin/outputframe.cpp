@@ -13,7 +13,6 @@
 #include "graphwin/outputtab.h"
 #include "graphwin/graphpagewnd.h"
 #include "platform/metrics.h"
-#include "platform/placement.h"
 #include "resource.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
@@ -73,20 +72,9 @@ void COutputFrame::Place(const QRect& rect)
         setGeometry(rect);
         return;
     }
-    // The default place: the next cascade position of the MDI area, the window kept inside it
-    // (the area's own placement may put it beside the other windows, out of sight).
-    QRect r(0, 0, 640, 440);
-    if (QMdiArea* area = mdiArea()) {
-        const int step = GetSystemMetrics(SM_CYSIZE) + GetSystemMetrics(SM_CYFRAME);
-        const int n = std::max(0, static_cast<int>(area->subWindowList().size()) - 1);
-        r.moveTo(step * (n % 8), step * (n % 8));
-        WindowPlacement clamped;
-        const QRect bounds = area->viewport()->rect();
-        if (bounds.width() >= 200 && bounds.height() >= 150 &&
-            ClampPlacement(WindowPlacement::FromRect(r), bounds, clamped))
-            r = clamped.Rect();
-    }
-    setGeometry(r);
+    // The default place, cascaded inside the MDI area (the area's own placement may put it
+    // beside the other windows, out of sight).
+    setGeometry(DefaultRect(mdiArea(), QSize(640, 440)));
 }
 
 void COutputFrame::DetachFromDocument()
