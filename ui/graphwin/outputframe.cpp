@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QMdiArea>
-#include <algorithm>
 #include <cstdio>
 
 #include "app/outputview.h"
