@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "app/run/runprogress.h"
 #include "app/thread.h"
 #include "engine/model.h"
+#include "platform/msgbox.h"
 
 namespace run_doc_support {
 
@@ -37,6 +39,16 @@ inline symbol* SymbolNamed(model& m, const std::string& name)
 {
     const int i = m.find(name);
     return i < 0 ? nullptr : &m.symbols[static_cast<size_t>(i)];
+}
+
+// A recorded message box's answer: the next from the list, else No to a yes/no question and OK to the rest.
+inline int NextAnswer(std::deque<int>& answers, unsigned type)
+{
+    if (answers.empty())
+        return static_cast<int>((type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK);
+    const int a = answers.front();
+    answers.pop_front();
+    return a;
 }
 
 // Points the run context at a worker and progress dialog, with no document running; nulls clear it.

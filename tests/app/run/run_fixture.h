@@ -162,12 +162,7 @@ protected:
         previous = SetMessageBoxHandler([this](const std::string& text, unsigned type) {
             messages.push_back(text);
             types.push_back(type);
-            if (answers.empty())
-                return static_cast<int>((type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK);
-            const int a = answers.front();
-            (void)0;
-            answers.pop_front();
-            return static_cast<int>(a);
+            return run_doc_support::NextAnswer(answers, type);
         });
     }
     void TearDown() override

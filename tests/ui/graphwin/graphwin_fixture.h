@@ -136,11 +136,7 @@ protected:
         run_doc_support::UseWorker(worker.get(), nullptr);
         previous = SetMessageBoxHandler([this](const std::string& text, unsigned type) {
             messages.push_back(text);
-            if (answers.empty())
-                return static_cast<int>((type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK);
-            const int a = answers.front();
-            answers.pop_front();
-            return a;
+            return run_doc_support::NextAnswer(answers, type);
         });
     }
     void TearDown() override
