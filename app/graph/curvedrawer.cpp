@@ -88,18 +88,24 @@ void CurveDrawer::Symbol(DrawPoint p)
     lastSymbol = p;
 }
 
+// The first point after the pen was lifted: moves there and, with symbols, marks it.
+inline void CurveDrawer::StartRun(DrawPoint p)
+{
+    if (lines) {
+        Flush();
+        dc->MoveTo(p.x, p.y);
+    }
+    last = p;
+    penState = 0;
+    if (symbolSize)
+        Symbol(p);
+}
+
 void CurveDrawer::AddPoint(double x, double y)
 {
     const DrawPoint p = Map(x, y);
     if (penState == -1) {
-        if (lines) {
-            Flush();
-            dc->MoveTo(p.x, p.y);
-        }
-        last = p;
-        penState = 0;
-        if (symbolSize)
-            Symbol(p);
+        StartRun(p);
         return;
     }
     if (p == last)
@@ -128,14 +134,7 @@ void CurveDrawer::AddPointClipped(double x, double y)
             last = p;
             return;
         }
-        if (lines) {
-            Flush();
-            dc->MoveTo(p.x, p.y);
-        }
-        last = p;
-        penState = 0;
-        if (symbolSize)
-            Symbol(p);
+        StartRun(p);
         return;
     }
     if (p == last)

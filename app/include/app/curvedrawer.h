@@ -32,6 +32,7 @@ public:
 private:
     void Append(DrawPoint p);
     void Symbol(DrawPoint p);
+    void StartRun(DrawPoint p);
     bool Outside(DrawPoint p) const;
     int MapX(double v) const;
     int MapY(double v) const;

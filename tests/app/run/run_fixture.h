@@ -20,14 +20,11 @@
 #include "app/thread.h"
 #include "engine/model.h"
 #include "platform/msgbox.h"
+#include "run_doc_support.h"
 
 namespace run_test {
 
-class NoData : public ModelClient {
-public:
-    RCPtr<XYDataset> getXYDataset(const std::string& n) override { throw xerr(n + ": no dataset"); }
-    RCPtr<XYZDataset> getXYZDataset(const std::string& n) override { throw xerr(n + ": no dataset"); }
-};
+using run_doc_support::NoData;
 
 class TestDoc;
 
@@ -66,12 +63,7 @@ public:
     {
         std::istringstream in(text);
         m.reset(new model(in, data, nullptr));
-        defaults.clear();
-        for (size_t i = 0; i < m->symbols.size(); ++i) {
-            symbol& s = m->symbols[i];
-            if ((s.kind & (SK_PARAMETER | SK_LISTED)) == (SK_PARAMETER | SK_LISTED))
-                defaults.push_back({static_cast<int>(i), &s, s.param()});
-        }
+        defaults = run_doc_support::ListedParameters(*m);
     }
 
     model* GetModel() override { return m.get(); }
@@ -106,11 +98,7 @@ public:
         return w;
     }
     TestWindow* Window(size_t i) const { return windows[i].get(); }
-    symbol* Sym(const std::string& name) const
-    {
-        const int i = m->find(name);
-        return i < 0 ? nullptr : &m->symbols[static_cast<size_t>(i)];
-    }
+    symbol* Sym(const std::string& name) const { return run_doc_support::SymbolNamed(*m, name); }
     const ParamDefault* Param(const std::string& name) const { return FindParameterDefault(name); }
 
     NoData data;
@@ -170,20 +158,11 @@ protected:
     void SetUp() override
     {
         worker.reset(new Thread(&AppQueue(), [] {}));
-        RunContext& ctx = AppRunContext();
-        ctx.worker = worker.get();
-        ctx.dialog = &progress;
-        ctx.running = nullptr;
-        ctx.submitter = nullptr;
+        run_doc_support::UseWorker(worker.get(), &progress);
         previous = SetMessageBoxHandler([this](const std::string& text, unsigned type) {
             messages.push_back(text);
             types.push_back(type);
-            if (answers.empty())
-                return static_cast<int>((type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK);
-            const int a = answers.front();
-            (void)0;
-            answers.pop_front();
-            return static_cast<int>(a);
+            return run_doc_support::NextAnswer(answers, type);
         });
     }
     void TearDown() override
@@ -195,11 +174,7 @@ protected:
         }
         docs.clear();
         AppQueue().DispatchMessages();
-        RunContext& ctx = AppRunContext();
-        ctx.worker = nullptr;
-        ctx.dialog = nullptr;
-        ctx.running = nullptr;
-        ctx.submitter = nullptr;
+        run_doc_support::UseWorker(nullptr, nullptr);
         worker.reset();
         SetMessageBoxHandler(previous);
     }

@@ -26,14 +26,11 @@
 #include "graphwin/outputtab.h"
 #include "graphwin/graphpagewnd.h"
 #include "platform/msgbox.h"
+#include "run_doc_support.h"
 
 namespace graphwin_test {
 
-class NoData : public ModelClient {
-public:
-    RCPtr<XYDataset> getXYDataset(const std::string& n) override { throw xerr(n + ": no dataset"); }
-    RCPtr<XYZDataset> getXYZDataset(const std::string& n) override { throw xerr(n + ": no dataset"); }
-};
+using run_doc_support::NoData;
 
 class GraphDoc : public RunDocument, public COutputDocument, public RecordDocument {
 public:
@@ -41,11 +38,7 @@ public:
     {
         std::istringstream in(text);
         m.reset(new model(in, data, nullptr));
-        for (size_t i = 0; i < m->symbols.size(); ++i) {
-            symbol& s = m->symbols[i];
-            if ((s.kind & (SK_PARAMETER | SK_LISTED)) == (SK_PARAMETER | SK_LISTED))
-                defaults.push_back({static_cast<int>(i), &s, s.param()});
-        }
+        defaults = run_doc_support::ListedParameters(*m);
     }
     ~GraphDoc() override
     {
@@ -104,11 +97,7 @@ public:
     }
     // In the document's list, most recently activated first.
     COutputFrame* Window(size_t i) const { return dynamic_cast<COutputFrame*>(OutputWindows()[i]); }
-    symbol* Sym(const std::string& name) const
-    {
-        const int i = m->find(name);
-        return i < 0 ? nullptr : &m->symbols[static_cast<size_t>(i)];
-    }
+    symbol* Sym(const std::string& name) const { return run_doc_support::SymbolNamed(*m, name); }
 
     NoData data;
     std::unique_ptr<model> m;
@@ -144,18 +133,10 @@ protected:
     void SetUp() override
     {
         worker.reset(new Thread(&AppQueue(), [] {}));
-        RunContext& ctx = AppRunContext();
-        ctx.worker = worker.get();
-        ctx.dialog = nullptr;
-        ctx.running = nullptr;
-        ctx.submitter = nullptr;
+        run_doc_support::UseWorker(worker.get(), nullptr);
         previous = SetMessageBoxHandler([this](const std::string& text, unsigned type) {
             messages.push_back(text);
-            if (answers.empty())
-                return static_cast<int>((type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK);
-            const int a = answers.front();
-            answers.pop_front();
-            return a;
+            return run_doc_support::NextAnswer(answers, type);
         });
     }
     void TearDown() override
@@ -166,11 +147,7 @@ protected:
         }
         docs.clear();
         AppQueue().DispatchMessages();
-        RunContext& ctx = AppRunContext();
-        ctx.worker = nullptr;
-        ctx.dialog = nullptr;
-        ctx.running = nullptr;
-        ctx.submitter = nullptr;
+        run_doc_support::UseWorker(nullptr, nullptr);
         worker.reset();
         SetMessageBoxHandler(previous);
     }
