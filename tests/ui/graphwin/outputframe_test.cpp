@@ -103,8 +103,9 @@ TEST_F(GraphWinTest, WindowStatesAgainstCommitsRemovalsAndDiscards)
         }
         EXPECT_EQ(Numbers(w), c.held);
         EXPECT_EQ(messages, c.asked);
-        if (c.action == DiscardLast || c.action == DiscardAll)
+        if (c.action == DiscardLast || c.action == DiscardAll) {
             EXPECT_EQ(Numbers(other).empty(), c.answer == IDOK) << "other windows drop the discarded runs";
+        }
         delete other;
         delete w;
     }
@@ -215,8 +216,9 @@ TEST_F(GraphWinTest, FileAndEditMenuOutputCommandsReachTheShownPage)
         ui.Enable(false);
         EXPECT_TRUE(w->OnUpdateCommand(ui)) << id;
         EXPECT_TRUE(ui.enabled) << id;
-        if (id == COutputViewWnd::ID_FILE_PRINT)
+        if (id == COutputViewWnd::ID_FILE_PRINT) {
             EXPECT_EQ(ui.text.toStdString(), "&Print Graph...");
+        }
     }
     QApplication::clipboard()->clear();
     EXPECT_TRUE(w->OnCommand(COutputViewWnd::ID_EDIT_COPY));
