@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "com/memnode.h"
+#include "platform/comimpl.h"
 
 namespace comstg {
 
@@ -21,30 +22,14 @@ char16_t Fold(char16_t c)
 bool CanRead(uint32_t mode) { return (mode & 3) != STGM_WRITE; }
 bool CanWrite(uint32_t mode) { return (mode & 3) != STGM_READ; }
 
-class MemStream final : public IStream {
+class MemStream final : public comimpl::Counted<MemStream, IStream> {
 public:
     MemStream(std::shared_ptr<std::string> data, std::u16string name, uint32_t mode)
         : data_(std::move(data)), name_(std::move(name)), mode_(mode) {}
 
     HRESULT QueryInterface(const IID& iid, void** out) override
     {
-        if (!out)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_ISequentialStream || iid == IID_IStream) {
-            *out = static_cast<IStream*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return ++refs_; }
-    uint32_t Release() override
-    {
-        uint32_t n = --refs_;
-        if (n == 0)
-            delete this;
-        return n;
+        return comimpl::Answer<IStream>(this, iid, out, {IID_IUnknown, IID_ISequentialStream, IID_IStream});
     }
 
     HRESULT Read(void* buffer, uint32_t size, uint32_t* read) override
@@ -161,9 +146,9 @@ public:
     }
 
 private:
+    friend comimpl::Counted<MemStream, IStream>;
     ~MemStream() = default;
 
-    std::atomic<uint32_t> refs_{1};
     std::shared_ptr<std::string> data_;
     std::u16string name_;
     uint32_t mode_;
@@ -203,7 +188,7 @@ HRESULT CopyElement(const Element& e, IStorage* dest, LPCOLESTR name)
     return hr;
 }
 
-class MemStorage final : public IStorage {
+class MemStorage final : public comimpl::Counted<MemStorage, IStorage> {
 public:
     MemStorage(std::shared_ptr<Node> node, uint32_t mode) : node_(std::move(node)), mode_(mode) {}
 
@@ -211,23 +196,7 @@ public:
 
     HRESULT QueryInterface(const IID& iid, void** out) override
     {
-        if (!out)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IStorage || iid == IID_IMemStorage) {
-            *out = static_cast<IStorage*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return ++refs_; }
-    uint32_t Release() override
-    {
-        uint32_t n = --refs_;
-        if (n == 0)
-            delete this;
-        return n;
+        return comimpl::Answer<IStorage>(this, iid, out, {IID_IUnknown, IID_IStorage, IID_IMemStorage});
     }
 
     HRESULT CreateStream(LPCOLESTR name, uint32_t mode, uint32_t, uint32_t, IStream** out) override
@@ -366,6 +335,7 @@ public:
     std::u16string name_;
 
 private:
+    friend comimpl::Counted<MemStorage, IStorage>;
     ~MemStorage() = default;
 
     HRESULT Create(LPCOLESTR name, uint32_t mode, bool stream, void** out)
@@ -419,7 +389,6 @@ private:
         return S_OK;
     }
 
-    std::atomic<uint32_t> refs_{1};
     std::shared_ptr<Node> node_;
     uint32_t mode_;
 };

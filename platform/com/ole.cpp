@@ -2,6 +2,7 @@
 #include <atomic>
 #include <vector>
 
+#include "platform/comimpl.h"
 #include "platform/comole.h"
 
 HRESULT OleLoad(IStorage* storage, const IID& iid, IOleClientSite* site, void** out)
@@ -52,27 +53,11 @@ void ReleaseStgMedium(STGMEDIUM* medium)
 
 namespace {
 
-class AdviseHolder final : public IOleAdviseHolder {
+class AdviseHolder final : public comimpl::Counted<AdviseHolder, IOleAdviseHolder> {
 public:
     HRESULT QueryInterface(const IID& iid, void** out) override
     {
-        if (!out)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IOleAdviseHolder) {
-            *out = static_cast<IOleAdviseHolder*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return ++refs_; }
-    uint32_t Release() override
-    {
-        uint32_t n = --refs_;
-        if (n == 0)
-            delete this;
-        return n;
+        return comimpl::Answer<IOleAdviseHolder>(this, iid, out, {IID_IUnknown, IID_IOleAdviseHolder});
     }
 
     HRESULT Advise(IAdviseSink* sink, uint32_t* connection) override
@@ -120,6 +105,7 @@ public:
     }
 
 private:
+    friend comimpl::Counted<AdviseHolder, IOleAdviseHolder>;
     ~AdviseHolder()
     {
         for (auto& e : sinks_)
@@ -141,7 +127,6 @@ private:
         }
     }
 
-    std::atomic<uint32_t> refs_{1};
     std::vector<std::pair<uint32_t, IAdviseSink*>> sinks_;
     uint32_t next_ = 1;
 };

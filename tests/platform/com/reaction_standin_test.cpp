@@ -3,14 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "engine/quorlin.h"
+#include "platform/comimpl.h"
 #include "platform/comole.h"
 #include "platform/comreaction.h"
 #include "platform/draw_record.h"
 #include "platform/settings.h"
+#include "reaction_standin.h"
 
 namespace {
 
-class StandIn final : public IReactionObject, public IViewObject2 {
+class StandIn final : public comimpl::Counted<StandIn, standin::ReactionPart, IViewObject2> {
 public:
     HRESULT QueryInterface(const IID& iid, void** out) override
     {
@@ -25,19 +27,7 @@ public:
         AddRef();
         return S_OK;
     }
-    uint32_t AddRef() override { return ++refs_; }
-    uint32_t Release() override
-    {
-        uint32_t n = --refs_;
-        if (n == 0)
-            delete this;
-        return n;
-    }
 
-    const quorlin::rxn* GetReaction() override { return rxn_.get(); }
-    void SetReaction(const quorlin::rxn& r) override { rxn_ = std::make_unique<quorlin::rxn>(r); }
-    QuorlinCallback* GetCallback() override { return callback_; }
-    void SetCallback(QuorlinCallback* cb) override { callback_ = cb; }
     void NotifyViewChange() override
     {
         if (sink_)
@@ -47,14 +37,11 @@ public:
     HRESULT Draw(uint32_t, int32_t, void*, const DVTARGETDEVICE*, DrawContext*, DrawContext* dc,
                  const RECTL* bounds, const RECTL*, ViewContinueFn, uintptr_t) override
     {
-        if (!dc || !bounds || !rxn_)
+        if (!dc || !bounds || !rxn)
             return E_INVALIDARG;
         DrawRect r{bounds->left, bounds->top, bounds->right, bounds->bottom};
         dc->FillRect(r, MakeColour(208, 208, 208));
-        dc->TextOut(r.left, r.top,
-                    std::to_string(rxn_->number) + ": " + rxn_->left->text() + " <--> " +
-                        rxn_->right->text(),
-                    &r);
+        dc->TextOut(r.left, r.top, Header(), &r);
         return S_OK;
     }
     HRESULT GetColorSet(uint32_t, int32_t, void*, const DVTARGETDEVICE*, DrawContext*, void**) override
@@ -78,38 +65,17 @@ public:
     HRESULT GetExtent(uint32_t, int32_t, const DVTARGETDEVICE*, SIZEL*) override { return E_NOTIMPL; }
 
 private:
+    friend comimpl::Counted<StandIn, standin::ReactionPart, IViewObject2>;
     ~StandIn()
     {
         if (sink_)
             sink_->Release();
     }
 
-    uint32_t refs_ = 1;
-    std::unique_ptr<quorlin::rxn> rxn_;
-    QuorlinCallback* callback_ = nullptr;
     IAdviseSink* sink_ = nullptr;
 };
 
-struct StandInFactory final : IClassFactory {
-    HRESULT QueryInterface(const IID& iid, void** out) override
-    {
-        *out = (iid == IID_IUnknown || iid == IID_IClassFactory) ? this : nullptr;
-        return *out ? S_OK : E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return 2; }
-    uint32_t Release() override { return 1; }
-    HRESULT CreateInstance(IUnknown* outer, const IID& iid, void** out) override
-    {
-        *out = nullptr;
-        if (outer)
-            return CLASS_E_NOAGGREGATION;
-        auto* o = new StandIn;
-        HRESULT hr = static_cast<IReactionObject*>(o)->QueryInterface(iid, out);
-        static_cast<IReactionObject*>(o)->Release();
-        return hr;
-    }
-    HRESULT LockServer(bool) override { return S_OK; }
-};
+using StandInFactory = standin::StaticFactory<StandIn, IReactionObject>;
 
 }  // namespace
 

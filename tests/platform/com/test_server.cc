@@ -3,13 +3,15 @@
 #include <atomic>
 #include <cstring>
 
+#include "oleobject_standin.h"
+#include "platform/comimpl.h"
 #include "test_server.h"
 
 namespace {
 
 std::atomic<int> g_live{0};   // objects and locks
 
-class Counter final : public ITestCounter, public IPersistStorage, public IOleObject {
+class Counter final : public comimpl::Counted<Counter, ITestCounter, IPersistStorage, standin::OleObjectPart> {
 public:
     Counter() { ++g_live; }
 
@@ -29,14 +31,6 @@ public:
         }
         AddRef();
         return S_OK;
-    }
-    uint32_t AddRef() override { return ++refs_; }
-    uint32_t Release() override
-    {
-        uint32_t n = --refs_;
-        if (n == 0)
-            delete this;
-        return n;
     }
 
     int Get() override { return value_; }
@@ -83,35 +77,10 @@ public:
     HRESULT SaveCompleted(IStorage*) override { return S_OK; }
     HRESULT HandsOffStorage() override { return S_OK; }
 
-    HRESULT SetClientSite(IOleClientSite* site) override
-    {
-        if (site)
-            site->AddRef();
-        if (site_)
-            site_->Release();
-        site_ = site;
-        return S_OK;
-    }
-    HRESULT GetClientSite(IOleClientSite** out) override
-    {
-        *out = site_;
-        if (site_)
-            site_->AddRef();
-        return S_OK;
-    }
-    HRESULT SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
-    HRESULT Close(uint32_t) override { return S_OK; }
-    HRESULT SetMoniker(uint32_t, IMoniker*) override { return E_NOTIMPL; }
-    HRESULT GetMoniker(uint32_t, uint32_t, IMoniker**) override { return E_NOTIMPL; }
-    HRESULT InitFromData(IDataObject*, bool, uint32_t) override { return E_NOTIMPL; }
-    HRESULT GetClipboardData(uint32_t, IDataObject**) override { return E_NOTIMPL; }
     HRESULT DoVerb(int32_t, const void*, IOleClientSite*, int32_t, void*, const RECTL*) override
     {
         return E_NOTIMPL;
     }
-    HRESULT EnumVerbs(IEnumOLEVERB**) override { return E_NOTIMPL; }
-    HRESULT Update() override { return E_NOTIMPL; }
-    HRESULT IsUpToDate() override { return E_NOTIMPL; }
     HRESULT GetUserClassID(CLSID* clsid) override { return GetClassID(clsid); }
     HRESULT GetUserType(uint32_t form, LPOLESTR* out) override
     {
@@ -121,46 +90,20 @@ public:
         *out = CoTaskStrDup(kTestCounterUserType);
         return *out ? S_OK : E_OUTOFMEMORY;
     }
-    HRESULT SetExtent(uint32_t, SIZEL*) override { return E_NOTIMPL; }
     HRESULT GetExtent(uint32_t, SIZEL*) override { return E_NOTIMPL; }
-    HRESULT Advise(IAdviseSink*, uint32_t*) override { return E_NOTIMPL; }
-    HRESULT Unadvise(uint32_t) override { return E_NOTIMPL; }
-    HRESULT EnumAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
-    HRESULT GetMiscStatus(uint32_t, uint32_t*) override { return E_NOTIMPL; }
-    HRESULT SetColorScheme(const void*) override { return E_NOTIMPL; }
 
 private:
-    ~Counter()
-    {
-        if (site_)
-            site_->Release();
-        --g_live;
-    }
+    friend comimpl::Counted<Counter, ITestCounter, IPersistStorage, standin::OleObjectPart>;
+    ~Counter() { --g_live; }
 
-    std::atomic<uint32_t> refs_{1};
     int value_ = 0;
-    IOleClientSite* site_ = nullptr;
 };
 
-class Factory final : public IClassFactory {
+class Factory final : public comimpl::Counted<Factory, IClassFactory> {
 public:
     HRESULT QueryInterface(const IID& iid, void** out) override
     {
-        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-            *out = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return ++refs_; }
-    uint32_t Release() override
-    {
-        uint32_t n = --refs_;
-        if (n == 0)
-            delete this;
-        return n;
+        return comimpl::Answer<IClassFactory>(this, iid, out, {IID_IUnknown, IID_IClassFactory});
     }
     HRESULT CreateInstance(IUnknown* outer, const IID& iid, void** out) override
     {
@@ -177,9 +120,6 @@ public:
         g_live += lock ? 1 : -1;
         return S_OK;
     }
-
-private:
-    std::atomic<uint32_t> refs_{1};
 };
 
 }  // namespace

@@ -13,8 +13,10 @@
 #include "editor/equationview.h"
 #include "engine/quorlin.h"
 #include "frame/mainframe.h"
+#include "platform/comimpl.h"
 #include "platform/comreaction.h"
 #include "platform/msgbox.h"
+#include "reaction_standin.h"
 #include "platform/settings.h"
 
 namespace standin {
@@ -25,7 +27,8 @@ inline int g_verbs = 0;      // primary verbs carried out
 
 // Keeps its reaction in stream "A" (number, side texts, kf, kr) and draws a grey box with
 // its header through the drawing interface.
-class Reaction final : public IReactionObject, public IOleObject, public IViewObject2, public IPersistStorage {
+class Reaction final
+    : public comimpl::Counted<Reaction, ReactionPart, OleObjectPart, IViewObject2, IPersistStorage> {
 public:
     Reaction() { ++g_live; }
     HRESULT QueryInterface(const IID& iid, void** out) override
@@ -45,45 +48,11 @@ public:
         AddRef();
         return S_OK;
     }
-    uint32_t AddRef() override { return ++refs; }
-    uint32_t Release() override
-    {
-        const uint32_t n = --refs;
-        if (n == 0)
-            delete this;
-        return n;
-    }
 
     // IReactionObject
-    const quorlin::rxn* GetReaction() override { return rxn.get(); }
-    void SetReaction(const quorlin::rxn& r) override { rxn = std::make_unique<quorlin::rxn>(r); }
-    QuorlinCallback* GetCallback() override { return callback; }
-    void SetCallback(QuorlinCallback* cb) override { callback = cb; }
     void NotifyViewChange() override { ++notified; }
 
     // IOleObject
-    HRESULT SetClientSite(IOleClientSite* s) override
-    {
-        if (s)
-            s->AddRef();
-        if (site)
-            site->Release();
-        site = s;
-        return S_OK;
-    }
-    HRESULT GetClientSite(IOleClientSite** out) override
-    {
-        *out = site;
-        if (site)
-            site->AddRef();
-        return S_OK;
-    }
-    HRESULT SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
-    HRESULT Close(uint32_t) override { return S_OK; }
-    HRESULT SetMoniker(uint32_t, IMoniker*) override { return E_NOTIMPL; }
-    HRESULT GetMoniker(uint32_t, uint32_t, IMoniker**) override { return E_NOTIMPL; }
-    HRESULT InitFromData(IDataObject*, bool, uint32_t) override { return E_NOTIMPL; }
-    HRESULT GetClipboardData(uint32_t, IDataObject**) override { return E_NOTIMPL; }
     HRESULT DoVerb(int32_t verb, const void*, IOleClientSite*, int32_t, void*, const RECTL*) override
     {
         if (verb != 0 || !callback || !rxn)
@@ -92,9 +61,6 @@ public:
         ++g_verbs;
         return S_OK;
     }
-    HRESULT EnumVerbs(IEnumOLEVERB**) override { return E_NOTIMPL; }
-    HRESULT Update() override { return E_NOTIMPL; }
-    HRESULT IsUpToDate() override { return E_NOTIMPL; }
     HRESULT GetUserClassID(CLSID* clsid) override
     {
         *clsid = CLSID_ReactionObject;
@@ -105,18 +71,12 @@ public:
         *out = CoTaskStrDup(u"Chemical Reaction");
         return S_OK;
     }
-    HRESULT SetExtent(uint32_t, SIZEL*) override { return E_NOTIMPL; }
     HRESULT GetExtent(uint32_t, SIZEL* size) override
     {
         size->cx = 5080;   // two inches by a third of an inch
         size->cy = 847;
         return S_OK;
     }
-    HRESULT Advise(IAdviseSink*, uint32_t*) override { return E_NOTIMPL; }
-    HRESULT Unadvise(uint32_t) override { return E_NOTIMPL; }
-    HRESULT EnumAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
-    HRESULT GetMiscStatus(uint32_t, uint32_t*) override { return E_NOTIMPL; }
-    HRESULT SetColorScheme(const void*) override { return E_NOTIMPL; }
 
     // IViewObject2
     HRESULT Draw(uint32_t, int32_t, void*, const DVTARGETDEVICE*, DrawContext*, DrawContext* dc, const RECTL* bounds,
@@ -205,45 +165,14 @@ public:
     HRESULT SaveCompleted(IStorage*) override { return S_OK; }
     HRESULT HandsOffStorage() override { return S_OK; }
 
-    std::string Header() const
-    {
-        return std::to_string(rxn->number) + ": " + rxn->left->text() + " <--> " + rxn->right->text();
-    }
     int notified = 0;
 
 private:
-    ~Reaction()
-    {
-        --g_live;
-        if (site)
-            site->Release();
-    }
-    uint32_t refs = 1;
-    std::unique_ptr<quorlin::rxn> rxn;
-    QuorlinCallback* callback = nullptr;
-    IOleClientSite* site = nullptr;
+    friend comimpl::Counted<Reaction, ReactionPart, OleObjectPart, IViewObject2, IPersistStorage>;
+    ~Reaction() { --g_live; }
 };
 
-struct Factory final : IClassFactory {
-    HRESULT QueryInterface(const IID& iid, void** out) override
-    {
-        *out = (iid == IID_IUnknown || iid == IID_IClassFactory) ? this : nullptr;
-        return *out ? S_OK : E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return 2; }
-    uint32_t Release() override { return 1; }
-    HRESULT CreateInstance(IUnknown* outer, const IID& iid, void** out) override
-    {
-        *out = nullptr;
-        if (outer)
-            return CLASS_E_NOAGGREGATION;
-        auto* o = new Reaction;
-        const HRESULT hr = static_cast<IReactionObject*>(o)->QueryInterface(iid, out);
-        static_cast<IReactionObject*>(o)->Release();
-        return hr;
-    }
-    HRESULT LockServer(bool) override { return S_OK; }
-};
+using Factory = StaticFactory<Reaction, IReactionObject>;
 
 // The paste and copy entry points of the view, for tests.
 class View : public CEquationView {
