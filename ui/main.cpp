@@ -1,7 +1,7 @@
 // The program's entry point.
 #include <QApplication>
 
-#include "app/velmoraapp.h"
+#include "ui/shell/velmoraapp.h"
 #include "engine/fpu.h"
 
 int main(int argc, char** argv)

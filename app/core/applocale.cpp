@@ -1,5 +1,5 @@
 // The application's separators.
-#include "app/applocale.h"
+#include "app/core/applocale.h"
 
 #include <atomic>
 

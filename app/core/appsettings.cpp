@@ -1,10 +1,10 @@
 // The preferences record and the printer choice in the user's settings.
-#include "app/appsettings.h"
+#include "app/core/appsettings.h"
 
 #include <climits>
 #include <sstream>
 
-#include "platform/settings.h"
+#include "platform/core/settings.h"
 
 namespace {
 

@@ -1,17 +1,16 @@
-// Dialog number and expression fields.
-#include "app/fields.h"
+// Number and expression fields.
+#include "app/core/fields.h"
 
 #include <cmath>
 #include <cstring>
 #include <sstream>
 
-#include "app/applocale.h"
+#include "app/core/applocale.h"
 #include "engine/enode.h"
 #include "engine/parser.h"
 #include "engine/tokenizer.h"
 #include "engine/xerr.h"
-#include "platform/msgbox.h"
-#include "platform/strings.h"
+#include "platform/core/strings.h"
 
 enode* ParseExpressionText(const std::string& text, model* m)
 {
@@ -33,22 +32,20 @@ double EvaluateExpressionText(const std::string& text)
     return tree->eval();
 }
 
-double GetTextDouble(const std::string& text, QWidget* control)
+double GetTextDouble(const std::string& text)
 {
     double v;
     try {
         v = EvaluateExpressionText(text);
     } catch (const xerr_parse& e) {
-        throw InputError(e.what(), control, e.start, e.length);
+        throw FieldError(e.what(), e.start, e.length);
     } catch (const std::exception& e) {
-        throw InputError(e.what(), control);
+        throw FieldError(e.what());
     }
     if (!std::isfinite(v))
-        throw InputError("value is not finite", control);
+        throw FieldError("value is not finite");
     return v;
 }
-
-double GetEditDouble(QWidget* control) { return GetTextDouble(GetWindowString(control), control); }
 
 bool ReadExpressionText(const std::string& text, double& value, int& errorString)
 {
@@ -64,16 +61,6 @@ bool ReadExpressionText(const std::string& text, double& value, int& errorString
     }
     errorString = 0;
     return true;
-}
-
-bool ReadExpressionField(QWidget* control, double& value, bool report)
-{
-    int error = 0;
-    if (ReadExpressionText(GetWindowString(control), value, error))
-        return true;
-    if (report)
-        InputError(LoadAppString(static_cast<unsigned>(error)), control).report();
-    return false;
 }
 
 std::string FPExceptionText(int bits)

@@ -1,5 +1,5 @@
 // FontSpec ordering.
-#include "app/fontspec.h"
+#include "app/core/fontspec.h"
 
 #include "engine/xerr.h"
 
@@ -38,7 +38,7 @@ int FontSpec::Compare(const FontSpec& a, const FontSpec& b)
 #include <QTextFormat>
 #include <cmath>
 
-#include "platform/text.h"
+#include "platform/core/text.h"
 
 static_assert(kPitchAndFamilyProperty == QTextFormat::UserProperty + 1, "custom property ids");
 

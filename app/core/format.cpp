@@ -1,10 +1,10 @@
 // FormatNumber: digits as the Windows _ecvt made them, laid out in fixed or exponent form.
-#include "app/format.h"
+#include "app/core/format.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "app/applocale.h"
+#include "app/core/applocale.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The application's message queue.
-#include "app/msgqueue.h"
+#include "app/core/msgqueue.h"
 
 #include <exception>
 
-#include "app/thread.h"
-#include "platform/msgbox.h"
+#include "app/core/thread.h"
+#include "platform/core/msgbox.h"
 
 QMsg::~QMsg() = default;
 

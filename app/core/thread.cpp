@@ -1,5 +1,5 @@
 // The worker thread and the base of its processes.
-#include "app/thread.h"
+#include "app/core/thread.h"
 
 #include <exception>
 #include <sys/resource.h>
@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <cerrno>
 
-#include "app/msgqueue.h"
+#include "app/core/msgqueue.h"
 #include "engine/fpu.h"
 
 Process::~Process() = default;

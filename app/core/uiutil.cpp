@@ -1,5 +1,5 @@
 // Small shared pieces of the user interface.
-#include "app/uiutil.h"
+#include "app/core/uiutil.h"
 
 #include <QFile>
 #include <QPainter>
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <limits>
 
-#include "app/fontspec.h"
-#include "platform/text.h"
+#include "app/core/fontspec.h"
+#include "platform/core/text.h"
 
 int MulDiv(int a, int b, int c)
 {

@@ -1,11 +1,11 @@
 // The dataset manager, its vector and matrix datasets and the dataset record.
-#include "app/datasets.h"
+#include "app/data/datasets.h"
 
 #include <iterator>
 #include <stdexcept>
 
-#include "app/plot.h"
-#include "app/tagstream.h"
+#include "app/graph/plot.h"
+#include "app/storage/tagstream.h"
 
 // ---- DS1, DS2
 

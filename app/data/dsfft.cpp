@@ -1,5 +1,5 @@
 // Amplitude spectrum by resampling and a radix-2 transform.
-#include "app/dsfft.h"
+#include "app/data/dsfft.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -1,5 +1,5 @@
 // Range and guess checks of analysis parameters.
-#include "app/optparm.h"
+#include "app/data/optparm.h"
 
 OptParm::Exception::~Exception() = default;
 

@@ -1,7 +1,7 @@
 // Names and matching of variable identifiers.
-#include "app/varid.h"
+#include "app/data/varid.h"
 
-#include "app/datasets.h"
+#include "app/data/datasets.h"
 #include "engine/symbol.h"
 
 VarID::~VarID() = default;

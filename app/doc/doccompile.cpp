@@ -1,13 +1,13 @@
 // Compiling: when a document recompiles, building the model, error places, carried-over state.
 #include <sstream>
 
-#include "app/appsettings.h"
-#include "app/applocale.h"
+#include "app/core/appsettings.h"
+#include "app/core/applocale.h"
 #include "app/doc/docutil.h"
 #include "app/doc/velmoradoc.h"
-#include "app/offsetmap.h"
-#include "platform/msgbox.h"
-#include "platform/strings.h"
+#include "app/storage/offsetmap.h"
+#include "platform/core/msgbox.h"
+#include "platform/core/strings.h"
 
 std::string CVelmoraDoc::CurrentEquationText()
 {

@@ -2,8 +2,8 @@
 #include <stdexcept>
 
 #include "app/doc/velmoradoc.h"
-#include "app/varid.h"
-#include "platform/msgbox.h"
+#include "app/data/varid.h"
+#include "platform/core/msgbox.h"
 
 namespace {
 

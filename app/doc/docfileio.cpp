@@ -4,8 +4,8 @@
 
 #include "app/doc/docutil.h"
 #include "app/doc/velmoradoc.h"
-#include "app/tagdump.h"
-#include "platform/strings.h"
+#include "app/storage/tagdump.h"
+#include "platform/core/strings.h"
 
 namespace {
 

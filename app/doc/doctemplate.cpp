@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/strings.h"
+#include "platform/core/strings.h"
 
 CVelmoraDocTemplate::CVelmoraDocTemplate(WindowFactory f) : factory(std::move(f)) {}
 

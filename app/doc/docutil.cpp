@@ -1,7 +1,7 @@
 // Small helpers of the document: storage copies and message texts.
 #include "app/doc/docutil.h"
 
-#include "app/twstorage.h"
+#include "app/storage/twstorage.h"
 
 void CopyStorage(const TWStorage& from, TWStorage& to)
 {

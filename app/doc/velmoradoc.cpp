@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "app/appsettings.h"
+#include "app/core/appsettings.h"
 #include "app/doc/docutil.h"
-#include "app/msgqueue.h"
-#include "platform/msgbox.h"
-#include "platform/strings.h"
+#include "app/core/msgqueue.h"
+#include "platform/core/msgbox.h"
+#include "platform/core/strings.h"
 
 const AppSettings& CDocHost::Settings()
 {

@@ -1,5 +1,5 @@
 // Curve drawing: maps points to pixels, batches PolylineTo calls, clips against the data rectangle.
-#include "app/curvedrawer.h"
+#include "app/graph/curvedrawer.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // Logical fonts of the drawing interface made from font records.
-#include "app/drawfont.h"
+#include "app/graph/drawfont.h"
 
 DrawFont PointDrawFont(const FontSpec& font, int dpiY)
 {

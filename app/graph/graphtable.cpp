@@ -1,12 +1,12 @@
 // The table of a graph page: text, screen cells and scrolling, printed pages.
-#include "app/graphtable.h"
+#include "app/graph/graphtable.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "app/drawfont.h"
-#include "app/format.h"
+#include "app/graph/drawfont.h"
+#include "app/core/format.h"
 
 namespace {
 

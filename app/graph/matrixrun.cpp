@@ -1,9 +1,9 @@
 // Results of a run held as its output matrix.
-#include "app/matrixrun.h"
+#include "app/graph/matrixrun.h"
 
-#include "app/dsfft.h"
-#include "app/plot.h"
-#include "app/varid.h"
+#include "app/data/dsfft.h"
+#include "app/graph/plot.h"
+#include "app/data/varid.h"
 #include "engine/model.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // A graph page's data, defaults, curve building, refresh levels, modes and zoom stacks.
-#include "app/outputview.h"
+#include "app/graph/outputview.h"
 
 #include <algorithm>
 
-#include "app/datasets.h"
+#include "app/data/datasets.h"
 #include "engine/model.h"
-#include "platform/draw_qt.h"
+#include "platform/draw/draw_qt.h"
 
 GraphResult::~GraphResult() = default;
 GraphRun::~GraphRun() = default;

@@ -1,6 +1,6 @@
 // A graph page's output: drawing, printing, bitmap and metafile capture, Save Window As,
 // table text and temporary table files.
-#include "app/outputview.h"
+#include "app/graph/outputview.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,8 +12,8 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "platform/draw_dib.h"
-#include "platform/draw_emf.h"
+#include "platform/draw/draw_dib.h"
+#include "platform/draw/draw_emf.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Plot: value ranges, nice axis scales, tick labels, layout and drawing of axes and curves.
-#include "app/plot.h"
+#include "app/graph/plot.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "app/curvedrawer.h"
-#include "app/drawfont.h"
-#include "app/format.h"
+#include "app/graph/curvedrawer.h"
+#include "app/graph/drawfont.h"
+#include "app/core/format.h"
 #include "engine/fpmath.h"
 
 namespace {

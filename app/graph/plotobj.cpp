@@ -1,13 +1,13 @@
 // Floating plot boxes: placement, painting, scrolling, dragging and drawing onto other devices.
-#include "app/plotobj.h"
+#include "app/graph/plotobj.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/format.h"
+#include "app/core/format.h"
 #include "engine/fpmath.h"
-#include "platform/draw_qt.h"
-#include "platform/strings.h"
+#include "platform/draw/draw_qt.h"
+#include "platform/core/strings.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The model document's hooks of the running side: its graph windows and run input.
 #include "app/doc/velmoradoc.h"
-#include "app/run/graphwindow.h"
+#include "app/graph/graphwindow.h"
 
 ::GraphWindow* CVelmoraDoc::CreateOutputWindow()
 {

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <exception>
 
-#include "app/fields.h"
-#include "app/format.h"
+#include "app/core/fields.h"
+#include "app/core/format.h"
 #include "app/run/retry.h"
 #include "app/run/rundoc.h"
 #include "app/run/runprogress.h"
-#include "platform/strings.h"
+#include "platform/core/strings.h"
 
 std::function<void()> RunSingle::stopProbe;
 

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <charconv>
 
-#include "app/fields.h"
+#include "app/core/fields.h"
 #include "app/run/rundoc.h"
 #include "app/run/runprogress.h"
-#include "app/thread.h"
+#include "app/core/thread.h"
 #include "engine/model.h"
-#include "platform/msgbox.h"
+#include "platform/core/msgbox.h"
 
 std::string FormatRetryStep(double v)
 {

@@ -1,16 +1,16 @@
 // The running side of a document.
 #include "app/run/rundoc.h"
-#include "app/run/graphwindow.h"
+#include "app/graph/graphwindow.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "app/run/processes.h"
 #include "app/run/runprogress.h"
-#include "app/thread.h"
+#include "app/core/thread.h"
 #include "engine/model.h"
-#include "platform/msgbox.h"
-#include "platform/strings.h"
+#include "platform/core/msgbox.h"
+#include "platform/core/strings.h"
 
 // Messages.
 

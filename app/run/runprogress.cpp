@@ -1,7 +1,7 @@
 // The progress dialog's shared fields and the application's run context.
 #include "app/run/runprogress.h"
 
-#include "app/thread.h"
+#include "app/core/thread.h"
 
 RunProgress::~RunProgress() = default;
 

@@ -2,9 +2,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/applocale.h"
-#include "app/offsetmap.h"
-#include "app/twstorage.h"
+#include "app/core/applocale.h"
+#include "app/storage/offsetmap.h"
+#include "app/storage/twstorage.h"
 
 std::string TWStorage::makeEquationText(OffsetMap* map) const
 {

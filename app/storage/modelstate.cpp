@@ -1,11 +1,11 @@
 // The model-state record and the graph-window record.
-#include "app/modelstate.h"
+#include "app/storage/modelstate.h"
 
 #include <cmath>
 #include <sstream>
 
-#include "app/datasets.h"
-#include "app/tagstream.h"
+#include "app/data/datasets.h"
+#include "app/storage/tagstream.h"
 #include "engine/model.h"
 
 bool SeriesIsUsable(const SeriesSpec& s, bool withParameter)

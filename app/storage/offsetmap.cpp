@@ -1,5 +1,5 @@
 // Position map of the equation-text translations.
-#include "app/offsetmap.h"
+#include "app/storage/offsetmap.h"
 
 #include <stdexcept>
 

@@ -1,8 +1,8 @@
 // Font, variable, y-variable, optimiser-parameter and axis records.
-#include "app/storedrecords.h"
+#include "app/storage/storedrecords.h"
 
-#include "app/datasets.h"
-#include "app/tagstream.h"
+#include "app/data/datasets.h"
+#include "app/storage/tagstream.h"
 #include "engine/model.h"
 
 void WriteFontSpec(TagWriter& parent, int id, const FontSpec& f)

@@ -1,12 +1,12 @@
 // Text listing of a document file's tag stream.
-#include "app/tagdump.h"
+#include "app/storage/tagdump.h"
 
 #include <charconv>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 
-#include "app/tagstream.h"
+#include "app/storage/tagstream.h"
 
 namespace {
 

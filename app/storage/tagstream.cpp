@@ -1,5 +1,5 @@
 // Tag stream writer and reader.
-#include "app/tagstream.h"
+#include "app/storage/tagstream.h"
 
 #include <cstring>
 #include <stdexcept>

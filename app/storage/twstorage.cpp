@@ -1,11 +1,11 @@
 // Rich text storage: its record, style runs, objects and the reactions' lines.
-#include "app/twstorage.h"
+#include "app/storage/twstorage.h"
 
 #include <memory>
 #include <stdexcept>
 
-#include "app/storedrecords.h"
-#include "app/tagstream.h"
+#include "app/storage/storedrecords.h"
+#include "app/storage/tagstream.h"
 #include "engine/xerr.h"
 
 TWStorage::Object::~Object() = default;

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/plot.h"
+#include "app/graph/plot.h"
 #include "engine/fpu.h"
-#include "platform/draw_qt.h"
+#include "platform/draw/draw_qt.h"
 
 namespace {
 

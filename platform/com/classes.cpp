@@ -4,8 +4,8 @@
 #include <map>
 #include <mutex>
 
-#include "platform/com.h"
-#include "platform/settings.h"
+#include "platform/com/com.h"
+#include "platform/core/settings.h"
 
 namespace {
 

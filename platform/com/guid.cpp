@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/com.h"
+#include "platform/com/com.h"
 
 bool operator<(const GUID& a, const GUID& b)
 {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/comstorage.h"
+#include "platform/com/comstorage.h"
 
 namespace comstg {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "com/memnode.h"
-#include "platform/comimpl.h"
+#include "platform/com/comimpl.h"
 
 namespace comstg {
 

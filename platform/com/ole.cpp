@@ -2,8 +2,8 @@
 #include <atomic>
 #include <vector>
 
-#include "platform/comimpl.h"
-#include "platform/comole.h"
+#include "platform/com/comimpl.h"
+#include "platform/com/comole.h"
 
 HRESULT OleLoad(IStorage* storage, const IID& iid, IOleClientSite* site, void** out)
 {

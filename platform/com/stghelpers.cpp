@@ -3,7 +3,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/comstorage.h"
+#include "platform/com/comstorage.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/com.h"
+#include "platform/com/com.h"
 
 void* CoTaskMemAlloc(size_t size)
 {

@@ -1,7 +1,7 @@
 // Thread events, the wake-up event and the idle driver.
-#include "platform/events.h"
+#include "platform/core/events.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimerEvent>
@@ -147,7 +147,7 @@ bool IdleDriver::event(QEvent* e)
 void IdleDriver::RunPass()
 {
     // A modal dialog runs its own loop; the pass comes again with the events after it closes.
-    if (QApplication::activeModalWidget() || inPass)
+    if (QGuiApplication::modalWindow() || inPass)
         return;
     inPass = true;
     ++passes;

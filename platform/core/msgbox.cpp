@@ -1,90 +1,45 @@
-// The message box and its replaceable handler.
-#include "platform/msgbox.h"
+// The message box's replaceable handler and the headless answer.
+#include "platform/core/msgbox.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
+#include <cstdio>
 #include <mutex>
 
-#include "platform/strings.h"
-#include "platform/text.h"
+#include "platform/core/strings.h"
 
 namespace {
 
 std::mutex lock;
 MessageBoxHandler handler;
+MessageBoxHandler shower;
 std::string title = "Velmora";
 
-int ShowBox(const std::string& text, unsigned type, QWidget* parent)
+// No window system: the text on standard error, the cancelling answer.
+int Headless(const std::string& text, unsigned type)
 {
-    QMessageBox box(parent ? parent : QApplication::activeWindow());
-    box.setWindowTitle(FromWindows1252(title));
-    box.setText(FromWindows1252(text));
-    switch (type & MB_ICONMASK) {
-    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
-    default: break;
-    }
-    struct Button {
-        QMessageBox::StandardButton button;
-        int answer;
-    };
-    static const Button ok[] = {{QMessageBox::Ok, IDOK}};
-    static const Button okCancel[] = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
-    static const Button abortRetryIgnore[] = {
-        {QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
-    static const Button yesNoCancel[] = {
-        {QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
-    static const Button yesNo[] = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
-    static const Button retryCancel[] = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
-    std::pair<const Button*, size_t> set;
+    std::fprintf(stderr, "%s: %s\n", MessageBoxTitle().c_str(), text.c_str());
     switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: set = {okCancel, 2}; break;
-    case MB_ABORTRETRYIGNORE: set = {abortRetryIgnore, 3}; break;
-    case MB_YESNOCANCEL: set = {yesNoCancel, 3}; break;
-    case MB_YESNO: set = {yesNo, 2}; break;
-    case MB_RETRYCANCEL: set = {retryCancel, 2}; break;
-    default: set = {ok, 1}; break;
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL: return IDCANCEL;
+    case MB_YESNO: return IDNO;
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    default: return IDOK;
     }
-    const std::vector<Button> buttons(set.first, set.first + set.second);
-    QMessageBox::StandardButtons all;
-    for (const Button& b : buttons)
-        all |= b.button;
-    box.setStandardButtons(all);
-    size_t def = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
-    if (def < buttons.size())
-        box.setDefaultButton(buttons[def].button);
-    const int pressed = box.exec();
-    for (const Button& b : buttons)
-        if (pressed == b.button)
-            return b.answer;
-    // Escape or the window's close button.
-    for (const Button& b : buttons)
-        if (b.answer == IDCANCEL)
-            return IDCANCEL;
-    return buttons.size() == 1 ? buttons[0].answer : IDCANCEL;
 }
 
 }
 
-int AppMessageBox(const std::string& text, unsigned type, QWidget* parent)
+int AppMessageBox(const std::string& text, unsigned type)
 {
     MessageBoxHandler h;
     {
         std::lock_guard<std::mutex> g(lock);
-        h = handler;
+        h = handler ? handler : shower;
     }
-    if (h)
-        return h(text, type);
-    return ShowBox(text, type, parent);
+    return h ? h(text, type) : Headless(text, type);
 }
 
-int AppMessageBox(unsigned stringId, unsigned type, QWidget* parent)
-{
-    return AppMessageBox(std::string(LoadAppString(stringId)), type, parent);
-}
+int AppMessageBox(unsigned stringId, unsigned type) { return AppMessageBox(std::string(LoadAppString(stringId)), type); }
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler h)
 {
@@ -94,8 +49,26 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler h)
     return previous;
 }
 
+MessageBoxHandler CurrentMessageBoxHandler()
+{
+    std::lock_guard<std::mutex> g(lock);
+    return handler;
+}
+
+void SetMessageBoxShower(MessageBoxHandler s)
+{
+    std::lock_guard<std::mutex> g(lock);
+    shower = std::move(s);
+}
+
 void SetMessageBoxTitle(const std::string& t)
 {
     std::lock_guard<std::mutex> g(lock);
     title = t;
+}
+
+std::string MessageBoxTitle()
+{
+    std::lock_guard<std::mutex> g(lock);
+    return title;
 }

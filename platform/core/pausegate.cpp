@@ -1,5 +1,5 @@
 // The worker's pause gate.
-#include "platform/pausegate.h"
+#include "platform/core/pausegate.h"
 
 bool PauseGate::Pause()
 {

@@ -1,5 +1,5 @@
 // The settings store: in memory, over INI files, and the application's profile on top.
-#include "platform/settings.h"
+#include "platform/core/settings.h"
 
 #include <QByteArray>
 #include <QSettings>

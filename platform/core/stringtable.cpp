@@ -1,5 +1,5 @@
 // The program's string table: every numbered text, in id order.
-#include "platform/strings.h"
+#include "platform/core/strings.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,5 +1,5 @@
 // Windows-1252 conversions: Latin-1 except for the printable characters at 0x80-0x9F.
-#include "platform/text.h"
+#include "platform/core/text.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // State keeping of every device context: the save stack and the value types' comparisons.
-#include "platform/draw.h"
+#include "platform/draw/draw.h"
 
 #include <algorithm>
 #include <cmath>

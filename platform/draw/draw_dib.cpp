@@ -1,5 +1,5 @@
 // The 8-bit RLE bitmap writer: pixels mapped to a 256-colour table, then run-length encoded.
-#include "platform/draw_dib.h"
+#include "platform/draw/draw_dib.h"
 
 #include <unordered_map>
 

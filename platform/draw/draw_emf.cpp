@@ -1,5 +1,5 @@
 // Our enhanced-metafile writer: records built from the public record layouts, little-endian.
-#include "platform/draw_emf.h"
+#include "platform/draw/draw_emf.h"
 
 #include <QFile>
 #include <QGuiApplication>

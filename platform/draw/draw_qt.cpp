@@ -1,5 +1,5 @@
 // The QPainter back-end: screen, image and printer drawing, and text measured through Qt.
-#include "platform/draw_qt.h"
+#include "platform/draw/draw_qt.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

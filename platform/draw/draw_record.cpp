@@ -1,5 +1,5 @@
 // The recording back-end: keeps every call for tests to read.
-#include "platform/draw_record.h"
+#include "platform/draw/draw_record.h"
 
 #include <sstream>
 

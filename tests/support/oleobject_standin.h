@@ -3,7 +3,7 @@
 // includes it too.
 #pragma once
 
-#include "platform/comole.h"
+#include "platform/com/comole.h"
 
 namespace standin {
 

@@ -6,7 +6,7 @@
 
 #include "engine/quorlin.h"
 #include "oleobject_standin.h"
-#include "platform/comreaction.h"
+#include "platform/com/comreaction.h"
 
 namespace standin {
 

@@ -9,9 +9,9 @@
 #include "app/run/processes.h"
 #include "app/run/rundoc.h"
 #include "app/run/runprogress.h"
-#include "app/thread.h"
+#include "app/core/thread.h"
 #include "engine/model.h"
-#include "platform/msgbox.h"
+#include "platform/core/msgbox.h"
 
 namespace run_doc_support {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/velmoraapp.h"
-#include "platform/msgbox.h"
-#include "platform/settings.h"
+#include "ui/shell/velmoraapp.h"
+#include "platform/widgets/msgbox.h"
+#include "platform/core/settings.h"
 
 class AppFixture : public ::testing::Test {
 protected:

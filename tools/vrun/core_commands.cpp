@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "app/applocale.h"
-#include "app/appsettings.h"
-#include "app/fields.h"
-#include "app/format.h"
-#include "platform/settings.h"
+#include "app/core/applocale.h"
+#include "app/core/appsettings.h"
+#include "app/core/fields.h"
+#include "app/core/format.h"
+#include "platform/core/settings.h"
 #include "vrun.h"
 
 namespace vrun {
@@ -83,7 +83,7 @@ int cmd_field(const std::vector<std::string>& args)
         throw usage_error{"field takes one TEXT"};
     try {
         std::printf("%.17g\n", GetTextDouble(positional[0]));
-    } catch (const InputError& e) {
+    } catch (const FieldError& e) {
         std::printf("error: %s (%d,%d)\n", e.message.c_str(), e.start, e.length);
         return 1;
     }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tagdump.h"
+#include "app/storage/tagdump.h"
 #include "vrun.h"
 
 namespace vrun {

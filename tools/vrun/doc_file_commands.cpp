@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/appsettings.h"
+#include "app/core/appsettings.h"
 #include "app/doc/headlesswindows.h"
 #include "app/doc/velmoradoc.h"
-#include "platform/msgbox.h"
+#include "platform/core/msgbox.h"
 #include "vrun.h"
 
 namespace vrun {

@@ -23,20 +23,20 @@
 #include <string>
 #include <vector>
 
-#include "app/applocale.h"
-#include "app/appsettings.h"
+#include "app/core/applocale.h"
+#include "app/core/appsettings.h"
 #include "app/doc/headlesswindows.h"
 #include "app/doc/velmoradoc.h"
-#include "app/msgqueue.h"
-#include "app/run/headlessgraph.h"
+#include "app/core/msgqueue.h"
+#include "app/graph/headlessgraph.h"
 #include "app/run/processes.h"
 #include "app/run/runprogress.h"
 #include "app/run/series.h"
-#include "app/thread.h"
+#include "app/core/thread.h"
 #include "engine/builtin.h"
 #include "engine/model.h"
 #include "engine/plugin.h"
-#include "platform/msgbox.h"
+#include "platform/core/msgbox.h"
 #include "vrun.h"
 
 namespace vrun {

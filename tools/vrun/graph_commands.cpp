@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "app/matrixrun.h"
-#include "app/outputview.h"
+#include "app/graph/matrixrun.h"
+#include "app/graph/outputview.h"
 #include "engine/model.h"
 #include "engine/xerr.h"
-#include "platform/draw_qt.h"
+#include "platform/draw/draw_qt.h"
 #include "vrun.h"
 
 namespace vrun {

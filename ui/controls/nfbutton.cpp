@@ -1,5 +1,5 @@
 // A push button that performs its command and leaves the focus where it was.
-#include "controls/nfbutton.h"
+#include "ui/controls/nfbutton.h"
 
 #include <QApplication>
 

@@ -1,5 +1,5 @@
 // Owner-drawn drop-down list: the closed box and the drop-down draw entries the same way.
-#include "controls/odcombobox.h"
+#include "ui/controls/odcombobox.h"
 
 #include <QAbstractItemView>
 #include <QSignalBlocker>

@@ -3,7 +3,7 @@
 
 #include <QComboBox>
 
-#include "controls/oditem.h"
+#include "ui/controls/oditem.h"
 
 class ODComboBox : public QComboBox {
     Q_OBJECT

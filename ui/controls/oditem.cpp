@@ -1,5 +1,5 @@
 // Owner-drawn entries: the item model that owns them and the drawing both controls share.
-#include "controls/oditem.h"
+#include "ui/controls/oditem.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Owner-drawn list box over the shared item model and entry drawing.
-#include "controls/odlistbox.h"
+#include "ui/controls/odlistbox.h"
 
 #include <QItemSelectionModel>
 #include <algorithm>

@@ -3,7 +3,7 @@
 
 #include <QListView>
 
-#include "controls/oditem.h"
+#include "ui/controls/oditem.h"
 
 class ODListBox : public QListView {
     Q_OBJECT

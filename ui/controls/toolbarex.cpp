@@ -1,5 +1,5 @@
 // Toolbar that records the modifiers of a click before its button sends the command.
-#include "controls/toolbarex.h"
+#include "ui/controls/toolbarex.h"
 
 #include <QActionEvent>
 #include <QMouseEvent>

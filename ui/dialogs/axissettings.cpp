@@ -1,5 +1,5 @@
 // The Axis Settings dialog: the Scales page's preview and checks, the Labels page.
-#include "dialogs/axissettings.h"
+#include "ui/dialogs/axissettings.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -7,11 +7,11 @@
 #include <QLineEdit>
 #include <cmath>
 
-#include "app/fields.h"
-#include "app/plot.h"
-#include "app/format.h"
-#include "platform/inputerror.h"
-#include "platform/text.h"
+#include "ui/dialogs/fields.h"
+#include "app/graph/plot.h"
+#include "app/core/format.h"
+#include "platform/widgets/inputerror.h"
+#include "platform/core/text.h"
 
 namespace {
 

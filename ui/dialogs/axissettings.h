@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "dialogs/tabdialog.h"
+#include "ui/dialogs/tabdialog.h"
 
 class PlotAxis;
 class QCheckBox;

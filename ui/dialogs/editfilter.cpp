@@ -1,10 +1,10 @@
 // The key-filtering edit: a key press is a key-down and, with a character, a character
 // message; either one refused drops the key.
-#include "dialogs/editfilter.h"
+#include "ui/dialogs/editfilter.h"
 
 #include <QKeyEvent>
 
-#include "platform/text.h"
+#include "platform/core/text.h"
 
 EditFilter::EditFilter(int id, QWidget* parent) : QLineEdit(parent), id(id)
 {

@@ -1,5 +1,5 @@
 // The screen-font dialog and the font sample.
-#include "dialogs/fontchoice.h"
+#include "ui/dialogs/fontchoice.h"
 
 #include <QCheckBox>
 #include <QFontDialog>
@@ -7,8 +7,8 @@
 #include <QPainter>
 #include <cmath>
 
-#include "app/uiutil.h"
-#include "platform/text.h"
+#include "app/core/uiutil.h"
+#include "platform/core/text.h"
 
 namespace {
 ChooseFontHandler& Handler()

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "app/fontspec.h"
+#include "app/core/fontspec.h"
 
 // Shows the font dialog over font; on OK the chosen face, size, bold and italic go into font
 // and the result is true. Tests replace the dialog with a handler (null restores it).

@@ -1,5 +1,5 @@
 // The Model Settings dialog.
-#include "dialogs/modelsettings.h"
+#include "ui/dialogs/modelsettings.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/appsettings.h"
-#include "dialogs/fontchoice.h"
+#include "app/core/appsettings.h"
+#include "ui/dialogs/fontchoice.h"
 
 ModelSettings::ModelSettings(CVelmoraDoc& doc, QWidget* parent) : QDialog(parent), doc(doc)
 {

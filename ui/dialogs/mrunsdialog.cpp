@@ -1,5 +1,5 @@
 // The Batch Runs dialog over the document's series map and batch mode.
-#include "dialogs/mrunsdialog.h"
+#include "ui/dialogs/mrunsdialog.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -7,7 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "dialogs/seriesview.h"
+#include "ui/dialogs/seriesview.h"
 
 MRunsDialog::MRunsDialog(CVelmoraDoc& doc, QWidget* parent) : QDialog(parent), doc(doc)
 {

@@ -1,12 +1,12 @@
 // The Axis Settings dialog over a graph page's plot and labels.
-#include "dialogs/pageaxes.h"
+#include "ui/dialogs/pageaxes.h"
 
 #include <QApplication>
 
-#include "app/outputview.h"
-#include "app/outputwindow.h"
-#include "dialogs/axissettings.h"
-#include "graphwin/graphpagewnd.h"
+#include "app/graph/outputview.h"
+#include "app/graph/outputwindow.h"
+#include "ui/dialogs/axissettings.h"
+#include "ui/graph/graphpagewnd.h"
 
 namespace {
 

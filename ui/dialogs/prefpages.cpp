@@ -1,5 +1,5 @@
 // The preference pages: loading at first showing, the Flowchart page's checks, storing on OK.
-#include "dialogs/prefpages.h"
+#include "ui/dialogs/prefpages.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -12,11 +12,11 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "app/velmoraapp.h"
-#include "dialogs/fontchoice.h"
-#include "frame/mainframe.h"
-#include "platform/inputerror.h"
-#include "platform/text.h"
+#include "ui/shell/velmoraapp.h"
+#include "ui/dialogs/fontchoice.h"
+#include "ui/frame/mainframe.h"
+#include "platform/widgets/inputerror.h"
+#include "platform/core/text.h"
 
 namespace {
 

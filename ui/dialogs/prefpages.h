@@ -3,9 +3,9 @@
 
 #include <functional>
 
-#include "app/appsettings.h"
-#include "dialogs/editfilter.h"
-#include "dialogs/tabdialog.h"
+#include "app/core/appsettings.h"
+#include "ui/dialogs/editfilter.h"
+#include "ui/dialogs/tabdialog.h"
 
 class QCheckBox;
 class QRadioButton;

@@ -1,5 +1,5 @@
 // The series editor's fields, its values list and its checks.
-#include "dialogs/seriesview.h"
+#include "ui/dialogs/seriesview.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,12 +11,12 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/fields.h"
-#include "app/format.h"
+#include "ui/dialogs/fields.h"
+#include "app/core/format.h"
 #include "app/run/series.h"
-#include "app/varid.h"
-#include "controls/odcombobox.h"
-#include "platform/text.h"
+#include "app/data/varid.h"
+#include "ui/controls/odcombobox.h"
+#include "platform/core/text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "app/doc/velmoradoc.h"
-#include "controls/oditem.h"
+#include "ui/controls/oditem.h"
 
 class ODComboBox;
 class QLabel;

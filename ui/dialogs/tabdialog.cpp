@@ -1,11 +1,11 @@
 // The tabbed dialog and its pages.
-#include "dialogs/tabdialog.h"
+#include "ui/dialogs/tabdialog.h"
 
 #include <QDialogButtonBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "platform/strings.h"
+#include "platform/core/strings.h"
 
 TabPage::TabPage(const QString& caption, QWidget* parent) : QWidget(parent), caption(caption) {}
 

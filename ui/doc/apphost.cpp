@@ -1,13 +1,13 @@
 // What the program gives its documents: the preferences and the file chooser of Import Dataset.
-#include "doc/apphost.h"
+#include "ui/doc/apphost.h"
 
 #include <QFileDialog>
 
-#include "app/velmoraapp.h"
-#include "dialogs/modelsettings.h"
-#include "dialogs/mrunsdialog.h"
-#include "sliders/sliderdialog.h"
-#include "frame/mainframe.h"
+#include "ui/shell/velmoraapp.h"
+#include "ui/dialogs/modelsettings.h"
+#include "ui/dialogs/mrunsdialog.h"
+#include "ui/sliders/sliderdialog.h"
+#include "ui/frame/mainframe.h"
 
 const AppSettings& CAppDocHost::Settings()
 {

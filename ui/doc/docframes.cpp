@@ -1,5 +1,5 @@
 // A document's windows: its Equations and Notes frames and the document's window commands.
-#include "doc/docframes.h"
+#include "ui/doc/docframes.h"
 
 #include <QMdiArea>
 #include <QPushButton>
@@ -9,15 +9,15 @@
 
 #include "app/doc/doctemplate.h"
 #include "app/doc/docutil.h"
-#include "app/filechoice.h"
-#include "app/velmoraapp.h"
-#include "doc/equationframe.h"
-#include "frame/mainframe.h"
-#include "graphwin/docgraphhost.h"
-#include "graphwin/outputframe.h"
-#include "platform/msgbox.h"
-#include "platform/placement.h"
-#include "resource.h"
+#include "ui/shell/filechoice.h"
+#include "ui/shell/velmoraapp.h"
+#include "ui/doc/equationframe.h"
+#include "ui/frame/mainframe.h"
+#include "ui/graph/docgraphhost.h"
+#include "ui/graph/outputframe.h"
+#include "platform/widgets/msgbox.h"
+#include "platform/widgets/placement.h"
+#include "ui/resource.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "app/doc/velmoradoc.h"
-#include "frame/cmdtarget.h"
-#include "params/paramview.h"
-#include "sliders/sliderbar.h"
+#include "ui/frame/cmdtarget.h"
+#include "ui/params/paramview.h"
+#include "ui/sliders/sliderbar.h"
 
 class CChildFrame;
 class CEquationFrame;

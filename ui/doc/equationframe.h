@@ -1,4 +1,4 @@
 // The Equations, Notes and Equation Help frame lives with its editor.
 #pragma once
 
-#include "editor/equationframe.h"
+#include "ui/editor/equationframe.h"

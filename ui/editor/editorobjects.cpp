@@ -1,8 +1,8 @@
 // Embedded objects between the rich text storage and the component layer.
-#include "editor/editorobjects.h"
+#include "ui/editor/editorobjects.h"
 
-#include "editor/richeditctrl.h"
-#include "platform/comreaction.h"
+#include "ui/editor/richeditctrl.h"
+#include "platform/com/comreaction.h"
 
 IStorage* MakeObjectStorage(const TWStorage::Object& object)
 {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "app/twstorage.h"
-#include "platform/comole.h"
+#include "app/storage/twstorage.h"
+#include "platform/com/comole.h"
 
 struct REOBJECT;
 

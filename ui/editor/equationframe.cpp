@@ -1,5 +1,5 @@
 // The Equations, Notes and Equation Help frame.
-#include "editor/equationframe.h"
+#include "ui/editor/equationframe.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -14,12 +14,12 @@
 #include <cstring>
 
 #include "app/doc/velmoradoc.h"
-#include "controls/nfbutton.h"
-#include "frame/mainframe.h"
-#include "platform/draw_qt.h"
-#include "platform/msgbox.h"
-#include "platform/strings.h"
-#include "resource.h"
+#include "ui/controls/nfbutton.h"
+#include "ui/frame/mainframe.h"
+#include "platform/draw/draw_qt.h"
+#include "platform/widgets/msgbox.h"
+#include "platform/core/strings.h"
+#include "ui/resource.h"
 
 namespace {
 

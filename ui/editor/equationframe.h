@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "editor/equationview.h"
-#include "frame/childframe.h"
+#include "ui/editor/equationview.h"
+#include "ui/frame/childframe.h"
 
 class NFButton;
 class QAction;

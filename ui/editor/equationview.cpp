@@ -1,5 +1,5 @@
 // The equations and notes editor.
-#include "editor/equationview.h"
+#include "ui/editor/equationview.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -13,21 +13,21 @@
 #include <QTextLayout>
 #include <algorithm>
 
-#include "app/appsettings.h"
+#include "app/core/appsettings.h"
 #include "app/doc/velmoradoc.h"
-#include "app/uiutil.h"
-#include "app/velmoraapp.h"
-#include "editor/editorobjects.h"
-#include "editor/insertobjectdlg.h"
-#include "editor/richeditcallback.h"
+#include "app/core/uiutil.h"
+#include "ui/shell/velmoraapp.h"
+#include "ui/editor/editorobjects.h"
+#include "ui/editor/insertobjectdlg.h"
+#include "ui/editor/richeditcallback.h"
 #include "engine/quorlin.h"
-#include "frame/childframe.h"
-#include "frame/mainframe.h"
-#include "platform/events.h"
-#include "platform/msgbox.h"
-#include "platform/strings.h"
-#include "platform/text.h"
-#include "resource.h"
+#include "ui/frame/childframe.h"
+#include "ui/frame/mainframe.h"
+#include "platform/core/events.h"
+#include "platform/widgets/msgbox.h"
+#include "platform/core/strings.h"
+#include "platform/core/text.h"
+#include "ui/resource.h"
 
 namespace {
 

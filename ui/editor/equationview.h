@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "app/msgqueue.h"
-#include "editor/richeditctrl.h"
-#include "frame/cmdtarget.h"
-#include "platform/comreaction.h"
+#include "app/core/msgqueue.h"
+#include "ui/editor/richeditctrl.h"
+#include "ui/frame/cmdtarget.h"
+#include "platform/com/comreaction.h"
 
 class CVelmoraDoc;
 class QPainter;

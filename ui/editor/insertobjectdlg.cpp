@@ -1,5 +1,5 @@
 // Insert Object: the classes registered in the machine settings root, one created by its id.
-#include "editor/insertobjectdlg.h"
+#include "ui/editor/insertobjectdlg.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "platform/settings.h"
+#include "platform/core/settings.h"
 
 namespace {
 const char* const kClassesKey = "Software\\Classes\\CLSID";

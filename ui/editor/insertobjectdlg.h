@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/comole.h"
+#include "platform/com/comole.h"
 
 class QListWidget;
 

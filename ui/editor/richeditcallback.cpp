@@ -1,10 +1,10 @@
 // The editors' control callback.
-#include "editor/richeditcallback.h"
+#include "ui/editor/richeditcallback.h"
 
 #include <QMimeData>
 
-#include "editor/equationview.h"
-#include "platform/comreaction.h"
+#include "ui/editor/equationview.h"
+#include "platform/com/comreaction.h"
 
 HRESULT RichEditCallback::QueryInterface(const IID& iid, void** out)
 {

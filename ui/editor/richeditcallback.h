@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include "editor/richeditctrl.h"
+#include "ui/editor/richeditctrl.h"
 
 class CEquationView;
 

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <sstream>
 
-#include "app/tagstream.h"
-#include "editor/editorobjects.h"
-#include "editor/richeditctrl.h"
-#include "editor/richeditctrl_p.h"
-#include "platform/text.h"
+#include "app/storage/tagstream.h"
+#include "ui/editor/editorobjects.h"
+#include "ui/editor/richeditctrl.h"
+#include "ui/editor/richeditctrl_p.h"
+#include "platform/core/text.h"
 
 const char* const kRichTextMime = "application/x-velmora-rich";
 

@@ -1,13 +1,13 @@
 // The rich-text control: stored positions over a QTextEdit, character formats, notifications.
-#include "editor/richeditctrl.h"
+#include "ui/editor/richeditctrl.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
 #include <QTextBlock>
 #include <algorithm>
 
-#include "editor/richeditctrl_p.h"
-#include "platform/text.h"
+#include "ui/editor/richeditctrl_p.h"
+#include "platform/core/text.h"
 
 CRichEditCtrl::CRichEditCtrl(QWidget* parent) : QTextEdit(parent), site(NewObjectSite())
 {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/fontspec.h"
-#include "app/twstorage.h"
-#include "platform/comole.h"
+#include "app/core/fontspec.h"
+#include "app/storage/twstorage.h"
+#include "platform/com/comole.h"
 
 class QMimeData;
 

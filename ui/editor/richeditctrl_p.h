@@ -6,8 +6,8 @@
 #include <QTextFormat>
 #include <string>
 
-#include "app/fontspec.h"
-#include "platform/comole.h"
+#include "app/core/fontspec.h"
+#include "platform/com/comole.h"
 
 class CRichEditCtrl;
 

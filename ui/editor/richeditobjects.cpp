@@ -7,10 +7,10 @@
 #include <QTextObjectInterface>
 #include <set>
 
-#include "editor/editorobjects.h"
-#include "editor/richeditctrl.h"
-#include "editor/richeditctrl_p.h"
-#include "platform/draw_qt.h"
+#include "ui/editor/editorobjects.h"
+#include "ui/editor/richeditctrl.h"
+#include "ui/editor/richeditctrl_p.h"
+#include "platform/draw/draw_qt.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The frame of every document window.
-#include "frame/childframe.h"
+#include "ui/frame/childframe.h"
 
 #include <QCloseEvent>
 #include <algorithm>
 #include <QMdiArea>
 
 #include "app/doc/velmoradoc.h"
-#include "platform/placement.h"
+#include "platform/core/placement.h"
 
 std::function<void(CChildFrame*)> CChildFrame::onDestroyed;
 

@@ -4,7 +4,7 @@
 #include <QMdiSubWindow>
 #include <functional>
 
-#include "frame/cmdtarget.h"
+#include "ui/frame/cmdtarget.h"
 
 class CVelmoraDoc;
 class QMdiArea;

@@ -1,5 +1,5 @@
 // The modeless Find and Replace dialog: whole word, match case, no direction.
-#include "frame/findreplace.h"
+#include "ui/frame/findreplace.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,5 +1,5 @@
 // The keyboard's lock states, read from the X server's keyboard indicators.
-#include "frame/lockstate.h"
+#include "ui/frame/lockstate.h"
 
 #include <QGuiApplication>
 

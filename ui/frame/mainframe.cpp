@@ -1,5 +1,5 @@
 // The program's MDI frame window: menus, toolbar, status bar, child frames, Find and Replace.
-#include "frame/mainframe.h"
+#include "ui/frame/mainframe.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,15 +16,15 @@
 #include <QToolBar>
 
 #include "app/doc/velmoradoc.h"
-#include "frame/childframe.h"
-#include "frame/findreplace.h"
-#include "frame/lockstate.h"
-#include "frame/menutable.h"
-#include "frame/toolbarimages.h"
-#include "platform/strings.h"
-#include "platform/text.h"
-#include "platform/widgets.h"
-#include "resource.h"
+#include "ui/frame/childframe.h"
+#include "ui/frame/findreplace.h"
+#include "ui/frame/lockstate.h"
+#include "ui/frame/menutable.h"
+#include "ui/frame/toolbarimages.h"
+#include "platform/core/strings.h"
+#include "platform/core/text.h"
+#include "platform/core/status.h"
+#include "ui/resource.h"
 
 std::function<void()> CMainFrame::beep = [] { QApplication::beep(); };
 

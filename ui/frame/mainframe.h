@@ -6,7 +6,7 @@
 #include <functional>
 #include <map>
 
-#include "frame/cmdtarget.h"
+#include "ui/frame/cmdtarget.h"
 
 class QAction;
 class QLabel;
@@ -16,7 +16,7 @@ class QMenu;
 class QTextEdit;
 class QToolBar;
 class CChildFrame;
-#include "frame/findreplace.h"
+#include "ui/frame/findreplace.h"
 
 class CMainFrame : public QMainWindow, public CCmdTarget {
     Q_OBJECT

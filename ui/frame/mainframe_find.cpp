@@ -4,10 +4,10 @@
 #include <QTextDocument>
 #include <cstdio>
 
-#include "frame/findreplace.h"
-#include "frame/mainframe.h"
-#include "platform/msgbox.h"
-#include "platform/strings.h"
+#include "ui/frame/findreplace.h"
+#include "ui/frame/mainframe.h"
+#include "platform/widgets/msgbox.h"
+#include "platform/core/strings.h"
 
 void CMainFrame::FindReplace(QTextEdit* editor, bool replace)
 {

@@ -1,7 +1,7 @@
 // The main frame's menu, accelerator and toolbar tables.
-#include "frame/menutable.h"
+#include "ui/frame/menutable.h"
 
-#include "resource.h"
+#include "ui/resource.h"
 
 namespace {
 

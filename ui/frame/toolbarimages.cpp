@@ -1,12 +1,12 @@
 // The toolbar's 16 x 15 button images, drawn in code.
-#include "frame/toolbarimages.h"
+#include "ui/frame/toolbarimages.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
 #include <cmath>
 
-#include "resource.h"
+#include "ui/resource.h"
 
 namespace {
 

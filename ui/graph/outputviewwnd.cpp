@@ -1,6 +1,6 @@
 // The graph page widget: cached painting, curves of runs in progress drawn over the cached
 // picture, the table and box windows, clipboard, Save Window As and printing.
-#include "outputviewwnd.h"
+#include "ui/graph/outputviewwnd.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,11 +15,11 @@
 #include <QScreen>
 #include <QScrollBar>
 
-#include "app/applocale.h"
-#include "platform/draw_dib.h"
-#include "platform/draw_qt.h"
-#include "platform/msgbox.h"
-#include "platform/text.h"
+#include "app/core/applocale.h"
+#include "platform/draw/draw_dib.h"
+#include "platform/draw/draw_qt.h"
+#include "platform/widgets/msgbox.h"
+#include "platform/core/text.h"
 
 namespace {
 

@@ -2,15 +2,15 @@
 // the floating boxes, and carries the page's Copy, Save Window As and Print commands.
 #pragma once
 
-#include "platform/text.h"
+#include "platform/core/text.h"
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QImage>
 #include <QWidget>
 #include <memory>
 
-#include "app/outputview.h"
-#include "platform/text.h"
+#include "app/graph/outputview.h"
+#include "platform/core/text.h"
 
 class QPrinter;
 class CTableWnd;

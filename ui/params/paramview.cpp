@@ -1,5 +1,5 @@
 // The parameter window's view and frame.
-#include "params/paramview.h"
+#include "ui/params/paramview.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,18 +10,18 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/fields.h"
-#include "app/format.h"
-#include "app/varid.h"
-#include "controls/nfbutton.h"
-#include "controls/odcombobox.h"
+#include "ui/dialogs/fields.h"
+#include "app/core/format.h"
+#include "app/data/varid.h"
+#include "ui/controls/nfbutton.h"
+#include "ui/controls/odcombobox.h"
 #include "engine/imethods.h"
-#include "frame/mainframe.h"
-#include "platform/msgbox.h"
-#include "platform/strings.h"
-#include "platform/text.h"
-#include "platform/widgets.h"
-#include "resource.h"
+#include "ui/frame/mainframe.h"
+#include "platform/widgets/msgbox.h"
+#include "platform/core/strings.h"
+#include "platform/core/text.h"
+#include "platform/core/status.h"
+#include "ui/resource.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/doc/velmoradoc.h"
-#include "controls/oditem.h"
-#include "frame/childframe.h"
+#include "ui/controls/oditem.h"
+#include "ui/frame/childframe.h"
 
 class NFButton;
 class ODComboBox;

@@ -1,5 +1,5 @@
 // The run progress dialog.
-#include "run/rundialog.h"
+#include "ui/run/rundialog.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -8,11 +8,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "app/format.h"
-#include "app/msgqueue.h"
+#include "app/core/format.h"
+#include "app/core/msgqueue.h"
 #include "app/run/rundoc.h"
-#include "app/thread.h"
-#include "platform/strings.h"
+#include "app/core/thread.h"
+#include "platform/core/strings.h"
 
 namespace {
 

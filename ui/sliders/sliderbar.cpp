@@ -1,5 +1,5 @@
 // The sliders window.
-#include "sliders/sliderbar.h"
+#include "ui/sliders/sliderbar.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -12,12 +12,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/fields.h"
-#include "app/format.h"
-#include "app/varid.h"
-#include "frame/mainframe.h"
-#include "platform/text.h"
-#include "resource.h"
+#include "app/core/fields.h"
+#include "app/core/format.h"
+#include "app/data/varid.h"
+#include "ui/frame/mainframe.h"
+#include "platform/core/text.h"
+#include "ui/resource.h"
 
 SliderEx::SliderEx(QWidget* parent) : QSlider(Qt::Horizontal, parent)
 {

@@ -1,5 +1,5 @@
 // The slider definitions dialog.
-#include "sliders/sliderdialog.h"
+#include "ui/sliders/sliderdialog.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -11,13 +11,13 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/fields.h"
-#include "app/format.h"
-#include "app/varid.h"
-#include "controls/odlistbox.h"
-#include "platform/msgbox.h"
-#include "platform/strings.h"
-#include "platform/text.h"
+#include "ui/dialogs/fields.h"
+#include "app/core/format.h"
+#include "app/data/varid.h"
+#include "ui/controls/odlistbox.h"
+#include "platform/widgets/msgbox.h"
+#include "platform/core/strings.h"
+#include "platform/core/text.h"
 
 QString SliderDialog::PItem::Text() const { return FromWindows1252(SymbolDisplayName(param)); }
 

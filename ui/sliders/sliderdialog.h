@@ -5,7 +5,7 @@
 #include <QDialog>
 
 #include "app/doc/velmoradoc.h"
-#include "controls/oditem.h"
+#include "ui/controls/oditem.h"
 
 class ODListBox;
 class QGroupBox;

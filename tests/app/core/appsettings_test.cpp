@@ -2,8 +2,8 @@
 #include <climits>
 #include <gtest/gtest.h>
 
-#include "app/appsettings.h"
-#include "platform/settings.h"
+#include "app/core/appsettings.h"
+#include "platform/core/settings.h"
 
 namespace {
 

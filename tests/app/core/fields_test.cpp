@@ -1,18 +1,16 @@
-// Dialog number fields: expressions, the errors and where they point, separators.
-#include <QLineEdit>
+// Number fields: expressions, the errors and where they point, separators.
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 
-#include "app/applocale.h"
-#include "app/fields.h"
+#include "app/core/applocale.h"
+#include "app/core/fields.h"
 #include "engine/enode.h"
-#include "platform/msgbox.h"
 
 namespace {
 
-struct FieldError {
+struct FieldCase {
     const char* text;
     const char* message;   // null: the resolve error's text, whatever it is
     int start;
@@ -21,18 +19,18 @@ struct FieldError {
 
 TEST(GetTextDouble, ErrorsSayWhatAndWhere)
 {
-    const FieldError cases[] = {
+    const FieldCase cases[] = {
         {"1 2", "extra characters at end of expression", 2, 1},
         {"1 2 3", "extra characters at end of expression", 2, 1},
-        {"exp(1000)", "value is not finite", 0, InputError::WholeText},
-        {"sqrt(-1)", "value is not finite", 0, InputError::WholeText},
-        {"-exp(1000)", "value is not finite", 0, InputError::WholeText},
+        {"exp(1000)", "value is not finite", 0, FieldError::WholeText},
+        {"sqrt(-1)", "value is not finite", 0, FieldError::WholeText},
+        {"-exp(1000)", "value is not finite", 0, FieldError::WholeText},
     };
-    for (const FieldError& c : cases) {
+    for (const FieldCase& c : cases) {
         try {
             GetTextDouble(c.text);
             ADD_FAILURE() << c.text << " was accepted";
-        } catch (const InputError& e) {
+        } catch (const FieldError& e) {
             EXPECT_EQ(e.message, c.message) << c.text;
             EXPECT_EQ(e.start, c.start) << c.text;
             EXPECT_EQ(e.length, c.length) << c.text;
@@ -45,7 +43,7 @@ TEST(GetTextDouble, ANameHasNoModelToResolveIn)
     try {
         GetTextDouble("k");
         FAIL() << "k was accepted";
-    } catch (const InputError& e) {
+    } catch (const FieldError& e) {
         // The resolve error's own text, over the name.
         std::string expected;
         try {
@@ -65,50 +63,12 @@ TEST(GetTextDouble, ExpressionsAndSeparators)
     EXPECT_DOUBLE_EQ(GetTextDouble("2/3"), 2.0 / 3);
     EXPECT_DOUBLE_EQ(GetTextDouble("max(1, 4)"), 4);
     EXPECT_DOUBLE_EQ(GetTextDouble("1/0"), 1e13) << "the interpreter's quotient at a zero divisor";
-    EXPECT_THROW(GetTextDouble("{2}3"), InputError) << "comments are off: a brace is no comment";
+    EXPECT_THROW(GetTextDouble("{2}3"), FieldError) << "comments are off: a brace is no comment";
     SetAppLocale({',', ';'});
     EXPECT_DOUBLE_EQ(GetTextDouble("1,5"), 1.5);
     EXPECT_DOUBLE_EQ(GetTextDouble("max(1,5; 2)"), 2);
     SetAppLocale({'.', ','});
-    EXPECT_THROW(GetTextDouble("1,5"), InputError);
-}
-
-TEST(GetEditDouble, TheControlIsNamedInTheError)
-{
-    QLineEdit edit;
-    edit.setText("1 2");
-    try {
-        GetEditDouble(&edit);
-        FAIL();
-    } catch (const InputError& e) {
-        EXPECT_EQ(e.control, &edit);
-    }
-    edit.setText(" 2.5 ");
-    EXPECT_DOUBLE_EQ(GetEditDouble(&edit), 2.5);
-}
-
-TEST(ReadExpressionField, StoresTheValueThenReportsByStringNumber)
-{
-    std::vector<std::string> texts;
-    auto previous = SetMessageBoxHandler([&](const std::string& t, unsigned) {
-        texts.push_back(t);
-        return IDOK;
-    });
-    QLineEdit edit;
-    double v = 0;
-    edit.setText("exp(1000)");
-    EXPECT_FALSE(ReadExpressionField(&edit, v, true));
-    EXPECT_TRUE(std::isinf(v)) << "stored before it is checked";
-    EXPECT_EQ(edit.selectedText(), "exp(1000)");
-    edit.setText("1+");
-    EXPECT_FALSE(ReadExpressionField(&edit, v, true));
-    edit.setText("1 2");
-    EXPECT_FALSE(ReadExpressionField(&edit, v, false));
-    edit.setText("7");
-    EXPECT_TRUE(ReadExpressionField(&edit, v, true));
-    EXPECT_EQ(v, 7);
-    SetMessageBoxHandler(previous);
-    EXPECT_EQ(texts, (std::vector<std::string>{"Expression is not finite.", "Invalid expression."}));
+    EXPECT_THROW(GetTextDouble("1,5"), FieldError);
 }
 
 TEST(ParseExpressionText, ReturnsAResolvedTreeForTheCaller)

@@ -4,7 +4,7 @@
 #include <QTextCharFormat>
 #include <gtest/gtest.h>
 
-#include "app/fontspec.h"
+#include "app/core/fontspec.h"
 
 namespace {
 

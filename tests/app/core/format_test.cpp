@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-#include "app/applocale.h"
-#include "app/format.h"
+#include "app/core/applocale.h"
+#include "app/core/format.h"
 
 namespace {
 

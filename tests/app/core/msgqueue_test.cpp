@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/msgqueue.h"
-#include "app/thread.h"
-#include "platform/events.h"
-#include "platform/msgbox.h"
+#include "app/core/msgqueue.h"
+#include "app/core/thread.h"
+#include "platform/core/events.h"
+#include "platform/core/msgbox.h"
 
 namespace {
 

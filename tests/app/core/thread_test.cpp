@@ -9,9 +9,9 @@
 #include <unistd.h>
 #include <cerrno>
 
-#include "app/msgqueue.h"
-#include "app/thread.h"
-#include "platform/msgbox.h"
+#include "app/core/msgqueue.h"
+#include "app/core/thread.h"
+#include "platform/core/msgbox.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <limits>
 #include <ostream>
 
-#include "app/fontspec.h"
-#include "app/uiutil.h"
+#include "app/core/fontspec.h"
+#include "app/core/uiutil.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/datasets.h"
-#include "app/plot.h"
-#include "app/tagstream.h"
+#include "app/data/datasets.h"
+#include "app/graph/plot.h"
+#include "app/storage/tagstream.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/dsfft.h"
+#include "app/data/dsfft.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "app/datasets.h"
-#include "app/varid.h"
+#include "app/data/datasets.h"
+#include "app/data/varid.h"
 #include "app_model.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/appsettings.h"
+#include "app/core/appsettings.h"
 #include "app/doc/headlesswindows.h"
 #include "app/doc/velmoradoc.h"
-#include "app/twstorage.h"
-#include "app/varid.h"
-#include "platform/msgbox.h"
+#include "app/storage/twstorage.h"
+#include "app/data/varid.h"
+#include "platform/core/msgbox.h"
 
 namespace doc_test {
 

@@ -3,7 +3,7 @@
 
 #include "doc_support.h"
 #include "engine/imethods.h"
-#include "platform/strings.h"
+#include "platform/core/strings.h"
 
 using namespace doc_test;
 

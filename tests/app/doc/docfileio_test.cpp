@@ -7,10 +7,10 @@
 #include <cstring>
 #include <memory>
 
-#include "app/tagdump.h"
-#include "app/tagstream.h"
+#include "app/storage/tagdump.h"
+#include "app/storage/tagstream.h"
 #include "doc_support.h"
-#include "platform/strings.h"
+#include "platform/core/strings.h"
 
 using namespace doc_test;
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "doc_support.h"
-#include "app/msgqueue.h"
+#include "app/core/msgqueue.h"
 #include "engine/imethods.h"
 
 using namespace doc_test;

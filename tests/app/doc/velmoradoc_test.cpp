@@ -6,7 +6,7 @@
 
 #include "app/doc/doctemplate.h"
 #include "app/doc/headlesswindows.h"
-#include "app/tagstream.h"
+#include "app/storage/tagstream.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <sys/wait.h>
 
 #include "doc_support.h"
-#include "platform/strings.h"
+#include "platform/core/strings.h"
 
 using namespace doc_test;
 

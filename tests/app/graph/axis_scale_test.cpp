@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "app/plot.h"
+#include "app/graph/plot.h"
 #include "graph_support.h"
-#include "platform/draw_record.h"
+#include "platform/draw/draw_record.h"
 
 namespace {
 

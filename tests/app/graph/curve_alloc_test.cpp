@@ -7,8 +7,8 @@
 #include <new>
 #include <vector>
 
-#include "app/curvedrawer.h"
-#include "app/plot.h"
+#include "app/graph/curvedrawer.h"
+#include "app/graph/plot.h"
 #include "graph_support.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "app/curvedrawer.h"
-#include "platform/draw_record.h"
+#include "app/graph/curvedrawer.h"
+#include "platform/draw/draw_record.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <limits>
 #include <sstream>
 
-#include "app/applocale.h"
-#include "app/format.h"
+#include "app/core/applocale.h"
+#include "app/core/format.h"
 #include "graph_support.h"
 #include "page_support.h"
-#include "platform/draw_record.h"
+#include "platform/draw/draw_record.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "page_support.h"
-#include "platform/draw_record.h"
+#include "platform/draw/draw_record.h"
 
 namespace {
 

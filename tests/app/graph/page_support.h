@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/datasets.h"
-#include "app/matrixrun.h"
-#include "app/outputview.h"
+#include "app/data/datasets.h"
+#include "app/graph/matrixrun.h"
+#include "app/graph/outputview.h"
 #include "engine/model.h"
 
 class NoDatasets : public ModelClient {

@@ -7,11 +7,11 @@
 #include <QTemporaryDir>
 #include <set>
 
-#include "app/curvedrawer.h"
+#include "app/graph/curvedrawer.h"
 #include "graph_support.h"
 #include "page_support.h"
-#include "platform/draw_dib.h"
-#include "platform/draw_record.h"
+#include "platform/draw/draw_dib.h"
+#include "platform/draw/draw_record.h"
 
 namespace {
 

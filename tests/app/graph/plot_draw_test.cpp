@@ -7,11 +7,11 @@
 #include <limits>
 #include <set>
 
-#include "app/plot.h"
+#include "app/graph/plot.h"
 #include "graph_support.h"
-#include "platform/draw_dib.h"
-#include "platform/draw_emf.h"
-#include "platform/draw_record.h"
+#include "platform/draw/draw_dib.h"
+#include "platform/draw/draw_emf.h"
+#include "platform/draw/draw_record.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // and drawing onto a printer-sized device.
 #include <gtest/gtest.h>
 
-#include "app/plotobj.h"
+#include "app/graph/plotobj.h"
 #include "graph_support.h"
-#include "platform/draw_record.h"
+#include "platform/draw/draw_record.h"
 
 namespace {
 

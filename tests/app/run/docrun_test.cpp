@@ -4,7 +4,7 @@
 
 #include "app/doc/headlesswindows.h"
 #include "app/doc/velmoradoc.h"
-#include "platform/strings.h"
+#include "platform/core/strings.h"
 
 using namespace run_test;
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "app/run/series.h"
-#include "platform/strings.h"
+#include "platform/core/strings.h"
 
 using namespace run_test;
 

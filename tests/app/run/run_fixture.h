@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "app/msgqueue.h"
-#include "app/run/headlessgraph.h"
+#include "app/core/msgqueue.h"
+#include "app/graph/headlessgraph.h"
 #include "app/run/processes.h"
 #include "app/run/rundoc.h"
 #include "app/run/series.h"
 #include "app/run/runprogress.h"
-#include "app/thread.h"
+#include "app/core/thread.h"
 #include "engine/model.h"
-#include "platform/msgbox.h"
+#include "platform/core/msgbox.h"
 #include "run_doc_support.h"
 
 namespace run_test {

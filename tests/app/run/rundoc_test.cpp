@@ -3,7 +3,7 @@
 #include "run_fixture.h"
 
 #include "app/run/retry.h"
-#include "platform/strings.h"
+#include "platform/core/strings.h"
 
 using namespace run_test;
 

@@ -3,9 +3,9 @@
 
 #include <stdexcept>
 
-#include "app/applocale.h"
-#include "app/offsetmap.h"
-#include "app/twstorage.h"
+#include "app/core/applocale.h"
+#include "app/storage/offsetmap.h"
+#include "app/storage/twstorage.h"
 
 namespace {
 

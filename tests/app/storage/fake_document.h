@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/datasets.h"
-#include "app/modelstate.h"
+#include "app/data/datasets.h"
+#include "app/storage/modelstate.h"
 #include "app/run/series.h"
-#include "app/tagstream.h"
+#include "app/storage/tagstream.h"
 #include "app_model.h"
 
 namespace app_test {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "app/modelstate.h"
-#include "app/tagstream.h"
+#include "app/storage/modelstate.h"
+#include "app/storage/tagstream.h"
 #include "engine/imethods.h"
 #include "fake_document.h"
 

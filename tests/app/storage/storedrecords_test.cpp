@@ -5,8 +5,8 @@
 #include <memory>
 #include <sstream>
 
-#include "app/storedrecords.h"
-#include "app/tagstream.h"
+#include "app/storage/storedrecords.h"
+#include "app/storage/tagstream.h"
 #include "fake_document.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/tagdump.h"
-#include "app/tagstream.h"
+#include "app/storage/tagdump.h"
+#include "app/storage/tagstream.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/tagstream.h"
+#include "app/storage/tagstream.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/storedrecords.h"
-#include "app/tagstream.h"
-#include "app/twstorage.h"
+#include "app/storage/storedrecords.h"
+#include "app/storage/tagstream.h"
+#include "app/storage/twstorage.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include "platform/comole.h"
-#include "platform/settings.h"
+#include "platform/com/comole.h"
+#include "platform/core/settings.h"
 #include "test_server.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
-#include "platform/com.h"
-#include "platform/comreaction.h"
+#include "platform/com/com.h"
+#include "platform/com/comreaction.h"
 
 TEST(Guid, FormatsUpperCaseBraced)
 {

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/quorlin.h"
-#include "platform/comimpl.h"
-#include "platform/comole.h"
-#include "platform/comreaction.h"
-#include "platform/draw_record.h"
-#include "platform/settings.h"
+#include "platform/com/comimpl.h"
+#include "platform/com/comole.h"
+#include "platform/com/comreaction.h"
+#include "platform/draw/draw_record.h"
+#include "platform/core/settings.h"
 #include "reaction_standin.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // In-memory storages: streams, sub-storages, class id, format and user type, and their bytes.
 #include <gtest/gtest.h>
 
-#include "platform/comstorage.h"
+#include "platform/com/comstorage.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "oleobject_standin.h"
-#include "platform/comimpl.h"
+#include "platform/com/comimpl.h"
 #include "test_server.h"
 
 namespace {

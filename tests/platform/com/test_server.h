@@ -1,7 +1,7 @@
 // The test server's class: an object that keeps one number in its storage.
 #pragma once
 
-#include "platform/comole.h"
+#include "platform/com/comole.h"
 
 inline constexpr CLSID CLSID_TestCounter = {0x21C27B7A, 0x7B75, 0x4C2F, {0x9F, 0x41, 0xF6, 0xE6, 0xCC, 0xF9, 0xAF, 0xCC}};
 

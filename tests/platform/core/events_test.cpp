@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-#include "platform/events.h"
-#include "platform/pausegate.h"
+#include "platform/core/events.h"
+#include "platform/core/pausegate.h"
 
 namespace {
 

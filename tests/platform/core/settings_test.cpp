@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "platform/settings.h"
+#include "platform/core/settings.h"
 
 namespace {
 

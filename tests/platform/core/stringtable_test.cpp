@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "platform/strings.h"
+#include "platform/core/strings.h"
 
 namespace {
 

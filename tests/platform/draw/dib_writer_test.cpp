@@ -5,7 +5,7 @@
 #include <random>
 
 #include "filebytes.h"
-#include "platform/draw_dib.h"
+#include "platform/draw/draw_dib.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Device-context state, the QPainter back-end's pixels and text metrics, and the recorder.
 #include <gtest/gtest.h>
 
-#include "platform/draw_qt.h"
-#include "platform/draw_record.h"
+#include "platform/draw/draw_qt.h"
+#include "platform/draw/draw_record.h"
 
 namespace {
 

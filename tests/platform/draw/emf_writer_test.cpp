@@ -6,7 +6,7 @@
 #include <map>
 
 #include "filebytes.h"
-#include "platform/draw_emf.h"
+#include "platform/draw/draw_emf.h"
 
 namespace {
 

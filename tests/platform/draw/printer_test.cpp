@@ -6,7 +6,7 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
-#include "platform/draw_qt.h"
+#include "platform/draw/draw_qt.h"
 
 TEST(PrinterDrawTest, PdfPrinterTakesItsResolutionAndWritesTheDrawing)
 {

@@ -7,8 +7,8 @@
 #include <map>
 #include <memory>
 
-#include "controls/odcombobox.h"
-#include "controls/odlistbox.h"
+#include "ui/controls/odcombobox.h"
+#include "ui/controls/odlistbox.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-#include "controls/nfbutton.h"
-#include "controls/toolbarex.h"
+#include "ui/controls/nfbutton.h"
+#include "ui/controls/toolbarex.h"
 
 namespace {
 

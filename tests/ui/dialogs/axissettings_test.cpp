@@ -4,8 +4,8 @@
 #include <QTabWidget>
 
 #include "dialog_fixture.h"
-#include "app/plot.h"
-#include "dialogs/axissettings.h"
+#include "app/graph/plot.h"
+#include "ui/dialogs/axissettings.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "controls/odcombobox.h"
+#include "ui/controls/odcombobox.h"
 #include "dialog_fixture.h"
-#include "dialogs/mrunsdialog.h"
-#include "dialogs/seriesview.h"
+#include "ui/dialogs/mrunsdialog.h"
+#include "ui/dialogs/seriesview.h"
 #include "doc_fixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/msgbox.h"
-#include "platform/settings.h"
+#include "platform/widgets/msgbox.h"
+#include "platform/core/settings.h"
 
 class DialogFixture : public ::testing::Test {
 protected:

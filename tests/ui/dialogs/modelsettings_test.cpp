@@ -3,12 +3,12 @@
 #include <QCheckBox>
 #include <QPushButton>
 
-#include "app/appsettings.h"
-#include "app/tagstream.h"
-#include "app/uiutil.h"
+#include "app/core/appsettings.h"
+#include "app/storage/tagstream.h"
+#include "app/core/uiutil.h"
 #include "dialog_fixture.h"
-#include "dialogs/fontchoice.h"
-#include "dialogs/modelsettings.h"
+#include "ui/dialogs/fontchoice.h"
+#include "ui/dialogs/modelsettings.h"
 #include "doc_fixture.h"
 
 namespace {

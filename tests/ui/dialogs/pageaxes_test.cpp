@@ -5,15 +5,15 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include "app/outputview.h"
+#include "app/graph/outputview.h"
 #include "app_fixture.h"
-#include "dialogs/axissettings.h"
-#include "doc/docframes.h"
-#include "doc/equationframe.h"
-#include "frame/mainframe.h"
-#include "graphwin/graphpagewnd.h"
-#include "graphwin/outputframe.h"
-#include "resource.h"
+#include "ui/dialogs/axissettings.h"
+#include "ui/doc/docframes.h"
+#include "ui/doc/equationframe.h"
+#include "ui/frame/mainframe.h"
+#include "ui/graph/graphpagewnd.h"
+#include "ui/graph/outputframe.h"
+#include "ui/resource.h"
 
 namespace {
 

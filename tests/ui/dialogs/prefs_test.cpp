@@ -6,8 +6,8 @@
 #include <QtTest/QTest>
 
 #include "dialog_fixture.h"
-#include "dialogs/fontchoice.h"
-#include "dialogs/prefpages.h"
+#include "ui/dialogs/fontchoice.h"
+#include "ui/dialogs/prefpages.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include <sstream>
 
-#include "app/tagstream.h"
+#include "app/storage/tagstream.h"
 #include "app_fixture.h"
-#include "doc/docframes.h"
-#include "doc/equationframe.h"
+#include "ui/doc/docframes.h"
+#include "ui/doc/equationframe.h"
 #include "engine/imethods.h"
-#include "frame/mainframe.h"
-#include "resource.h"
+#include "ui/frame/mainframe.h"
+#include "ui/resource.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <QTemporaryDir>
 
 #include "app/doc/velmoradoc.h"
-#include "doc/docframes.h"
-#include "editor/equationframe.h"
-#include "resource.h"
+#include "ui/doc/docframes.h"
+#include "ui/editor/equationframe.h"
+#include "ui/resource.h"
 #include "standin.h"
 
 using namespace standin;

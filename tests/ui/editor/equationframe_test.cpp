@@ -12,9 +12,9 @@
 #include <QToolBar>
 
 #include "app/doc/velmoradoc.h"
-#include "editor/equationframe.h"
-#include "platform/draw_qt.h"
-#include "resource.h"
+#include "ui/editor/equationframe.h"
+#include "platform/draw/draw_qt.h"
+#include "ui/resource.h"
 #include "standin.h"
 
 using namespace standin;

@@ -8,7 +8,7 @@
 #include <numeric>
 
 #include "app/doc/velmoradoc.h"
-#include "resource.h"
+#include "ui/resource.h"
 #include "standin.h"
 
 using namespace standin;

@@ -2,8 +2,8 @@
 #include <QLabel>
 #include <QListWidget>
 
-#include "editor/insertobjectdlg.h"
-#include "resource.h"
+#include "ui/editor/insertobjectdlg.h"
+#include "ui/resource.h"
 #include "standin.h"
 
 using namespace standin;

@@ -6,8 +6,8 @@
 #include <QTextBlock>
 #include <QUrl>
 
-#include "editor/richeditcallback.h"
-#include "resource.h"
+#include "ui/editor/richeditcallback.h"
+#include "ui/resource.h"
 #include "standin.h"
 
 using namespace standin;

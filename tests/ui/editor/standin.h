@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "app/tagstream.h"
-#include "app/twstorage.h"
-#include "editor/equationview.h"
+#include "app/storage/tagstream.h"
+#include "app/storage/twstorage.h"
+#include "ui/editor/equationview.h"
 #include "engine/quorlin.h"
-#include "frame/mainframe.h"
-#include "platform/comimpl.h"
-#include "platform/comreaction.h"
-#include "platform/msgbox.h"
+#include "ui/frame/mainframe.h"
+#include "platform/com/comimpl.h"
+#include "platform/com/comreaction.h"
+#include "platform/widgets/msgbox.h"
 #include "reaction_standin.h"
-#include "platform/settings.h"
+#include "platform/core/settings.h"
 
 namespace standin {
 

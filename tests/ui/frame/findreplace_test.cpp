@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "frame/findreplace.h"
-#include "frame/mainframe.h"
-#include "platform/msgbox.h"
-#include "resource.h"
+#include "ui/frame/findreplace.h"
+#include "ui/frame/mainframe.h"
+#include "platform/widgets/msgbox.h"
+#include "ui/resource.h"
 
 namespace {
 

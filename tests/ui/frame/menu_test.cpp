@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <map>
 
-#include "frame/mainframe.h"
-#include "resource.h"
+#include "ui/frame/mainframe.h"
+#include "ui/resource.h"
 
 namespace {
 

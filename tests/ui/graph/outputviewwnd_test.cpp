@@ -13,8 +13,8 @@
 
 #include "../../app/graph/graph_support.h"
 #include "../../app/graph/page_support.h"
-#include "graph/outputviewwnd.h"
-#include "platform/msgbox.h"
+#include "ui/graph/outputviewwnd.h"
+#include "platform/widgets/msgbox.h"
 
 namespace {
 

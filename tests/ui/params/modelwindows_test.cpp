@@ -3,13 +3,13 @@
 #include <QTextEdit>
 
 #include "app_fixture.h"
-#include "doc/docframes.h"
-#include "doc/equationframe.h"
-#include "frame/mainframe.h"
-#include "graphwin/graphpagewnd.h"
-#include "graphwin/outputframe.h"
-#include "app/outputview.h"
-#include "resource.h"
+#include "ui/doc/docframes.h"
+#include "ui/doc/equationframe.h"
+#include "ui/frame/mainframe.h"
+#include "ui/graph/graphpagewnd.h"
+#include "ui/graph/outputframe.h"
+#include "app/graph/outputview.h"
+#include "ui/resource.h"
 
 namespace {
 

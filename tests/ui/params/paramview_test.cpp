@@ -9,12 +9,12 @@
 
 #include "../dialogs/dialog_fixture.h"
 #include "../dialogs/doc_fixture.h"
-#include "app/format.h"
-#include "controls/nfbutton.h"
-#include "controls/odcombobox.h"
-#include "params/paramview.h"
-#include "platform/widgets.h"
-#include "resource.h"
+#include "app/core/format.h"
+#include "ui/controls/nfbutton.h"
+#include "ui/controls/odcombobox.h"
+#include "ui/params/paramview.h"
+#include "platform/core/status.h"
+#include "ui/resource.h"
 
 namespace {
 

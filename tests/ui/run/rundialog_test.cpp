@@ -9,12 +9,12 @@
 #include <atomic>
 #include <memory>
 
-#include "app/msgqueue.h"
+#include "app/core/msgqueue.h"
 #include "app/run/rundoc.h"
-#include "app/thread.h"
-#include "platform/events.h"
-#include "platform/msgbox.h"
-#include "run/rundialog.h"
+#include "app/core/thread.h"
+#include "platform/core/events.h"
+#include "platform/widgets/msgbox.h"
+#include "ui/run/rundialog.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include <cmath>
 #include <sstream>
 
-#include "app/tagstream.h"
+#include "app/storage/tagstream.h"
 
 #include "../dialogs/dialog_fixture.h"
 #include "../dialogs/doc_fixture.h"
-#include "controls/odlistbox.h"
-#include "platform/strings.h"
-#include "sliders/sliderbar.h"
-#include "sliders/sliderdialog.h"
+#include "ui/controls/odlistbox.h"
+#include "platform/core/strings.h"
+#include "ui/sliders/sliderbar.h"
+#include "ui/sliders/sliderdialog.h"
 
 namespace {
 

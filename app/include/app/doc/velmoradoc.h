@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "app/datasets.h"
+#include "app/data/datasets.h"
 #include "app/doc/docfile.h"
-#include "app/fontspec.h"
-#include "app/modelstate.h"
+#include "app/core/fontspec.h"
+#include "app/storage/modelstate.h"
 #include "app/run/rundoc.h"
-#include "app/storedrecords.h"
-#include "app/tagstream.h"
-#include "app/twstorage.h"
+#include "app/storage/storedrecords.h"
+#include "app/storage/tagstream.h"
+#include "app/storage/twstorage.h"
 #include "engine/model.h"
 
 struct AppSettings;

@@ -7,7 +7,7 @@
 
 #include "app/run/run.h"
 #include "app/run/series.h"
-#include "app/thread.h"
+#include "app/core/thread.h"
 #include "engine/model.h"
 
 class RunDocument;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/msgqueue.h"
+#include "app/core/msgqueue.h"
 
 class Process;
 class RunDocument;

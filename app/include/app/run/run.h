@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/dsfft.h"
-#include "app/modelstate.h"
-#include "app/varid.h"
+#include "app/data/dsfft.h"
+#include "app/storage/modelstate.h"
+#include "app/data/varid.h"
 #include "engine/matrix.h"
 #include "engine/rcobj.h"
 #include "engine/xydataset.h"

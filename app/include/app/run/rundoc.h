@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/msgqueue.h"
-#include "app/modelstate.h"
+#include "app/core/msgqueue.h"
+#include "app/storage/modelstate.h"
 #include "app/run/run.h"
 #include "app/run/series.h"
 

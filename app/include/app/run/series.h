@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "app/modelstate.h"
+#include "app/storage/modelstate.h"
 
 enum { SERIES_ARITHMETIC = 0, SERIES_GEOMETRIC = 1 };
 

@@ -1,0 +1,60 @@
+// The program after a run of a model, kept for a look: run by hand under a real display with
+// VELMORA_SHOT set to an image path (VELMORA_SHOT_READOUT also tracks a readout point).
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QScreen>
+#include <QThread>
+
+#include "app/run/rundoc.h"
+#include "app/core/thread.h"
+#include "app_fixture.h"
+#include "ui/frame/mainframe.h"
+#include "ui/graph/graphpagewnd.h"
+#include "ui/graph/outputframe.h"
+#include "ui/graph/outputtab.h"
+
+namespace {
+
+using ScreenshotTest = AppFixture;
+
+}
+
+TEST_F(ScreenshotTest, DISABLED_GraphWindowAfterARun)
+{
+    const QByteArray path = qgetenv("VELMORA_SHOT");
+    ASSERT_FALSE(path.isEmpty());
+    WriteFile("decay.txt", "METHOD RK4\r\nSTOPTIME = 10\r\nDT = 0.02\r\nx' = -x\r\nINIT x = 1\r\ny = 1 - x\r\n");
+    ASSERT_TRUE(Start({QString::fromStdString(Home() + "decay.txt")}));
+    CVelmoraDoc* doc = app->DocTemplate().Documents()[0];
+    app->MainFrame()->setGeometry(0, 0, 790, 700);
+    app->MainFrame()->show();
+    ASSERT_TRUE(app->MainFrame()->RouteCommand(32774));
+    for (int i = 0; i < 500 && (doc->GraphWindows().empty() || doc->GraphWindows()[0]->LastRunNumber() == 0 ||
+                                !app->Worker()->isIdle());
+         ++i) {
+        app->Worker()->waitIdle(20);
+        Flush();
+        app->OnIdle(0);
+    }
+    ASSERT_EQ(doc->GraphWindows().size(), 1u);
+    COutputFrame* w = dynamic_cast<COutputFrame*>(doc->GraphWindows()[0]);
+    w->setGeometry(10, 10, 740, 520);
+    w->raise();
+    if (qEnvironmentVariableIsSet("VELMORA_SHOT_READOUT")) {
+        w->Tab()->OnCommand(COutputTab::ID_READOUT);
+        CGraphPageWnd* page = w->CurrentPage();
+        page->Render();
+        const DrawRect& r = page->Page().GetPlot().DataRect();
+        page->GetReadout().Track(DrawPoint{r.left + (r.right - r.left) / 5, r.top + (r.bottom - r.top) / 3});
+        w->RepaintReadout();
+        page->update();
+    }
+    for (int i = 0; i < 30; ++i) {
+        Flush();
+        QThread::msleep(20);
+    }
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+    ASSERT_TRUE(shot.save(QString::fromLocal8Bit(path)));
+    answer = IDOK;
+    Quit();
+}

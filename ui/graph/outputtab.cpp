@@ -1,0 +1,427 @@
+// The tab control of a graph window: pages, the two toolbars and the text area.
+#include "ui/graph/outputtab.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cstdio>
+
+#include "app/graph/readout.h"
+#include "app/graph/outputview.h"
+#include "app/run/rundoc.h"
+#include "ui/controls/toolbarex.h"
+#include "ui/graph/outputframe.h"
+#include "ui/graph/graphpagewnd.h"
+#include "platform/draw/draw_qt.h"
+#include "platform/core/metrics.h"
+#include "platform/core/strings.h"
+
+const int COutputTab::Buttons[17] = {ID_NEWPAGE, ID_DELETEPAGE, ID_LOCK,   ID_OVERLAY, ID_TABLE,   ID_FFT,
+                                     ID_LEGEND,  ID_PARAMETERS, ID_SCOPE,  ID_COLORS,  ID_DASHES,  ID_POINTS,
+                                     ID_GRID,    ID_READOUT,    ID_INITIAL, ID_ZOOMOUT, ID_NULLCLINES};
+
+namespace {
+
+// Hidden in table mode.
+const int GraphOnly[11] = {COutputTab::ID_LEGEND, COutputTab::ID_PARAMETERS, COutputTab::ID_SCOPE,
+                           COutputTab::ID_COLORS, COutputTab::ID_DASHES,     COutputTab::ID_POINTS,
+                           COutputTab::ID_GRID,   COutputTab::ID_READOUT,    COutputTab::ID_INITIAL,
+                           COutputTab::ID_ZOOMOUT, COutputTab::ID_NULLCLINES};
+
+bool IsCheck(int id) { return id != COutputTab::ID_NEWPAGE && id != COutputTab::ID_DELETEPAGE && id != COutputTab::ID_ZOOMOUT; }
+
+QColor ButtonFace() { return QColor(212, 208, 200); }
+
+}
+
+COutputTab::COutputTab(COutputFrame* f, const COutputTab* source) : QWidget(nullptr), frame(f)
+{
+    QFont font = MakeQFont(GraphTextFont(96));
+    setFont(font);
+    bar = new QTabBar(this);
+    bar->setFont(font);
+    bar->setDrawBase(true);
+    bar->setExpanding(false);
+
+    bar1 = new ToolBarEx(this);
+    bar1->setIconSize(QSize(24, 12));
+    QAction* run = bar1->addAction(RunModelImage(), QString::fromUtf8(LoadAppString(ID_RUN)));
+    run->setToolTip(QString::fromUtf8(LoadAppString(ID_RUN)));
+    actions[ID_RUN] = run;
+    connect(run, &QAction::triggered, this, [this] { OnCommand(ID_RUN, bar1->GetFlags()); });
+
+    bar2 = new ToolBarEx(this);
+    bar2->setIconSize(QSize(12, 12));
+    for (int i = 0; i < 17; ++i) {
+        const int id = Buttons[i];
+        QAction* a = bar2->addAction(GraphToolbarImage(i), QString::fromUtf8(LoadAppString(id)));
+        a->setToolTip(QString::fromUtf8(LoadAppString(id)));
+        a->setCheckable(IsCheck(id));
+        a->setData(id);
+        actions[id] = a;
+        connect(a, &QAction::triggered, this, [this, id] { OnCommand(id, bar2->GetFlags()); });
+    }
+    for (ToolBarEx* t : {bar1, bar2}) {
+        t->setMovable(false);
+        t->setFloatable(false);
+        t->setStyleSheet("QToolBar { border: 0px; spacing: 0px; }");
+    }
+    actions[ID_DELETEPAGE]->setEnabled(false);
+    actions[ID_LOCK]->setChecked(frame->Lock());
+    actions[ID_OVERLAY]->setChecked(frame->Overlay());
+
+    text = new QWidget(this);
+    text->installEventFilter(this);
+    runText = LoadAppString(272);
+    textWidth = QFontMetrics(font).horizontalAdvance(QString::fromStdString(runText)) + GetSystemMetrics(SM_CXFRAME);
+
+    if (source) {
+        for (CGraphPageWnd* p : source->pages)
+            AddPage(p);
+        bar->setCurrentIndex(source->CurrentIndex());
+    } else {
+        AddPage(nullptr);
+    }
+    connect(bar, &QTabBar::currentChanged, this, [this](int i) {
+        if (i >= 0 && i < PageCount() && pages[static_cast<size_t>(i)] != current) {
+            SelectPage(i);
+            frame->SetModified();
+        }
+    });
+    SelectPage(bar->currentIndex() < 0 ? 0 : bar->currentIndex());
+    UpdateFftButton();
+    UpdateOscilloscopeButton();
+}
+
+COutputTab::~COutputTab() = default;
+
+QAction* COutputTab::Action(int id) const
+{
+    auto it = actions.find(id);
+    return it == actions.end() ? nullptr : it->second;
+}
+
+CGraphPageWnd* COutputTab::GetPage(int index) const
+{
+    return index >= 0 && index < PageCount() ? pages[static_cast<size_t>(index)] : nullptr;
+}
+
+CGraphPageWnd* COutputTab::GetOrAddPage(int index)
+{
+    if (index == PageCount())
+        AddPage(nullptr);
+    return GetPage(index);
+}
+
+int COutputTab::CurrentIndex() const
+{
+    auto it = std::find(pages.begin(), pages.end(), current);
+    return it == pages.end() ? -1 : static_cast<int>(it - pages.begin());
+}
+
+CGraphPageWnd* COutputTab::AddPage(const CGraphPageWnd* copyOf)
+{
+    CGraphPageWnd* p = copyOf ? new CGraphPageWnd(frame, this, *copyOf) : new CGraphPageWnd(frame, this);
+    p->hide();
+    pages.push_back(p);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, LoadAppString(299), PageCount());
+    const QSignalBlocker block(bar);
+    bar->addTab(QString::fromUtf8(buf));
+    actions[ID_DELETEPAGE]->setEnabled(PageCount() >= 2);
+    return p;
+}
+
+void COutputTab::DeletePage()
+{
+    const int i = CurrentIndex();
+    if (i < 0 || PageCount() < 2)
+        return;
+    CGraphPageWnd* gone = pages[static_cast<size_t>(i)];
+    pages.erase(pages.begin() + i);
+    {
+        const QSignalBlocker block(bar);
+        bar->removeTab(PageCount());   // the texts stay in order: the last tab goes
+    }
+    current = nullptr;
+    actions[ID_DELETEPAGE]->setEnabled(PageCount() >= 2);
+    const int next = std::min(i, PageCount() - 1);
+    {
+        const QSignalBlocker block(bar);
+        bar->setCurrentIndex(next);
+    }
+    gone->hide();
+    gone->deleteLater();
+    SelectPage(next);
+    frame->SetModified();
+}
+
+void COutputTab::SelectPage(int index)
+{
+    CGraphPageWnd* p = GetPage(index);
+    if (!p)
+        return;
+    if (current && current != p)
+        current->hide();
+    current = p;
+    {
+        const QSignalBlocker block(bar);
+        bar->setCurrentIndex(index);
+    }
+    UpdateChecks();
+    UpdateInitialButtons();
+    UpdateZoomOutButton();
+    LayoutChildren();
+    current->show();
+    frame->UpdateTitle();
+}
+
+void COutputTab::UpdateChecks()
+{
+    if (!current)
+        return;
+    COutputView& v = current->Page();
+    const int style = v.GetPlot().style;
+    actions[ID_TABLE]->setChecked(v.TableMode());
+    actions[ID_FFT]->setChecked(v.Fft());
+    actions[ID_LEGEND]->setChecked(v.LegendShown());
+    actions[ID_PARAMETERS]->setChecked(v.ParamsShown());
+    actions[ID_SCOPE]->setChecked(v.Scope());
+    actions[ID_COLORS]->setChecked(style & PS_Colours);
+    actions[ID_DASHES]->setChecked(style & PS_Dashes);
+    actions[ID_POINTS]->setChecked(style & PS_Points);
+    actions[ID_GRID]->setChecked(style & PS_Grid);
+    actions[ID_INITIAL]->setChecked(v.InitialConditions());
+    actions[ID_READOUT]->setChecked(v.Readout());
+    actions[ID_NULLCLINES]->setChecked(v.Nullclines());
+    for (int id : GraphOnly)
+        actions[id]->setVisible(!v.TableMode());
+    if (!v.TableMode())
+        UpdateOscilloscopeButton();
+}
+
+void COutputTab::LayoutChildren()
+{
+    const int tabH = bar->sizeHint().height();
+    bar->setGeometry(0, 0, width(), tabH);
+    const QRect area(0, tabH, width(), std::max(0, height() - tabH));
+    const QSize s1 = bar1->sizeHint();
+    bar1->setGeometry(area.left(), area.top(), s1.width(), s1.height());
+    const int textLeftMax = area.right() + 1 - textWidth;
+    const int avail = std::max(0, textLeftMax - (area.left() + s1.width()));
+    // As wide as the visible buttons need (the hint, not the buttons' last places, which go stale
+    // while the bar is narrow), at most what the text leaves.
+    const QSize s2 = bar2->sizeHint();
+    bar2->setGeometry(area.left() + s1.width(), area.top(), std::min(avail, s2.width()),
+                      std::max(s2.height(), s1.height()));
+    const int textH = QFontMetrics(font()).height();
+    const int tl = bar2->x() + bar2->width();
+    text->setGeometry(tl, area.top(), std::max(0, area.right() + 1 - tl), textH);
+    const int below = area.top() + std::max(bar2->height(), textH) + GetSystemMetrics(SM_CYFRAME);
+    if (current)
+        current->setGeometry(area.left(), below, area.width(), std::max(0, area.bottom() + 1 - below));
+}
+
+void COutputTab::resizeEvent(QResizeEvent*)
+{
+    if (current)
+        LayoutChildren();
+}
+
+bool COutputTab::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == text && e->type() == QEvent::Paint) {
+        PaintText(text);
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void COutputTab::PaintText(QWidget* w)
+{
+    QPainter p(w);
+    p.fillRect(w->rect(), ButtonFace());
+    p.setFont(font());
+    if (current && !current->Page().TableMode() &&
+        (current->Page().Readout() || current->Page().InitialConditions())) {
+        QtDrawContext dc(&p, 96, 96);
+        dc.SetFont(GraphTextFont(96));
+        dc.SetBackColour(MakeColour(212, 208, 200));
+        dc.SetBackMode(BackMode::Transparent);
+        current->GetReadout().PaintText(&dc);
+        return;
+    }
+    const QString t = QString::fromStdString(runText);
+    const int tw = p.fontMetrics().horizontalAdvance(t);
+    const int x = std::max(GetSystemMetrics(SM_CXFRAME), w->width() - tw);
+    p.setClipRect(w->rect());
+    p.drawText(QRect(x, 0, w->width() - x, w->height()), Qt::AlignLeft | Qt::AlignTop, t);
+}
+
+void COutputTab::UpdateRunText()
+{
+    runText = RunStatisticsText(frame->LastRun());
+    if (!(current && !current->Page().TableMode() && current->Page().Readout()))
+        text->update();
+}
+
+void COutputTab::UpdateRunState(bool isRunning, bool sameKey)
+{
+    running = isRunning;
+    actions[ID_RUN]->setEnabled(!frame->Lock() && !running);
+    actions[ID_LOCK]->setEnabled(!(running && sameKey));
+    actions[ID_OVERLAY]->setEnabled(!(running && sameKey));
+}
+
+void COutputTab::UpdateLockButton()
+{
+    actions[ID_LOCK]->setChecked(frame->Lock());
+    actions[ID_RUN]->setEnabled(!frame->Lock() && !running);
+}
+
+void COutputTab::UpdateOverlayButton() { actions[ID_OVERLAY]->setChecked(frame->Overlay()); }
+
+void COutputTab::UpdateFftButton() { actions[ID_FFT]->setVisible(!frame->IsParameterPlot()); }
+
+void COutputTab::UpdateOscilloscopeButton()
+{
+    const RunDocument& doc = frame->Doc()->Runs();
+    const bool show = !frame->IsParameterPlot() && doc.TriggerSymbol() != nullptr &&
+                      !(current && current->Page().TableMode());
+    actions[ID_SCOPE]->setVisible(show);
+    actions[ID_SCOPE]->setEnabled(!(current && current->Page().Fft()));
+}
+
+void COutputTab::UpdateZoomOutButton()
+{
+    actions[ID_ZOOMOUT]->setEnabled(current && current->Page().CanZoomOut());
+}
+
+void COutputTab::UpdateInitialButtons()
+{
+    if (!current)
+        return;
+    const bool can = current->GetReadout().PickInitialConditions(false, &frame->Doc()->Runs());
+    actions[ID_INITIAL]->setEnabled(can);
+    actions[ID_NULLCLINES]->setEnabled(can);
+    COutputView& v = current->Page();
+    if (!can && v.InitialConditions()) {
+        v.SetInitialConditions(false);
+        current->ReadoutModeChanged();
+    }
+    if (!can && v.Nullclines())
+        v.SetNullclines(false);
+    actions[ID_INITIAL]->setChecked(v.InitialConditions());
+    actions[ID_NULLCLINES]->setChecked(v.Nullclines());
+}
+
+void COutputTab::DataPoints(bool ctrl)
+{
+    COutputView& v = current->Page();
+    const int first = ctrl ? PS_Lines : PS_Points;
+    const int other = ctrl ? PS_Points : PS_Lines;
+    v.ToggleStyle(first);
+    if (!(v.GetPlot().style & (PS_Lines | PS_Points)))
+        v.ToggleStyle(other);
+    actions[ID_POINTS]->setChecked(v.GetPlot().style & PS_Points);
+}
+
+bool COutputTab::OnCommand(int id, Qt::KeyboardModifiers flags)
+{
+    const bool ctrl = flags & Qt::ControlModifier;
+    switch (id) {
+    case ID_RUN:
+        if (frame->IsParameterPlot()) {
+            RunDocument& doc = frame->Doc()->Runs();
+            if (doc.EnsureCompiled(false) && current && !current->Page().YVariables().empty())
+                doc.StartParametricRuns(frame->ParameterId());
+        } else {
+            frame->Doc()->RunModel();
+        }
+        return true;
+    case ID_NEWPAGE:
+        if (current) {
+            AddPage(current);
+            SelectPage(PageCount() - 1);
+        }
+        frame->SetModified();
+        return true;
+    case ID_DELETEPAGE:
+        DeletePage();
+        return true;
+    case ID_LOCK:
+        frame->SetLock(!frame->Lock());
+        UpdateInitialButtons();
+        frame->SetModified();
+        return true;
+    case ID_OVERLAY:
+        frame->SetOverlay(!frame->Overlay());
+        frame->SetModified();
+        return true;
+    default:
+        break;
+    }
+    if (std::find(std::begin(Buttons), std::end(Buttons), id) == std::end(Buttons) && id != ID_3DGRAPH)
+        return false;
+    if (!current) {
+        frame->SetModified();
+        return true;
+    }
+    COutputView& v = current->Page();
+    switch (id) {
+    case ID_TABLE:
+        for (int g : GraphOnly)
+            actions[g]->setVisible(v.TableMode());
+        v.SetTableMode(!v.TableMode());
+        UpdateChecks();
+        LayoutChildren();
+        break;
+    case ID_FFT:
+        v.SetFft(!v.Fft());
+        UpdateOscilloscopeButton();
+        break;
+    case ID_LEGEND:
+        v.SetLegendShown(!v.LegendShown());
+        break;
+    case ID_PARAMETERS:
+        v.SetParamsShown(!v.ParamsShown());
+        break;
+    case ID_SCOPE:
+        v.SetScope(!v.Scope());
+        break;
+    case ID_COLORS:
+        v.ToggleStyle(PS_Colours);
+        break;
+    case ID_DASHES:
+        v.ToggleStyle(PS_Dashes);
+        break;
+    case ID_GRID:
+        v.ToggleStyle(PS_Grid);
+        break;
+    case ID_POINTS:
+        DataPoints(ctrl);
+        break;
+    case ID_READOUT:
+        v.SetReadout(!v.Readout());
+        current->ReadoutModeChanged();
+        break;
+    case ID_INITIAL:
+        v.SetInitialConditions(!v.InitialConditions());
+        current->ReadoutModeChanged();
+        break;
+    case ID_NULLCLINES:
+        v.SetNullclines(!v.Nullclines());
+        break;
+    case ID_ZOOMOUT:
+        v.ZoomOut(ctrl);
+        UpdateZoomOutButton();
+        break;
+    case ID_3DGRAPH:
+        break;   // the page's three-dimensional graph comes with its own window
+    }
+    UpdateChecks();
+    UpdateZoomOutButton();
+    text->update();
+    frame->SetModified();
+    return true;
+}

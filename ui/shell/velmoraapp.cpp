@@ -1,0 +1,511 @@
+// The application object: start-up, documents, the file menus, separators, close and exit.
+#include "ui/shell/velmoraapp.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScreen>
+#include <QTextDocument>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <langinfo.h>
+#include <locale.h>
+#include <new>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "app/core/applocale.h"
+#include "ui/shell/commandline.h"
+#include "ui/shell/filechoice.h"
+#include "ui/shell/logfile.h"
+#include "app/core/msgqueue.h"
+#include "app/run/rundoc.h"
+#include "ui/run/rundialog.h"
+#include "ui/shell/shell.h"
+#include "app/core/thread.h"
+#include "ui/doc/apphost.h"
+#include "ui/dialogs/pageaxes.h"
+#include "ui/dialogs/prefpages.h"
+#include "ui/doc/docframes.h"
+#include "ui/doc/equationframe.h"
+#include "ui/editor/equationview.h"
+#include "engine/imethods.h"
+#include "engine/model.h"
+#include "ui/frame/mainframe.h"
+#include "ui/frame/toolbarimages.h"
+#include "platform/core/events.h"
+#include "platform/widgets/msgbox.h"
+#include "platform/widgets/placement.h"
+#include "platform/core/settings.h"
+#include "platform/core/strings.h"
+#include "platform/core/text.h"
+#include "platform/draw/fontfaces.h"
+#include "ui/resource.h"
+
+namespace {
+
+CVelmoraApp* g_app = nullptr;
+
+constexpr uint32_t kCloseWaitMs = 5000;
+constexpr int kRecentFiles = 4;
+const char kBarStateSection[] = "Settings\\ControlBar";
+
+uint32_t SystemTicks()
+{
+    using namespace std::chrono;
+    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+std::string ProgramFolder()
+{
+    std::string dir = QCoreApplication::applicationDirPath().toStdString();
+    return dir.empty() ? dir : dir + "/";
+}
+
+}  // namespace
+
+CVelmoraApp::CVelmoraApp(AppStartOptions opts)
+    : options(std::move(opts)),
+      docTemplate([this](CVelmoraDoc& doc) -> CDocWindows* { return new CDocFrames(doc, mainFrame); })
+{
+    g_app = this;
+    tickCount = SystemTicks;
+    docTemplate.SetDocHost(&AppDocHost());
+}
+
+CVelmoraApp::~CVelmoraApp()
+{
+    while (!docTemplate.Documents().empty())
+        docTemplate.RemoveDocument(docTemplate.Documents().back());
+    delete mainFrame;
+    CChildFrame::onDestroyed = nullptr;
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+CVelmoraApp* CVelmoraApp::Get() { return g_app; }
+
+bool CVelmoraApp::InitInstance(const QStringList& args)
+{
+    // A failed allocation reaches the command handlers as an ordinary exception.
+    std::set_new_handler([] { throw std::bad_alloc(); });
+    // Hiding the main frame while documents close must not end the loop: the idle pass does.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(ProgramIcon());
+    InstallFontSubstitutions();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        paletteDisplay = screen->depth() <= 8;
+
+    homeFolder = options.homeFolder.empty() ? ProgramFolder() : options.homeFolder;
+    if (!homeFolder.empty() && homeFolder.back() != '/')
+        homeFolder += '/';
+
+    // The desktop's --open hands the file to this user's instance on this display, if one runs.
+    const CCommandLineInfo line = ParseCommandLine(args);
+    if (options.shell && line.command == CCommandLineInfo::FileOpenShell && HandOverToRunningInstance(line.fileName))
+        return false;
+
+    settings.Load();
+    started = true;
+    LoadSeparators();
+    printer = LoadPrinterBlocks();
+    LoadPlugins(homeFolder);
+    RegisterReactionServer(homeFolder);
+    if (options.redirectLog)
+        RedirectToLog(homeFolder + "qf.log");
+
+    for (const std::string& f : LoadRecentFileList(kRecentFiles))
+        recentFiles.append(QString::fromStdString(f));
+
+    InstallAxisSettings();
+    mainFrame = new CMainFrame(this);
+    mainFrame->onClose = [this] { CloseApplication(); };
+    mainFrame->onOpenFile = [this](const QString& path) {
+        const std::string p = path.toStdString();
+        OpenDocumentFileKind(&p, false);
+    };
+    mainFrame->onMoved = [this] {
+        for (CVelmoraDoc* doc : docTemplate.Documents())
+            if (doc->Windows())
+                doc->Windows()->PlaceSliderBar(true);
+    };
+    mainFrame->onSettingChange = [this] {
+        if (settings.UseRegional)
+            LoadSeparators();
+    };
+    if (std::optional<std::string> state = GetProfileBinary(kBarStateSection, "BarState"))
+        mainFrame->LoadBarState(QByteArray::fromStdString(*state));
+    mainFrame->SetRecentFiles(recentFiles);
+    CChildFrame::onDestroyed = [this](CChildFrame* frame) { OnFrameDestroyed(frame); };
+
+    worker = std::make_unique<Thread>(&AppQueue());
+    InstallRunContext(worker.get(), mainFrame);
+    idle = std::make_unique<IdleDriver>();
+    idle->SetUpdateHandler([this] {
+        if (mainFrame)
+            mainFrame->UpdateCommands();
+    });
+    idle->SetIdleHandler([this](long count) { return OnIdle(count); });
+
+    if (options.shell) {
+        RegisterShellFileTypes(QCoreApplication::applicationFilePath().toStdString());
+        StartInstanceServer();
+    }
+
+    if (!PlaceWindow(mainFrame, settings.MainFrame, true)) {
+        // No stored placement: most of the screen, as a first window gets.
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect avail = screen->availableGeometry();
+            mainFrame->setGeometry(avail.x() + avail.width() / 16, avail.y() + avail.height() / 16,
+                                   avail.width() * 7 / 8, avail.height() * 7 / 8);
+        }
+        mainFrame->show();
+    }
+
+    FillMethodMenu(mainFrame, model::iml);
+    FillFileMenu(mainFrame->ExamplesMenu(), "Examples", ID_EXAMPLE_FIRST, ID_EXAMPLE_LAST);
+    FillFileMenu(mainFrame->HowDoIMenu(), "How Do I", ID_HOWDOI_FIRST, ID_HOWDOI_LAST);
+
+    const bool result = ProcessCommandLine(args);
+    mainFrame->UpdateCommands();
+    return result;
+}
+
+bool CVelmoraApp::ProcessCommandLine(const QStringList& args)
+{
+    CCommandLineInfo info = ParseCommandLine(args);
+    if (info.command == CCommandLineInfo::FileNew && !settings.NewDoc)
+        info.command = CCommandLineInfo::FileNothing;
+    switch (info.command) {
+    case CCommandLineInfo::FileNew: OpenDocumentFileKind(nullptr, false); return true;
+    case CCommandLineInfo::FileNothing: return true;
+    case CCommandLineInfo::FileOpen:
+    case CCommandLineInfo::FileOpenShell: return OpenDocumentFileKind(&info.fileName, false) != nullptr;
+    case CCommandLineInfo::FilePrint: PrintDocumentFile(info.fileName, QString()); return false;
+    case CCommandLineInfo::FilePrintTo:
+        PrintDocumentFile(info.fileName, QString::fromStdString(info.printerName));
+        return false;
+    case CCommandLineInfo::Invalid:
+    default: std::fprintf(stderr, "%s\n", info.error.c_str()); return false;
+    }
+}
+
+// Prints the document's equations on the printer (the default one when none is named), then
+// closes the document.
+bool CVelmoraApp::PrintDocumentFile(const std::string& path, const QString& printerName)
+{
+    CVelmoraDoc* doc = OpenDocumentFileKind(&path, false);
+    if (!doc)
+        return false;
+    // Without a name, the printer chosen in Print Setup, else the system's default one.
+    QString name = printerName;
+    PrinterChoice choice;
+    if (name.isEmpty() && DecodePrinterChoice(printer, choice))
+        name = QString::fromStdString(choice.printerName);
+    QPrinterInfo info = name.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(name);
+    bool ok = false;
+    if (info.isNull()) {
+        AppMessageBox(printerName.isEmpty() ? std::string("No printer is available.")
+                                            : "\"" + printerName.toStdString() + "\" is not an available printer.",
+                      MB_ICONEXCLAMATION);
+    } else {
+        QPrinter printer(info);
+        CEquationView view(doc, IDR_EQUATIONS);   // the Equations window's pages, unseen
+        view.SetDefaultFont(doc->modelFont);
+        view.loadText(doc->editorEquations);
+        view.PrintDocument(printer);
+        ok = printer.printerState() != QPrinter::Error;
+    }
+    CloseDocument(doc);
+    return ok;
+}
+
+int CVelmoraApp::ExitInstance()
+{
+    if (mainFrame)
+        DestroyMainFrame();
+    if (!started)
+        return 0;  // handed over before anything was read: store nothing
+    started = false;
+    settings.Save();
+    SavePrinterBlocks(printer);
+    std::vector<std::string> files;
+    for (const QString& f : recentFiles)
+        files.push_back(f.toStdString());
+    SaveRecentFileList(files, kRecentFiles);
+    RemoveRunContext();
+    worker.reset();  // stops the job, waits until idle, ends the thread
+    idle.reset();
+    delete instanceServer;
+    instanceServer = nullptr;
+    return 0;
+}
+
+CVelmoraDoc* CVelmoraApp::OpenDocumentFileKind(const std::string* path, bool withFlowchart)
+{
+    // A file that an open document keeps (the same file by device and inode) activates it.
+    if (path) {
+        if (CVelmoraDoc* held = docTemplate.FindDocumentHolding(*path)) {
+            if (held->Windows())
+                held->Windows()->Activate();
+            return held;
+        }
+    }
+    CVelmoraDoc* doc = docTemplate.CreateNewDocument();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::string error;
+    const bool ok = path ? doc->OnOpenDocument(*path, settings.DefaultFont, error)
+                         : doc->NewModel(withFlowchart, settings.DefaultFont, error);
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        docTemplate.RemoveDocument(doc);
+        if (!error.empty())
+            AppMessageBox(error, MB_ICONEXCLAMATION);
+        return nullptr;
+    }
+    if (path && doc->KeepsModelFile()) {
+        doc->SetPathName(*path);
+        AddToRecentFileList(*path);
+    } else {
+        docTemplate.SetDefaultTitle(doc);
+    }
+    if (mainFrame)
+        mainFrame->UpdateCommands();
+    return doc;
+}
+
+void CVelmoraApp::AddToRecentFileList(const std::string& path)
+{
+    const QString p = QFileInfo(QString::fromStdString(path)).absoluteFilePath();
+    recentFiles.removeAll(p);
+    recentFiles.prepend(p);
+    while (recentFiles.size() > kRecentFiles)
+        recentFiles.removeLast();
+    if (mainFrame)
+        mainFrame->SetRecentFiles(recentFiles);
+}
+
+bool CVelmoraApp::SaveModified(CVelmoraDoc* doc)
+{
+    return doc->SaveModified([this, doc] { return SaveModifiedPrompt(doc); });
+}
+
+bool CVelmoraApp::SaveModifiedPrompt(CVelmoraDoc* doc)
+{
+    const std::string title = doc->GetTitle();
+    switch (AppMessageBox("Save changes to " + title + "?", MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+    case IDNO: return true;
+    case IDYES: break;
+    default: return false;
+    }
+    std::string path = doc->GetPathName();
+    if (path.empty()) {
+        path = chooseFile ? chooseFile(true, title) : ChooseModelFile(mainFrame, true, title);
+        if (path.empty())
+            return false;
+    }
+    std::string error;
+    if (!doc->OnSaveDocument(path, error)) {
+        AppMessageBox(error, MB_ICONEXCLAMATION);
+        return false;
+    }
+    return true;
+}
+
+void CVelmoraApp::CloseDocument(CVelmoraDoc* doc)
+{
+    doc->DeleteContents();   // stops its run; its queued messages go unexecuted
+    docTemplate.RemoveDocument(doc);
+    if (mainFrame)
+        mainFrame->UpdateCommands();
+}
+
+void CVelmoraApp::CloseApplication()
+{
+    if (closeTick)
+        return;
+    for (CVelmoraDoc* doc : docTemplate.Documents()) {
+        if (doc->Windows())
+            doc->Windows()->TakeEquations();
+        if (!SaveModified(doc))
+            return;
+    }
+    mainFrame->hide();
+    while (!docTemplate.Documents().empty())
+        CloseDocument(docTemplate.Documents().back());
+    closeTick = tickCount();
+    if (closeTick == 0)
+        closeTick = 0xFFFFFFFF;
+}
+
+bool CVelmoraApp::OnIdle(long)
+{
+    // The queue, then the end of a finished run's running state.
+    RunDocument::OnIdle();
+    if (!closeTick || !mainFrame)
+        return false;
+    // Frames that close asynchronously get five seconds to go.
+    const bool children = !mainFrame->MdiClient()->subWindowList().isEmpty();
+    if (children && uint32_t(tickCount() - closeTick) < kCloseWaitMs)
+        return true;
+    DestroyMainFrame();
+    return false;
+}
+
+// Keeps the placement and the bars for the next start, then ends the loop.
+void CVelmoraApp::DestroyMainFrame()
+{
+    settings.MainFrame = GetWindowPlacementRect(mainFrame);
+    WriteProfileBinary(kBarStateSection, "BarState", mainFrame->SaveBarState().toStdString());
+    CMainFrame* frame = mainFrame;
+    mainFrame = nullptr;
+    delete frame;
+    finished = true;
+    QCoreApplication::exit(0);
+}
+
+void CVelmoraApp::OnFrameDestroyed(CChildFrame*)
+{
+    // Only the Equation Help frame, which no document owns, concerns the application.
+}
+
+void CVelmoraApp::LoadSeparators()
+{
+    tokenizer::locale loc{'.', ','};
+    if (settings.UseRegional) {
+        // The user's numeric locale from the environment, whatever the process has set.
+        if (locale_t user = newlocale(LC_NUMERIC_MASK, "", locale_t(0))) {
+            const char* point = nl_langinfo_l(RADIXCHAR, user);
+            if (point && point[0] && !point[1]) {
+                loc.decimal_point = point[0];
+                loc.list_separator = point[0] == ',' ? ';' : ',';
+            }
+            freelocale(user);
+        }
+    }
+    SetAppLocale(loc);
+    RedrawDocuments();
+}
+
+void CVelmoraApp::RedrawDocuments()
+{
+    // Graph windows, parameter windows and slider bars print numbers; none exist yet.
+}
+
+void* CVelmoraApp::GetJava()
+{
+    std::string classPath = homeFolder + "qf.jar";
+    if (!QFileInfo::exists(QString::fromStdString(classPath)))
+        throw std::runtime_error("qf.jar not found");
+    classPath += ":" + homeFolder + "Java";
+    QDir java(QString::fromStdString(homeFolder + "Java"));
+    for (const QString& jar : java.entryList({"*.jar"}, QDir::Files, QDir::Name))
+        classPath += ":" + homeFolder + "Java/" + jar.toStdString();
+    throw std::runtime_error("The Java environment is not available.");
+}
+
+void CVelmoraApp::StartInstanceServer()
+{
+    const QString name = QString::fromStdString(InstanceServerName());
+    instanceServer = new QLocalServer(this);
+    instanceServer->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!instanceServer->listen(name)) {
+        // A name left by an instance that ended without closing it.
+        QLocalSocket probe;
+        probe.connectToServer(name);
+        if (probe.waitForConnected(200))
+            return;  // another instance serves this display
+        QLocalServer::removeServer(name);
+        if (!instanceServer->listen(name))
+            return;
+    }
+    connect(instanceServer, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* s = instanceServer->nextPendingConnection()) {
+            connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+            connect(s, &QLocalSocket::readyRead, this, [this, s] {
+                while (s->canReadLine()) {
+                    const std::string path = QString::fromUtf8(s->readLine()).trimmed().toStdString();
+                    if (path.empty() || !mainFrame)
+                        continue;
+                    s->write("ok\n");
+                    s->flush();
+                    mainFrame->raise();
+                    mainFrame->activateWindow();
+                    OpenDocumentFileKind(&path, false);
+                }
+            });
+        }
+    });
+}
+
+bool CVelmoraApp::OnCommand(int id)
+{
+    switch (id) {
+    case ID_FILE_NEW:
+    case ID_NEW_MODEL: OpenDocumentFileKind(nullptr, false); return true;
+    case ID_NEW_FLOWCHART: OpenDocumentFileKind(nullptr, true); return true;
+    case ID_FILE_OPEN: {
+        const std::string path =
+            chooseFile ? chooseFile(false, "Open") : ChooseModelFile(mainFrame, false, std::string());
+        if (!path.empty())
+            OpenDocumentFileKind(&path, false);
+        return true;
+    }
+    case ID_PREFERENCES: ShowPreferences(*this); return true;
+    case ID_APP_EXIT:
+        if (mainFrame)
+            mainFrame->close();
+        return true;
+    default: break;
+    }
+    if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + kRecentFiles) {
+        const int i = id - ID_FILE_MRU_FILE1;
+        if (i < recentFiles.size()) {
+            const std::string path = recentFiles[i].toStdString();
+            if (!OpenDocumentFileKind(&path, false)) {
+                recentFiles.removeAt(i);  // a file that no longer opens leaves the list
+                mainFrame->SetRecentFiles(recentFiles);
+            }
+        }
+        return true;
+    }
+    if ((id >= ID_EXAMPLE_FIRST && id <= ID_EXAMPLE_LAST) || (id >= ID_HOWDOI_FIRST && id <= ID_HOWDOI_LAST)) {
+        const std::string path = GetMenuFilePath(id);
+        if (!path.empty())
+            OpenDocumentFileKind(&path, false);
+        return true;
+    }
+    return false;
+}
+
+bool CVelmoraApp::OnUpdateCommand(CCmdUI& ui)
+{
+    const int id = ui.id;
+    switch (id) {
+    case ID_FILE_NEW:
+    case ID_NEW_MODEL:
+    case ID_NEW_FLOWCHART:
+    case ID_FILE_OPEN:
+    case ID_PREFERENCES:
+    case ID_APP_EXIT: return true;
+    // Default texts of commands that active windows rename; disabled without such a window.
+    case ID_EDIT_COPY: ui.SetText(LoadAppString(312)); ui.Enable(false); return true;
+    case ID_FILE_PRINT: ui.SetText(LoadAppString(317)); ui.Enable(false); return true;
+    case ID_SAVE_WINDOW_AS: ui.SetText(LoadAppString(311)); ui.Enable(false); return true;
+    default: break;
+    }
+    if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + kRecentFiles) {
+        ui.Enable(id - ID_FILE_MRU_FILE1 < recentFiles.size());
+        return true;
+    }
+    return (id >= ID_EXAMPLE_FIRST && id <= ID_EXAMPLE_LAST) || (id >= ID_HOWDOI_FIRST && id <= ID_HOWDOI_LAST);
+}
