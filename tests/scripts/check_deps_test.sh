@@ -10,16 +10,26 @@ status=0
 # A small tree in the project's shape whose includes all go the allowed way.
 make_tree() {
     rm -rf "$tmp/tree"
-    mkdir -p "$tmp/tree"/{engine/include/engine,engine/compiler,engine/runtime,platform/include/platform,app/core,ui,plugin,tools/vrun,tests/engine}
+    mkdir -p "$tmp/tree"/{engine/include/engine,engine/compiler,engine/runtime,platform/include/platform/core,platform/core} \
+        "$tmp/tree"/{platform/widgets/include/platform/widgets,app/include/app/doc,app/doc,ui/frame,plugin,tools/vrun,tests/engine} \
+        "$tmp/tree"/{quorlin,javabridge}
     cd "$tmp/tree" || exit 2
     echo '#pragma once' > engine/include/engine/model.h
     echo '#pragma once' > engine/compiler/bstate.h
     echo '#pragma once' > engine/runtime/codegen.h
     printf '#include "engine/model.h"\n#include "bstate.h"\n#include <vector>\n' > engine/compiler/model.cpp
     printf '#include "codegen.h"\n#include "bstate.h"\n' > engine/runtime/gen.cpp
-    printf '#include "platform/dynlib.h"\n#include <QString>\n' > platform/dynlib.cpp
-    printf '#include "engine/model.h"\n#include "platform/dynlib.h"\n' > app/core/doc.cpp
-    printf '#include "app/doc.h"\n' > ui/main.cpp
+    echo '#pragma once' > platform/include/platform/core/settings.h
+    echo '#pragma once' > platform/widgets/include/platform/widgets/msgbox.h
+    echo '#pragma once' > app/include/app/doc/doc.h
+    mkdir -p app/include/app/core && echo '#pragma once' > app/include/app/core/fontspec.h
+    echo '#pragma once' > ui/frame/mainframe.h
+    printf '#include "platform/core/settings.h"\n#include <QString>\n#include <QPainter>\n' > platform/core/settings.cpp
+    printf '#include "platform/widgets/msgbox.h"\n#include "platform/core/settings.h"\n#include <QMessageBox>\n' > platform/widgets/msgbox.cpp
+    printf '#include "engine/model.h"\n#include "platform/core/settings.h"\n#include "app/doc/doc.h"\n#include <QFont>\n' > app/doc/doc.cpp
+    printf '#include "app/doc/doc.h"\n#include "ui/frame/mainframe.h"\n#include "platform/widgets/msgbox.h"\n#include <QWidget>\n' > ui/main.cpp
+    printf '#include "app/core/fontspec.h"\n#include "platform/core/settings.h"\n#include "engine/model.h"\n' > quorlin/server.cpp
+    printf '#include "app/doc/doc.h"\n#include "platform/core/settings.h"\n' > javabridge/bridge.cpp
     printf '#include "engine/model.h"\n' > plugin/plugin.cpp
     printf '#include "engine/model.h"\n#include "vrun.h"\n' > tools/vrun/main.cpp
     echo '#pragma once' > tools/vrun/vrun.h
@@ -50,14 +60,25 @@ while IFS='|' read -r file text what; do
     expect 1 "$what"
 done <<'CASES'
 engine/compiler/model.cpp|#include "codegen.h"|the compiler including a runtime header
-engine/runtime/gen.cpp|#include "platform/dynlib.h"|the engine including platform
+engine/runtime/gen.cpp|#include "platform/core/settings.h"|the engine including platform
 engine/compiler/model.cpp|#include <QString>|the engine including Qt
-platform/dynlib.cpp|#include "engine/model.h"|platform including the engine
-platform/dynlib.cpp|#include "app/doc.h"|platform including app
-app/core/doc.cpp|#include "ui/mainframe.h"|app including ui
-app/core/doc.cpp|#include "bstate.h"|app including a private engine header
+platform/core/settings.cpp|#include "engine/model.h"|platform including the engine
+platform/core/settings.cpp|#include "app/doc/doc.h"|platform including app
+platform/core/settings.cpp|#include "platform/widgets/msgbox.h"|platform's core including its widget library
+platform/core/settings.cpp|#include <QWidget>|platform's core including Qt Widgets
+platform/widgets/msgbox.cpp|#include "app/doc/doc.h"|the widget library including app
+app/doc/doc.cpp|#include "ui/frame/mainframe.h"|app including ui
+app/doc/doc.cpp|#include "../../ui/frame/mainframe.h"|app including ui by a relative path
+app/doc/doc.cpp|#include "platform/widgets/msgbox.h"|app including the widget library
+app/doc/doc.cpp|#include <QDialog>|app including Qt Widgets
+app/doc/doc.cpp|#include <QtWidgets/QWidget>|app including Qt Widgets by module path
+app/doc/doc.cpp|#include "bstate.h"|app including a private engine header
 tools/vrun/main.cpp|#include "codegen.h"|a tool including a private engine header
-plugin/plugin.cpp|#  include "platform/dynlib.h"|a plug-in including platform
+tools/vrun/main.cpp|#include "ui/frame/mainframe.h"|a tool including ui
+plugin/plugin.cpp|#  include "platform/core/settings.h"|a plug-in including platform
+quorlin/server.cpp|#include "app/doc/doc.h"|the reaction server including app beyond the font record
+quorlin/server.cpp|#include "ui/frame/mainframe.h"|the reaction server including ui
+javabridge/bridge.cpp|#include "ui/frame/mainframe.h"|the Java bridge including ui
 CASES
 
 exit $status
