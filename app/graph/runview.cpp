@@ -79,7 +79,7 @@ std::string RunListText(const std::vector<RCPtr<Run>>& all, const std::function<
     if (numbers.empty())
         return std::string();
     if (numbers.size() == 1) {
-        std::snprintf(buf, sizeof buf, LoadAppString(261), numbers[0]);
+        std::snprintf(buf, sizeof buf, LoadAppString(IDS_RUN_NUMBER), numbers[0]);
         return buf;
     }
     bool consecutive = true;
@@ -87,16 +87,16 @@ std::string RunListText(const std::vector<RCPtr<Run>>& all, const std::function<
         if (numbers[i] != numbers[i - 1] + 1)
             consecutive = false;
     const char* sep = consecutive ? "-" : numbers.size() == 2 ? "," : "..";
-    std::snprintf(buf, sizeof buf, LoadAppString(262), numbers.front(), sep, numbers.back());
+    std::snprintf(buf, sizeof buf, LoadAppString(IDS_RUN_RANGE), numbers.front(), sep, numbers.back());
     return buf;
 }
 
 std::string RunStatisticsText(const Run* last)
 {
     if (!last)
-        return LoadAppString(272);
+        return LoadAppString(IDS_NO_RUNS);
     char buf[160];
-    std::snprintf(buf, sizeof buf, LoadAppString(271), last->number, last->steps,
+    std::snprintf(buf, sizeof buf, LoadAppString(IDS_RUN_STATISTICS), last->number, last->steps,
                   FormatNumber(last->seconds, 3, false).c_str());
     return buf;
 }

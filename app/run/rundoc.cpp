@@ -94,7 +94,7 @@ bool RunDocument::PrepareRun(const ParamDefault* key)
                     if ((m->symbols[i].kind & (SK_VARIABLE | SK_LISTED)) == (SK_VARIABLE | SK_LISTED))
                         vars.emplace_back(new SymID(&m->symbols[i]));
                 if (vars.empty()) {
-                    AppMessageBox(276, MB_OK);
+                    AppMessageBox(IDS_NO_VARIABLES, MB_OK);
                     return false;
                 }
                 GraphWindow* w = first;

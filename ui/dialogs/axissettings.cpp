@@ -11,6 +11,7 @@
 #include "app/graph/plot.h"
 #include "app/core/format.h"
 #include "platform/widgets/inputerror.h"
+#include "platform/core/strings.h"
 #include "platform/core/text.h"
 
 namespace {
@@ -201,7 +202,7 @@ void AxisLabels::OnOK()
 int AxisSettingsDialog::rememberedPage = 0;
 
 AxisSettingsDialog::AxisSettingsDialog(AxisSettingsTarget& page, int pageIndex, QWidget* parent)
-    : TabDialog(319, &rememberedPage, parent), target(page)
+    : TabDialog(IDS_AXIS_SETTINGS, &rememberedPage, parent), target(page)
 {
     if (pageIndex >= 0)
         rememberedPage = pageIndex;

@@ -16,6 +16,7 @@
 #include "ui/dialogs/fontchoice.h"
 #include "ui/frame/mainframe.h"
 #include "platform/widgets/inputerror.h"
+#include "platform/core/strings.h"
 #include "platform/core/text.h"
 
 namespace {
@@ -243,7 +244,7 @@ void GraphPrefs::OnOK()
 }
 
 PreferencesDialog::PreferencesDialog(AppSettings& settings, const PrefsHost& h, int* page, QWidget* parent)
-    : TabDialog(318, page, parent), host(h)
+    : TabDialog(IDS_PREFERENCES, page, parent), host(h)
 {
     AddPage(new GeneralPrefs(settings, host));
     AddPage(new DiagramPrefs(settings, host));

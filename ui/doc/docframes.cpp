@@ -398,6 +398,7 @@ bool CDocFrames::OnCommand(int id)
     case ID_FILE_SAVE_AS: Save(true); return true;
     case ID_COMPILE: doc.EnsureCompiled(true); return true;
     case ID_RUN: doc.StartSingleRun(); return true;
+    case ID_NEW_WINDOW: doc.OnNewWindow(); return true;
     case ID_PARAMETER_WINDOW: doc.OnParameterWindow(); return true;
     case ID_DEFINE_SLIDERS: doc.DefineSliders(-1); return true;
     case ID_SHOW_SLIDERS: doc.OnShowHideSliders(); return true;
@@ -441,5 +442,5 @@ bool CDocFrames::OnUpdateCommand(CCmdUI& ui)
     }
     return ui.id == ID_EQUATIONS || ui.id == ID_NOTES || ui.id == ID_FILE_CLOSE || ui.id == ID_FILE_SAVE ||
            ui.id == ID_FILE_SAVE_AS || ui.id == ID_PARAMETER_WINDOW || ui.id == ID_DEFINE_SLIDERS ||
-           ui.id == ID_MODEL_SETTINGS;
+           ui.id == ID_MODEL_SETTINGS || ui.id == ID_NEW_WINDOW;
 }

@@ -60,7 +60,7 @@ CEquationView::CEquationView(CVelmoraDoc* d, int k, QWidget* parent) : CRichEdit
         if (doc)
             doc->SetModifiedFlag(true);
     });
-    connect(this, &CRichEditCtrl::MaxText, this, [] { AppMessageBox(259, MB_OK | MB_ICONEXCLAMATION); });
+    connect(this, &CRichEditCtrl::MaxText, this, [] { AppMessageBox(IDS_TOO_MUCH_TEXT, MB_OK | MB_ICONEXCLAMATION); });
 }
 
 CEquationView::~CEquationView()
@@ -539,7 +539,7 @@ bool CEquationView::OnUpdateCommand(CCmdUI& ui)
     case ID_EDIT_CLEAR: ui.Enable(editable && selection); return true;
     case ID_EDIT_COPY:
         ui.Enable(selection);
-        ui.SetText(LoadAppString(312));
+        ui.SetText(LoadAppString(IDS_COPY));
         return true;
     case ID_EDIT_PASTE: ui.Enable(editable && canInsertFromMimeData(QApplication::clipboard()->mimeData())); return true;
     case ID_EDIT_SELECT_ALL:

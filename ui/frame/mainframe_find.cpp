@@ -101,7 +101,7 @@ void CMainFrame::OnFindCommand(int what)
             ++count;
         }
         char text[64];
-        std::snprintf(text, sizeof text, LoadAppString(302), count);  // "%d replacement(s) made."
+        std::snprintf(text, sizeof text, LoadAppString(IDS_REPLACEMENTS_MADE), count);  // "%d replacement(s) made."
         AppMessageBox(text, MB_ICONINFORMATION);
         return;
     }

@@ -255,7 +255,7 @@ bool ChooseYView::GetYVariables(std::vector<YVarID>& out)
             if (!s || s->measure == MEASURE_NONE) {
                 yAxes->SetCurSel(i);
                 UpdateYButtons();
-                AppMessageBox(274, MB_OK | MB_ICONEXCLAMATION, owner);
+                AppMessageBox(IDS_NO_OUTPUT_KIND, MB_OK | MB_ICONEXCLAMATION, owner);
                 out.clear();
                 return false;
             }

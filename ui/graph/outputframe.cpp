@@ -162,10 +162,10 @@ void COutputFrame::Discard(bool all)
             list = RunListText(runs);
         } else {
             char buf[48];
-            std::snprintf(buf, sizeof buf, LoadAppString(261), runs.back()->number);
+            std::snprintf(buf, sizeof buf, LoadAppString(IDS_RUN_NUMBER), runs.back()->number);
             list = buf;
         }
-        if (AppMessageBox(FormatAppString1(260, list), MB_OKCANCEL | MB_ICONEXCLAMATION, this) != IDOK)
+        if (AppMessageBox(FormatAppString1(IDS_DISCARD_LOCKED, list), MB_OKCANCEL | MB_ICONEXCLAMATION, this) != IDOK)
             return;
     }
     GraphWindow::doc->DiscardRunsInOtherWindows(this, all);
@@ -181,7 +181,7 @@ bool COutputFrame::CanClose()
     const std::string list = RunListText(runs, [this](const Run* r) { return !HeldElsewhere(r); });
     if (list.empty())
         return true;
-    return AppMessageBox(FormatAppString1(256, list), MB_OKCANCEL | MB_ICONEXCLAMATION, this) == IDOK;
+    return AppMessageBox(FormatAppString1(IDS_CLOSE_DISCARDS, list), MB_OKCANCEL | MB_ICONEXCLAMATION, this) == IDOK;
 }
 
 // Title.
@@ -276,10 +276,10 @@ QAction* PageAction(CGraphPageWnd* p, int id)
     if (!p)
         return nullptr;
     switch (id) {
-    case COutputViewWnd::ID_EDIT_COPY: return p->CopyAction();
-    case COutputViewWnd::ID_FILE_SAVE_WINDOW_AS: return p->SaveAction();
-    case COutputViewWnd::ID_FILE_PRINT: return p->PrintAction();
-    case COutputViewWnd::ID_FILE_PRINT_PREVIEW: return p->PrintPreviewAction();
+    case ID_EDIT_COPY: return p->CopyAction();
+    case ID_SAVE_WINDOW_AS: return p->SaveAction();
+    case ID_FILE_PRINT: return p->PrintAction();
+    case ID_FILE_PRINT_PREVIEW: return p->PrintPreviewAction();
     default: return nullptr;
     }
 }
@@ -294,19 +294,19 @@ bool COutputFrame::OnCommand(int id)
         return true;
     }
     switch (id) {
-    case ID_VARBUTTONS:
+    case ID_VARIABLE_BUTTONS:
         if (CGraphPageWnd* p = CurrentPage())
             p->ToggleVarButtons();
         SetModified();
         return true;
-    case ID_DISCARD_LAST:
-    case ID_DISCARD_ALL:
-        Discard(id == ID_DISCARD_ALL);
+    case ID_DISCARD_LAST_RUN:
+    case ID_DISCARD_ALL_RUNS:
+        Discard(id == ID_DISCARD_ALL_RUNS);
         return true;
-    case ID_DUPLICATE:
+    case ID_DUPLICATE_WINDOW:
         Duplicate(false);
         return true;
-    case 32775:
+    case ID_CHOOSE_VARIABLES:
         ChooseVariables();
         return true;
     case ID_AXIS_SETTINGS:
@@ -314,7 +314,7 @@ bool COutputFrame::OnCommand(int id)
             p->AxisSettings(-1);   // the page shown last
         return true;
     default:
-        return tab && tab->OnCommand(id);
+        return false;
     }
 }
 
@@ -326,17 +326,18 @@ bool COutputFrame::OnUpdateCommand(CCmdUI& ui)
         return true;
     }
     switch (ui.id) {
-    case ID_VARBUTTONS:
+    case ID_VARIABLE_BUTTONS:
         ui.SetCheck(CurrentPage() && CurrentPage()->Page().VarButtons());
         return true;
     case ID_AXIS_SETTINGS:
         ui.Enable(CurrentPage() && !CurrentPage()->Page().TableMode() && CGraphPageWnd::axisSettings);
         return true;
-    case ID_DISCARD_LAST:
-    case ID_DISCARD_ALL:
+    case ID_DISCARD_LAST_RUN:
+    case ID_DISCARD_ALL_RUNS:
         ui.Enable(!runs.empty());
         return true;
-    case ID_DUPLICATE:
+    case ID_DUPLICATE_WINDOW:
+    case ID_CHOOSE_VARIABLES:
         return true;
     default:
         return false;

@@ -35,7 +35,7 @@ public:
     virtual const AppSettings& Settings() = 0;
     // The worker thread has no job.
     virtual bool WorkerIdle() = 0;
-    // Run (32774) posted to the main window.
+    // The Run command posted to the main window (the initial-conditions tool).
     virtual void PostRunCommand() = 0;
     // Run Model of a time-plot window: the document's Run command.
     virtual void RunModel() = 0;
@@ -49,8 +49,6 @@ public:
 class COutputFrame : public CChildFrame, public GraphWindow, public COutputWindow {
     Q_OBJECT
 public:
-    enum { ID_VARBUTTONS = 32808, ID_DISCARD_LAST = 32814, ID_DISCARD_ALL = 32815, ID_DUPLICATE = 32858, ID_AXIS_SETTINGS = 32823 };
-
     // A new window of the document at rect (empty: default place); shown and activated when
     // asked. It joins the document's list of graph windows.
     static COutputFrame* Create(COutputDocument* doc, const QRect& rect, bool show);
@@ -73,7 +71,8 @@ public:
     void DatasetRemoved(int id);
     CGraphPageWnd* CurrentPage() const;
 
-    // Commands of the window, then of the tab and the current page.
+    // The window's menu commands and its current page's (Copy, Save Window As, Print); the
+    // tab's buttons never come this way.
     bool OnCommand(int id) override;
     bool OnUpdateCommand(CCmdUI& ui) override;
     // The document goes before the frame: forget it, hide, delete later.

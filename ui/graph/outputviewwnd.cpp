@@ -20,6 +20,7 @@
 #include "platform/draw/draw_qt.h"
 #include "platform/widgets/msgbox.h"
 #include "platform/core/text.h"
+#include "ui/resource.h"
 
 namespace {
 
@@ -142,20 +143,16 @@ void COutputViewWnd::Init()
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     page->SetGeometry(DrawRect{0, 0, width(), height()}, DrawRect{0, 0, width(), height()});
+    // The main frame's actions carry the accelerators and route to these: a shortcut of the
+    // page's own would make Ctrl+C ambiguous, and do nothing, while the page has the focus.
     copyAction = new QAction(tr("&Copy Graph"), this);
-    copyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     copyAction->setData(static_cast<int>(ID_EDIT_COPY));
     saveAction = new QAction(tr("Save &Graph As..."), this);
-    saveAction->setData(static_cast<int>(ID_FILE_SAVE_WINDOW_AS));
+    saveAction->setData(static_cast<int>(ID_SAVE_WINDOW_AS));
     printAction = new QAction(tr("&Print Graph..."), this);
-    printAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     printAction->setData(static_cast<int>(ID_FILE_PRINT));
     previewAction = new QAction(tr("Print Pre&view"), this);
     previewAction->setData(static_cast<int>(ID_FILE_PRINT_PREVIEW));
-    for (QAction* a : {copyAction, saveAction, printAction, previewAction}) {
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(a);
-    }
     connect(copyAction, &QAction::triggered, this, &COutputViewWnd::Copy);
     connect(saveAction, &QAction::triggered, this, &COutputViewWnd::SaveWindowAs);
     connect(printAction, &QAction::triggered, this, &COutputViewWnd::Print);

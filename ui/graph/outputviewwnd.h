@@ -2,7 +2,6 @@
 // the floating boxes, and carries the page's Copy, Save Window As and Print commands.
 #pragma once
 
-#include "platform/core/text.h"
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QImage>
@@ -18,9 +17,6 @@ class CTableWnd;
 class COutputViewWnd : public QWidget, public COutputViewHost {
     Q_OBJECT
 public:
-    // ORDER OutputCommands: the command identifiers of the page's output commands.
-    enum { ID_EDIT_COPY = 57634, ID_FILE_SAVE_WINDOW_AS = 32845, ID_FILE_PRINT = 57607, ID_FILE_PRINT_PREVIEW = 57609 };
-
     // A default page of the window.
     explicit COutputViewWnd(COutputWindow* window, QWidget* parent = nullptr);
     // A copy of another page.
@@ -30,7 +26,8 @@ public:
     COutputView& Page() { return *page; }
     CTableWnd* TableWnd() const { return table; }
 
-    // The commands' actions, with their accelerators; UpdateCommands sets text and enabling.
+    // The commands' actions (the main frame's accelerators reach them through the window);
+    // UpdateCommands sets text and enabling.
     QAction* CopyAction() const { return copyAction; }
     QAction* SaveAction() const { return saveAction; }
     QAction* PrintAction() const { return printAction; }

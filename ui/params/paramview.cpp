@@ -154,8 +154,9 @@ CParamView::CParamView(CVelmoraDoc& doc, QWidget* parent) : QWidget(parent), doc
         methods->InsertItem(item);
     }
     connect(run, &QPushButton::clicked, this, [this] {
+        // The document's Run, whichever window is active.
         if (auto* frame = qobject_cast<CMainFrame*>(window()))
-            frame->RouteCommand(ID_RUN);
+            frame->RouteDocumentCommand(&this->doc, ID_RUN);
     });
     connect(list, &QListWidget::currentRowChanged, this, [this] { OnSelChange(); });
     connect(list, &QListWidget::itemDoubleClicked, this, [this] { edit->setFocus(); });
@@ -360,8 +361,8 @@ bool CParamView::OnCommand(int id)
 bool CParamView::OnUpdateCommand(CCmdUI& ui)
 {
     switch (ui.id) {
-    case ID_EDIT_COPY: ui.SetText(QString::fromLatin1(LoadAppString(333))); return true;
-    case ID_SAVE_WINDOW_AS: ui.SetText(QString::fromLatin1(LoadAppString(334))); return true;
+    case ID_EDIT_COPY: ui.SetText(QString::fromLatin1(LoadAppString(IDS_COPY_PARAMETERS))); return true;
+    case ID_SAVE_WINDOW_AS: ui.SetText(QString::fromLatin1(LoadAppString(IDS_SAVE_PARAMETERS_AS))); return true;
     default: return false;
     }
 }

@@ -81,7 +81,7 @@ void RunDialog::show(RunDocument* doc, bool solverMode)
     if (!doc)
         return;
     timer.start();
-    setWindowTitle(QString::fromStdString(FormatAppString1(264, doc->GetTitle())));
+    setWindowTitle(QString::fromStdString(FormatAppString1(IDS_RUNNING, doc->GetTitle())));
     QDialog::show();
 }
 

@@ -21,7 +21,7 @@ public:
     ~RunDialog() override;
 
     // Resets the fields and controls; for a document starts the timer, sets the caption
-    // (string 264) and shows the dialog.
+    // (IDS_RUNNING) and shows the dialog.
     void show(RunDocument* doc, bool solver) override;
     // Hides the dialog and stops the timer.
     void hide() override;

@@ -498,9 +498,9 @@ bool CVelmoraApp::OnUpdateCommand(CCmdUI& ui)
     case ID_PREFERENCES:
     case ID_APP_EXIT: return true;
     // Default texts of commands that active windows rename; disabled without such a window.
-    case ID_EDIT_COPY: ui.SetText(LoadAppString(312)); ui.Enable(false); return true;
-    case ID_FILE_PRINT: ui.SetText(LoadAppString(317)); ui.Enable(false); return true;
-    case ID_SAVE_WINDOW_AS: ui.SetText(LoadAppString(311)); ui.Enable(false); return true;
+    case ID_EDIT_COPY: ui.SetText(LoadAppString(IDS_COPY)); ui.Enable(false); return true;
+    case ID_FILE_PRINT: ui.SetText(LoadAppString(IDS_PRINT)); ui.Enable(false); return true;
+    case ID_SAVE_WINDOW_AS: ui.SetText(LoadAppString(IDS_SAVE_WINDOW_AS)); ui.Enable(false); return true;
     default: break;
     }
     if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + kRecentFiles) {

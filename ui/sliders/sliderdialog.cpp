@@ -186,13 +186,13 @@ bool SliderDialog::Commit()
     if (limitsBad) {
         SelectWindowText(minimum, 0, InputError::WholeText);
         minimum->setFocus();
-        AppMessageBox(log ? 327 : 265);
+        AppMessageBox(log ? IDS_SLIDER_LOG_LIMITS : IDS_SLIDER_LINEAR_LIMITS);
         return false;
     }
     if (log ? !(inc > 1) : !(inc > 0)) {
         SelectWindowText(increment, 0, InputError::WholeText);
         increment->setFocus();
-        AppMessageBox(log ? 328 : 266);
+        AppMessageBox(log ? IDS_SLIDER_LOG_MULTIPLIER : IDS_SLIDER_LINEAR_INCREMENT);
         return false;
     }
     s->minimum = lo;

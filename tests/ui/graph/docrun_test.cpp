@@ -9,6 +9,7 @@
 #include "app/storage/tagstream.h"
 #include "app/core/thread.h"
 #include "app_fixture.h"
+#include "ui/resource.h"
 #include "ui/controls/toolbarex.h"
 #include "ui/frame/mainframe.h"
 #include "ui/graph/graphpagewnd.h"
@@ -88,9 +89,9 @@ TEST_F(DocRunTest, TwoPageWindowStateIsWrittenReadAndWrittenAgainByteForByte)
     }
     ASSERT_EQ(doc->GraphWindows().size(), 1u);
     COutputFrame* w = dynamic_cast<COutputFrame*>(doc->GraphWindows()[0]);
-    w->Tab()->OnCommand(COutputTab::ID_NEWPAGE);
-    w->Tab()->OnCommand(COutputTab::ID_FFT);
-    w->Tab()->OnCommand(COutputTab::ID_GRID);
+    w->Tab()->OnCommand(ID_NEW_PAGE);
+    w->Tab()->OnCommand(ID_FFT);
+    w->Tab()->OnCommand(ID_GRID);
     w->CurrentPage()->Page().GetPlot().Axis(0).SetScale(AxisScale{5, 0, 5});
     w->SetLock(true);
     std::string error;

@@ -8,6 +8,7 @@
 #include "app/run/rundoc.h"
 #include "app/core/thread.h"
 #include "app_fixture.h"
+#include "ui/resource.h"
 #include "ui/frame/mainframe.h"
 #include "ui/graph/graphpagewnd.h"
 #include "ui/graph/outputframe.h"
@@ -41,7 +42,7 @@ TEST_F(ScreenshotTest, DISABLED_GraphWindowAfterARun)
     w->setGeometry(10, 10, 740, 520);
     w->raise();
     if (qEnvironmentVariableIsSet("VELMORA_SHOT_READOUT")) {
-        w->Tab()->OnCommand(COutputTab::ID_READOUT);
+        w->Tab()->OnCommand(ID_READOUT);
         CGraphPageWnd* page = w->CurrentPage();
         page->Render();
         const DrawRect& r = page->Page().GetPlot().DataRect();

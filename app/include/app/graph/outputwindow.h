@@ -84,6 +84,6 @@ public:
     // Zoom Out, Initial Conditions and Nullclines buttons of the tab.
     virtual void UpdateButtons() = 0;
     virtual void RepaintReadout() = 0;
-    // Choose Variables (32775), as the menu gives it.
+    // Choose Variables, as the menu gives it.
     virtual void ChooseVariables() = 0;
 };
