@@ -303,7 +303,13 @@ void COutputViewWnd::SaveWindowAs()
     QFileDialog dialog(this, tableView ? tr("Save Table As") : tr("Save Graph As"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(filters);
-    dialog.setDefaultSuffix(tableView ? "txt" : "bmp");
+    // A name typed without an extension takes the chosen type's, so that the dialog also asks
+    // before replacing the file of that type.
+    const QStringList suffixes = tableView ? QStringList{"txt", "csv"} : QStringList{"bmp", "emf"};
+    dialog.setDefaultSuffix(suffixes[0]);
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters, suffixes](const QString& f) {
+        dialog.setDefaultSuffix(suffixes[filters.split(";;").indexOf(f) == 1 ? 1 : 0]);
+    });
     dialog.selectFile(FromWindows1252(page->DefaultSaveName()));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;

@@ -14,6 +14,7 @@
 #include <QPrinterInfo>
 #include <QScreen>
 #include <QTextDocument>
+#include <QThread>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -370,7 +371,10 @@ void CVelmoraApp::DestroyMainFrame()
     mainFrame = nullptr;
     delete frame;
     finished = true;
-    QCoreApplication::exit(0);
+    // Only a running loop is ended: an exit asked outside one would make every later modal
+    // dialog's loop return at once.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
 }
 
 void CVelmoraApp::OnFrameDestroyed(CChildFrame*)

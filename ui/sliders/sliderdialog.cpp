@@ -150,7 +150,7 @@ void SliderDialog::Show(int i)
 {
     shown = i;
     SItem* s = Shown();
-    for (QWidget* w : std::initializer_list<QWidget*>{group, linear, logarithmic, minimum, maximum, increment})
+    for (QWidget* w : std::initializer_list<QWidget*>{group, linear, logarithmic, minimum, maximum, increment, remove})
         w->setEnabled(s != nullptr);
     if (!s) {
         shown = -1;
