@@ -38,9 +38,12 @@ AxisScales::AxisScales(AxisSettingsTarget& page) : TabPage("Scales"), page(page)
     for (int a = 0; a < 3; ++a) {
         auto* label = new QLabel(kRowLabels[a], this);
         grid->addWidget(label, a + 1, 0);
+        const QString axis = QString(kRowLabels[a]).remove('&').remove(':');
         for (int c = 0; c < 3; ++c) {
             fields[a][c] = new QLineEdit(this);
             fields[a][c]->setObjectName(QString::number(ids[a][c]));
+            // A field's name is its row's and its column's: the label names only the first.
+            fields[a][c]->setAccessibleName(axis + " " + (c == 2 ? QString("Divisions") : QString(headings[c])));
             grid->addWidget(fields[a][c], a + 1, c + 1);
         }
         label->setBuddy(fields[a][0]);

@@ -56,6 +56,7 @@ CEquationView::CEquationView(CVelmoraDoc* d, int k, QWidget* parent) : CRichEdit
     cb->Release();   // the control owns it now
     if (kind == IDR_EQUATIONS)
         generator.reset(quorlin::generator::create());
+    setAccessibleName(QString::fromLatin1(LoadAppString(kind)));   // "Equations", "Notes", "Equation Help"
     connect(this, &CRichEditCtrl::Change, this, [this] {
         if (doc)
             doc->SetModifiedFlag(true);

@@ -55,9 +55,12 @@ CMainFrame::CMainFrame(CCmdTarget* appTarget) : app(appTarget)
     mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi->setBackground(QColor(128, 128, 128));
+    // Closing a window activates the one behind it, the one active before it.
+    mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(mdi);
     CreateMenus();
     CreateBars();
+    CreateChildKeys();
     setAcceptDrops(true);
     resize(800, 600);
 
@@ -168,6 +171,28 @@ void CMainFrame::CreateMenus()
     }
 }
 
+// The keys of the child windows' own menu: Ctrl+F4 closes the active one as its close button
+// does (asking first where that asks), Ctrl+F6 and Ctrl+Tab go to the next one, with Shift to
+// the previous one.
+void CMainFrame::CreateChildKeys()
+{
+    auto key = [this](std::initializer_list<QKeySequence> keys, std::function<void()> act) {
+        auto* a = new QAction(this);
+        a->setShortcuts(QList<QKeySequence>(keys));
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, this, std::move(act));
+        addAction(a);
+    };
+    key({QKeySequence(Qt::CTRL | Qt::Key_F4)}, [this] {
+        if (CChildFrame* child = ActiveChild())
+            child->close();
+    });
+    key({QKeySequence(Qt::CTRL | Qt::Key_F6), QKeySequence(Qt::CTRL | Qt::Key_Tab)},
+        [this] { mdi->activateNextSubWindow(); });
+    key({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)},
+        [this] { mdi->activatePreviousSubWindow(); });
+}
+
 void CMainFrame::CreateBars()
 {
     toolBar = new QToolBar(tr("Toolbar"), this);
@@ -185,12 +210,14 @@ void CMainFrame::CreateBars()
         a->setIconVisibleInMenu(false);
         toolBar->addAction(a);
     }
-    // Tool tips name the command without its accelerator or mnemonic.
+    // Tool tips and the buttons' names (what a screen reader says) name the command without
+    // its accelerator or mnemonic.
     for (QAction* a : toolBar->actions()) {
         QString tip = a->text().section('\t', 0, 0).remove('&').remove("...");
         if (int(a->data().toInt()) == ID_APP_ABOUT)
             tip = tr("About");
         a->setToolTip(tip);
+        a->setIconText(tip);
     }
     addToolBar(Qt::TopToolBarArea, toolBar);
 

@@ -97,6 +97,7 @@ private:
     static bool Dispatch(CCmdTarget* const* chain, int n, int id);
     void CreateMenus();
     void CreateBars();
+    void CreateChildKeys();
     QAction* MakeAction(int id, const QString& text);
     void UpdateTitle();
     void UpdateWindowMenu();

@@ -43,8 +43,10 @@ void ChooseYView::DoDataExchange(QWidget* parent, QGridLayout* grid)
 
     QLabel* vl = new QLabel("&Variables:", parent);
     vl->setBuddy(variables);
+    variables->setAccessibleName("Variables");   // lists take no name from their label
     QLabel* yl = new QLabel("&Y Axes:", parent);
     yl->setBuddy(yAxes);
+    yAxes->setAccessibleName("Y Axes");
     QVBoxLayout* middle = new QVBoxLayout;
     middle->addStretch();
     middle->addWidget(add);

@@ -138,7 +138,9 @@ CParamView::CParamView(CVelmoraDoc& doc, QWidget* parent) : QWidget(parent), doc
     reset->setObjectName("1018");
     edit = new QLineEdit(this);
     edit->setObjectName("1016");
+    edit->setAccessibleName("Value");   // the form has no labels: the screen reader's names
     list = new CParamList(doc, this);
+    list->setAccessibleName("Parameters");
     auto* grid = new QGridLayout(this);
     grid->addWidget(run, 0, 0);
     grid->addWidget(methods, 0, 1);

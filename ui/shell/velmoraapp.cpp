@@ -44,6 +44,7 @@
 #include "ui/frame/mainframe.h"
 #include "ui/frame/toolbarimages.h"
 #include "platform/core/events.h"
+#include "platform/widgets/dialogframe.h"
 #include "platform/widgets/msgbox.h"
 #include "platform/widgets/placement.h"
 #include "platform/core/settings.h"
@@ -102,6 +103,7 @@ bool CVelmoraApp::InitInstance(const QStringList& args)
     // Hiding the main frame while documents close must not end the loop: the idle pass does.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ProgramIcon());
+    InstallDialogFrames();
     InstallFontSubstitutions();
     if (QScreen* screen = QGuiApplication::primaryScreen())
         paletteDisplay = screen->depth() <= 8;

@@ -169,7 +169,13 @@ void SliderBar::SetUp(int row)
     s.x0 = d.minimum;
     s.s = (d.maximum - d.minimum) / steps;
     s.logSign = d.logarithmic ? (d.negative ? -1 : 1) : 0;
-    s.label = FromWindows1252(SymbolDisplayName(d.param)) + " = ";
+    const QString name = FromWindows1252(SymbolDisplayName(d.param));
+    s.label = name + " = ";
+    // The painted label names the row's controls for screen readers.
+    s.track->setAccessibleName(name);
+    s.spin->left->setAccessibleName(name + " step left");
+    s.spin->right->setAccessibleName(name + " step right");
+    s.tenX->setAccessibleName(name + " 10x");
     const QSignalBlocker block(s.track);
     s.track->setRange(0, static_cast<int>(steps));
     s.track->setPageStep(std::max(1, static_cast<int>(steps) / 10));

@@ -29,10 +29,12 @@ SliderDialog::SliderDialog(CVelmoraDoc& doc, int row, QWidget* parent) : QDialog
     params = new ODListBox(this);
     params->setObjectName("1027");
     pl->setBuddy(params);
+    params->setAccessibleName("Parameters");   // lists take no name from their label
     auto* sl = new QLabel("&Sliders:", this);
     sliders = new ODListBox(this);
     sliders->setObjectName("1028");
     sl->setBuddy(sliders);
+    sliders->setAccessibleName("Sliders");
     add = new QPushButton(">> &Add >>", this);
     add->setObjectName("1002");
     remove = new QPushButton("<< &Remove <<", this);

@@ -1,7 +1,11 @@
 // The real message box: buttons and answers, and replacing it.
 #include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
+#include <QTest>
+#include <QWindow>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -57,6 +61,36 @@ TEST(AppMessageBox, AStringIdShowsItsText)
     p.Arm();
     EXPECT_EQ(AppMessageBox(269u), IDOK);
     EXPECT_EQ(p.text, "Invalid expression.");
+}
+
+// Ctrl+C copies the box as text; the box is as wide as its title needs and has neither a
+// minimise nor a maximise button.
+TEST(AppMessageBox, CopiesItselfAndFitsItsTitle)
+{
+    SetMessageBoxTitle("Corvalen Velmora");
+    QString copied;
+    int width = 0, fit = 0;
+    Qt::WindowFlags flags;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        QApplication::clipboard()->clear();
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        copied = QApplication::clipboard()->text();
+        width = box->width();
+        // The title and the caption's buttons beside it.
+        fit = QFontMetrics(QApplication::font()).horizontalAdvance(box->windowTitle()) +
+              3 * box->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        flags = box->windowHandle()->flags();
+        box->button(QMessageBox::Cancel)->click();
+    });
+    EXPECT_EQ(AppMessageBox("x", MB_OKCANCEL), IDCANCEL);
+    EXPECT_EQ(copied.toStdString(), "---------------------------\nCorvalen Velmora\n---------------------------\nx\n"
+                                    "---------------------------\nOK   Cancel   \n---------------------------\n");
+    EXPECT_GE(width, fit);
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    SetMessageBoxTitle("Velmora");
 }
 
 TEST(AppMessageBox, AReplacedHandlerGetsTextAndTypeAndGivesTheAnswer)

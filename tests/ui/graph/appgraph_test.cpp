@@ -227,6 +227,48 @@ TEST_F(AppGraphTest, SaveGraphAsWritesTheChosenTypeForANameWithoutExtension)
     Quit();
 }
 
+// Ctrl+F4 closes the active child window as its close button does, and the window behind it
+// becomes active; Ctrl+F6 and Ctrl+Tab go round the windows, from the editor too.
+TEST_F(AppGraphTest, ChildWindowKeysCloseAndGoRound)
+{
+    StartDecay();
+    COutputFrame* a = FirstRun();
+    ASSERT_NE(a, nullptr);
+    auto* frames = static_cast<CDocFrames*>(doc->Windows());
+    auto* b = dynamic_cast<COutputFrame*>(doc->Windows()->CreateGraphWindow(TagRect(), true));
+    ASSERT_NE(b, nullptr);
+    f->MdiClient()->setActiveSubWindow(frames->EquationsFrame());
+    f->MdiClient()->setActiveSubWindow(a);
+    f->MdiClient()->setActiveSubWindow(b);
+    messages.clear();
+    QTest::keyClick(f, Qt::Key_F4, Qt::ControlModifier);
+    Flush();
+    EXPECT_EQ(doc->GraphWindows().size(), 1u);
+    EXPECT_TRUE(messages.empty());   // b held no run
+    EXPECT_EQ(f->ActiveChild(), a) << "closing went back to " << f->ActiveChild()->windowTitle().toStdString();
+
+    // a holds run 1: the key asks as the close button does; Cancel keeps it.
+    answer = IDCANCEL;
+    QTest::keyClick(f, Qt::Key_F4, Qt::ControlModifier);
+    Flush();
+    EXPECT_EQ(messages, std::vector<std::string>{"Run 1 will be discarded if this window is closed."});
+    EXPECT_EQ(f->ActiveChild(), a);
+    answer = IDOK;
+
+    QTest::keyClick(f, Qt::Key_F6, Qt::ControlModifier);
+    EXPECT_EQ(f->ActiveChild(), frames->EquationsFrame());
+    QTest::keyClick(f, Qt::Key_F6, Qt::ControlModifier);
+    EXPECT_EQ(f->ActiveChild(), a);
+    CEquationView* editor = frames->EquationsFrame()->View();
+    f->MdiClient()->setActiveSubWindow(frames->EquationsFrame());
+    editor->setFocus();
+    const QString text = editor->toPlainText();
+    QTest::keyClick(editor, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(f->ActiveChild(), a);
+    EXPECT_EQ(editor->toPlainText(), text);
+    Quit();
+}
+
 // The sliders window shows the parameter's value, not the track's nearest step, and a click on
 // the thumb that leaves it in place changes nothing.
 TEST_F(AppGraphTest, SlidersShowAndKeepThePresentValue)
