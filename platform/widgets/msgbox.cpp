@@ -14,11 +14,11 @@
 
 namespace {
 
-// The box: a dialog frame as wide as its title needs, and Ctrl+C copies title, text and buttons
-// between dashed lines.
+// The box: as wide as its title needs, and Ctrl+C copies title, text and buttons between dashed
+// lines.
 class Box : public QMessageBox {
 public:
-    explicit Box(QWidget* parent) : QMessageBox(parent) { setWindowFlags(DialogFrameFlags(windowFlags())); }
+    using QMessageBox::QMessageBox;
     std::vector<QString> buttonTexts;   // in the order of the box's type
 
     QString CopyText() const

@@ -369,7 +369,7 @@ bool CDocFrames::Save(bool askForPath)
     std::string path = doc.KeepsModelFile() ? doc.GetPathName() : std::string();
     if (askForPath || path.empty()) {
         const std::string title = doc.GetTitle();
-        path = app->chooseFile ? app->chooseFile(true, title) : ChooseModelFile(mainFrame, true, title);
+        path = app->chooseFile ? app->chooseFile(true, title) : ChooseModelFile(mainFrame, true, title, &doc);
         if (path.empty())
             return false;
     }

@@ -16,6 +16,7 @@
 #include "app/doc/velmoradoc.h"
 #include "ui/controls/nfbutton.h"
 #include "ui/frame/mainframe.h"
+#include "ui/shell/filechoice.h"
 #include "platform/draw/draw_qt.h"
 #include "platform/widgets/msgbox.h"
 #include "platform/core/strings.h"
@@ -319,9 +320,7 @@ void CEquationFrame::OnSaveWindowAs()
         QFileDialog dlg(window(), QString::fromStdString(title), QString(), tr("Text (*.txt)"));
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setDefaultSuffix("txt");
-        dlg.selectFile(QString::fromStdString(ProposedFileName()));
-        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
-            path = dlg.selectedFiles().first().toStdString();
+        path = RunFileDialog(dlg, GetDocument(), QString::fromStdString(ProposedFileName())).toStdString();
     }
     if (!path.empty())
         SaveWindowAs(path);

@@ -105,7 +105,7 @@ private:
     // Searches once from the end of the selection; selects the match.
     bool SearchOnce();
     bool SelectionMatches();
-    void ReplaceSelection();
+    bool ReplaceSelection();
     void OnFindCommand(int what);
 
     CCmdTarget* app;

@@ -21,6 +21,7 @@
 #include "platform/widgets/msgbox.h"
 #include "platform/core/text.h"
 #include "ui/resource.h"
+#include "ui/shell/filechoice.h"
 
 namespace {
 
@@ -310,11 +311,10 @@ void COutputViewWnd::SaveWindowAs()
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters, suffixes](const QString& f) {
         dialog.setDefaultSuffix(suffixes[filters.split(";;").indexOf(f) == 1 ? 1 : 0]);
     });
-    dialog.selectFile(FromWindows1252(page->DefaultSaveName()));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString path = RunFileDialog(dialog, DocumentOf(this), FromWindows1252(page->DefaultSaveName()));
+    if (path.isEmpty())
         return;
     const bool second = filters.split(";;").indexOf(dialog.selectedNameFilter()) == 1;
-    const QString path = dialog.selectedFiles().front();
     SaveTo(path, SecondFormat(path, tableView, second));
 }
 

@@ -17,6 +17,7 @@
 #include "ui/controls/odcombobox.h"
 #include "engine/imethods.h"
 #include "ui/frame/mainframe.h"
+#include "ui/shell/filechoice.h"
 #include "platform/widgets/msgbox.h"
 #include "platform/core/strings.h"
 #include "platform/core/text.h"
@@ -346,11 +347,10 @@ bool CParamView::OnCommand(int id)
         if (chooseSaveFile) {
             path = chooseSaveFile(this, name);
         } else {
-            QFileDialog dialog(this, "Save Parameters As", FromWindows1252(name + ".txt"), "Text Files (*.txt)");
+            QFileDialog dialog(this, "Save Parameters As", QString(), "Text Files (*.txt)");
             dialog.setAcceptMode(QFileDialog::AcceptSave);
             dialog.setDefaultSuffix("txt");
-            if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-                path = dialog.selectedFiles().first().toStdString();
+            path = RunFileDialog(dialog, &doc, FromWindows1252(name + ".txt")).toStdString();
         }
         if (!path.empty())
             SaveParameters(path);

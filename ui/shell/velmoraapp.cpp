@@ -41,10 +41,10 @@
 #include "ui/editor/equationview.h"
 #include "engine/imethods.h"
 #include "engine/model.h"
+#include "ui/frame/childframe.h"
 #include "ui/frame/mainframe.h"
 #include "ui/frame/toolbarimages.h"
 #include "platform/core/events.h"
-#include "platform/widgets/dialogframe.h"
 #include "platform/widgets/msgbox.h"
 #include "platform/widgets/placement.h"
 #include "platform/core/settings.h"
@@ -103,7 +103,6 @@ bool CVelmoraApp::InitInstance(const QStringList& args)
     // Hiding the main frame while documents close must not end the loop: the idle pass does.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ProgramIcon());
-    InstallDialogFrames();
     InstallFontSubstitutions();
     if (QScreen* screen = QGuiApplication::primaryScreen())
         paletteDisplay = screen->depth() <= 8;
@@ -312,7 +311,7 @@ bool CVelmoraApp::SaveModifiedPrompt(CVelmoraDoc* doc)
     }
     std::string path = doc->GetPathName();
     if (path.empty()) {
-        path = chooseFile ? chooseFile(true, title) : ChooseModelFile(mainFrame, true, title);
+        path = chooseFile ? chooseFile(true, title) : ChooseModelFile(mainFrame, true, title, doc);
         if (path.empty())
             return false;
     }
@@ -460,8 +459,10 @@ bool CVelmoraApp::OnCommand(int id)
     case ID_NEW_MODEL: OpenDocumentFileKind(nullptr, false); return true;
     case ID_NEW_FLOWCHART: OpenDocumentFileKind(nullptr, true); return true;
     case ID_FILE_OPEN: {
-        const std::string path =
-            chooseFile ? chooseFile(false, "Open") : ChooseModelFile(mainFrame, false, std::string());
+        CChildFrame* active = mainFrame ? mainFrame->ActiveChild() : nullptr;
+        const std::string path = chooseFile ? chooseFile(false, "Open")
+                                            : ChooseModelFile(mainFrame, false, std::string(),
+                                                              active ? active->GetDocument() : nullptr);
         if (!path.empty())
             OpenDocumentFileKind(&path, false);
         return true;

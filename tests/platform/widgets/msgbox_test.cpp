@@ -3,7 +3,6 @@
 #include <QClipboard>
 #include <QMessageBox>
 #include <QTest>
-#include <QWindow>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
@@ -63,33 +62,41 @@ TEST(AppMessageBox, AStringIdShowsItsText)
     EXPECT_EQ(p.text, "Invalid expression.");
 }
 
-// Ctrl+C copies the box as text; the box is as wide as its title needs and has neither a
-// minimise nor a maximise button.
-TEST(AppMessageBox, CopiesItselfAndFitsItsTitle)
+// Ctrl+C copies the box as text, title, text and buttons between dashed lines.
+TEST(AppMessageBox, CopiesItselfAsText)
 {
     SetMessageBoxTitle("Corvalen Velmora");
     QString copied;
-    int width = 0, fit = 0;
-    Qt::WindowFlags flags;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         QApplication::clipboard()->clear();
         QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
         copied = QApplication::clipboard()->text();
-        width = box->width();
-        // The title and the caption's buttons beside it.
-        fit = QFontMetrics(QApplication::font()).horizontalAdvance(box->windowTitle()) +
-              3 * box->style()->pixelMetric(QStyle::PM_TitleBarHeight);
-        flags = box->windowHandle()->flags();
         box->button(QMessageBox::Cancel)->click();
     });
     EXPECT_EQ(AppMessageBox("x", MB_OKCANCEL), IDCANCEL);
     EXPECT_EQ(copied.toStdString(), "---------------------------\nCorvalen Velmora\n---------------------------\nx\n"
                                     "---------------------------\nOK   Cancel   \n---------------------------\n");
+    SetMessageBoxTitle("Velmora");
+}
+
+// A box with a short text and one button is still as wide as its title and the caption's
+// buttons beside it need.
+TEST(AppMessageBox, FitsItsTitle)
+{
+    SetMessageBoxTitle("Corvalen Velmora");
+    int width = 0, fit = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        width = box->width();
+        fit = QFontMetrics(QApplication::font()).horizontalAdvance(box->windowTitle()) +
+              4 * box->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(AppMessageBox("x", MB_OK), IDOK);
     EXPECT_GE(width, fit);
-    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     SetMessageBoxTitle("Velmora");
 }
 

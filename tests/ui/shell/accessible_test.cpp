@@ -1,5 +1,4 @@
-// Every control of every window and dialog the program opens has a name for screen readers,
-// and every dialog's frame offers no minimise or maximise button.
+// Every control of every window and dialog the program opens has a name for screen readers.
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
@@ -8,7 +7,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QTimer>
-#include <QWindow>
 #include <QtTest/QTest>
 #include <functional>
 
@@ -63,9 +61,8 @@ QMdiSubWindow* FrameOf(QWidget* w)
     return nullptr;
 }
 
-// The visible controls of window without a name, as "class role 'object name'", and the frame
-// of a dialog if it offers minimise or maximise. A window is a top-level window or a child
-// frame; a top-level window's child frames are windows of their own.
+// The visible controls of window without a name, as "class role 'object name'". A window is a
+// top-level window or a child frame; a top-level window's child frames are windows of their own.
 std::vector<std::string> Unnamed(QWidget* window)
 {
     std::vector<std::string> out;
@@ -81,12 +78,6 @@ std::vector<std::string> Unnamed(QWidget* window)
         if (a->text(QAccessible::Name).trimmed().isEmpty())
             out.push_back(std::string(w->metaObject()->className()) + " role " + std::to_string(a->role()) + " '" +
                           w->objectName().toStdString() + "'");
-    }
-    // The window system gets the frame's buttons only when they are asked for explicitly.
-    if (qobject_cast<QDialog*>(window) && window->windowHandle()) {
-        const Qt::WindowFlags flags = window->windowHandle()->flags();
-        if (!(flags & Qt::CustomizeWindowHint) || (flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)))
-            out.push_back("the frame may have minimise or maximise buttons");
     }
     return out;
 }
