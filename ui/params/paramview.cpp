@@ -177,8 +177,18 @@ bool CParamView::Differs(const CVelmoraDoc::ParamDefault* p) const
     return p && !IdenticalValue(p->sym->param(), p->value);
 }
 
+CParamView::~CParamView() { ClearEntryError(); }
+
+void CParamView::ClearEntryError()
+{
+    if (entryError)
+        SetStatusText(nullptr);
+    entryError = false;
+}
+
 void CParamView::Refill()
 {
+    ClearEntryError();
     const model* m = doc.GetModel();
     for (int i = 0; i < methods->GetCount(); ++i) {
         ODItem* item = methods->GetItem(i);
@@ -219,12 +229,14 @@ void CParamView::ShowSelection()
         edit->clear();
         edit->setEnabled(false);
         reset->setEnabled(false);
+        ClearEntryError();
         return;
     }
     edit->setEnabled(enabled);
     if (!editing) {
         edit->setText(Value(p->sym->param()));
         edit->selectAll();
+        ClearEntryError();   // the entry it spoke of is gone
     }
     reset->setEnabled(enabled && Differs(p));
 }
@@ -240,8 +252,10 @@ void CParamView::OnEditChange()
         doc.SetParam(p->sym, v, false);
         doc.SetModifiedFlag(true);
         SetStatusText(nullptr);
+        entryError = false;
     } catch (const std::exception& e) {
         SetStatusText(e.what());
+        entryError = true;
     }
     editing = false;
 }
