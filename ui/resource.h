@@ -150,6 +150,7 @@ enum {
     IDR_NOTES = IDS_NOTES,
     IDR_EQUATION_HELP = IDS_EQUATION_HELP,
     IDC_RUN_BUTTON = 1210,
+    IDW_PANE_FIRST = 59648,  // the child window that fills a frame's client area
 };
 
 // The graph window's toolbars. Their buttons call the tab itself (ORDER GraphButtons: the mode

@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "app/doc/velmoradoc.h"
 #include "ui/frame/childframe.h"
@@ -220,6 +221,8 @@ void CMainFrame::CreateBars()
         a->setIconText(tip);
     }
     addToolBar(Qt::TopToolBarArea, toolBar);
+    if (auto* more = toolBar->findChild<QToolButton*>("qt_toolbar_ext_button"))
+        more->setAccessibleName(tr("More Buttons"));   // shown when the bar is too narrow
 
     QStatusBar* bar = statusBar();
     bar->setObjectName("StatusBar");

@@ -44,7 +44,7 @@ COutputFrame::COutputFrame(COutputDocument* d, const COutputFrame* source)
         SyncViews();
     }
     tab = new COutputTab(this, source ? source->tab : nullptr);
-    tab->setObjectName("59648");
+    tab->setObjectName(QString::number(IDW_PANE_FIRST));
     setWidget(tab);
     if (!canClose)
         canClose = [this](CChildFrame*) { return CanClose(); };

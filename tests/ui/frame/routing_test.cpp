@@ -1,6 +1,9 @@
 // Command routing in the running program: which link of the chain owns each main-menu command
 // with each kind of child frame active, and that no value means two things on one path.
 #include <QAction>
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <QMdiArea>
 #include <map>
 #include <set>
@@ -256,6 +259,44 @@ TEST(CommandTable, NoValueHasTwoMeaningsOnTheMenuChain)
         for (const auto& r : ranges)
             if (id >= r.first && id <= r.last)
                 EXPECT_EQ(id, r.first) << t << " lies in the range from " << r.first;  // only its placeholder
+}
+
+// Every id is declared once, in ui/resource.h: no other file declares one of its own, and within
+// each of its blocks (the menu chain's, the graph tab's) no value has two names.
+TEST(CommandTable, IdsAreDeclaredOnlyInTheResourceHeader)
+{
+    const std::string root = VELMORA_SOURCE_DIR;
+    // Command, resource and window ids; string ids live beside the string table and a dialog's
+    // control ids with the dialog.
+    const std::regex declaration(R"(\b((?:ID|IDR|IDW)_[A-Z0-9_]+)\s*=\s*(0x[0-9A-Fa-f]+|[0-9]+)\b)");
+    for (const char* folder : {"ui", "app", "platform", "tools", "engine"})
+        for (const auto& e : std::filesystem::recursive_directory_iterator(root + "/" + folder)) {
+            const std::string path = e.path().string();
+            if (!e.is_regular_file() || path == root + "/ui/resource.h" ||
+                !(e.path().extension() == ".h" || e.path().extension() == ".cpp"))
+                continue;
+            std::ifstream in(path);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::smatch m;
+            EXPECT_FALSE(std::regex_search(text, m, declaration)) << path << " declares " << m.str();
+        }
+    std::ifstream in(root + "/ui/resource.h");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t at = 0;
+    int blocks = 0;
+    while ((at = text.find("enum {", at)) != std::string::npos) {
+        const size_t end = text.find("};", at);
+        const std::string block = text.substr(at, end - at);
+        std::map<long, std::string> names;
+        for (std::sregex_iterator it(block.begin(), block.end(), declaration), last; it != last; ++it) {
+            const long value = std::stol((*it)[2].str(), nullptr, 0);
+            const auto [seen, fresh] = names.emplace(value, (*it)[1].str());
+            EXPECT_TRUE(fresh) << value << " is both " << seen->second << " and " << (*it)[1].str();
+        }
+        ++blocks;
+        at = end;
+    }
+    EXPECT_EQ(blocks, 2);
 }
 
 }  // namespace
