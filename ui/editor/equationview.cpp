@@ -161,7 +161,7 @@ void CEquationView::saveText(TWStorage& storage)
         if (o.kept)
             storage.addObject(o.cp, o.kept);
         else
-            AddOleObject(storage, o.cp, o.poleobj.get());
+            storage.addOleObject(o.cp, o.poleobj.get());
     }
     if (generator)
         storage.takeSubstances(*generator);
