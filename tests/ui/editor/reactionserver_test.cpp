@@ -229,7 +229,8 @@ TEST_F(ReactionServerTest, AStoredReactionLoadsDrawsCopiesDeletesCompilesAndSave
     ASSERT_EQ(o.poleobj->GetExtent(DVASPECT_CONTENT, &extent), S_OK);
     const int dpi = v->logicalDpiX();
     const int w = extent.cx * dpi / 2540, h = extent.cy * v->logicalDpiY() / 2540;
-    EXPECT_GT(grey, (w - 8) * (h - 8) / 2) << "the box of " << w << " x " << h << " pixels";
+    // The text goes over the grey, not on boxes of the background colour of its own.
+    EXPECT_GT(grey, (w - 4) * (h - 4) * 6 / 10) << "the box of " << w << " x " << h << " pixels: " << grey;
 
     // A copy is renumbered.
     v->SetSel(7, 8);
