@@ -263,9 +263,12 @@ HRESULT GetReactionClassObject(const CLSID& clsid, const IID& iid, void** out)
     *out = nullptr;
     if (clsid != CLSID_ReactionObject)
         return CLASS_E_CLASSNOTAVAILABLE;
-    ReactionFactory* factory = new (std::nothrow) ReactionFactory;
-    if (!factory)
+    ReactionFactory* factory;
+    try {
+        factory = new ReactionFactory;
+    } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
+    }
     const HRESULT hr = factory->QueryInterface(iid, out);
     factory->Release();
     return hr;

@@ -41,8 +41,9 @@ public:
     int32_t lastIndex = 0;
 };
 
-// The parts of one object that the operation table calls.
+// The parts of one object that the operation table calls; the sink outlives the object.
 struct Parts {
+    Sink sink;
     ComPtr<IReactionObject> object;
     ComPtr<IOleObject> ole;
     ComPtr<IViewObject2> view;
@@ -50,7 +51,6 @@ struct Parts {
     ComPtr<IDataObject> data;
     ComPtr<IStorage> storage;
     RecordingDrawContext dc;
-    Sink sink;
 };
 
 struct Op {
@@ -151,9 +151,8 @@ TEST_F(ReactionObjectTest, EveryOperationAnswersWithAndWithoutARecord)
 {
     for (const Op& op : kOps) {
         for (bool record : {true, false}) {
-            ComPtr<IReactionObject> object = record ? NewObject(Rxn(1, "A", "2B", 1.5f, 0)) : NewObject();
-            ASSERT_TRUE(object);
-            std::unique_ptr<Parts> p = PartsOf(object);
+            std::unique_ptr<Parts> p = PartsOf(record ? NewObject(Rxn(1, "A", "2B", 1.5f, 0)) : NewObject());
+            ASSERT_TRUE(p->object);
             EXPECT_EQ(op.call(*p), record ? op.withRecord : op.withoutRecord)
                 << op.name << (record ? " with a record" : " without a record");
             if (!record) {
