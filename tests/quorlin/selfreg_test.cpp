@@ -196,6 +196,18 @@ TEST_F(SelfRegTest, AStoreThatCannotWriteFailsWithTheReasonShown)
         EXPECT_EQ(boxes[0].type, MB_TASKMODAL | MB_ICONERROR);
         EXPECT_EQ(MessageBoxTitle(), "Velmora") << "the program's own boxes keep its title";
     }
+    // Without a window system the reason goes to standard error under the server's caption.
+    {
+        MemorySettingsStore store;
+        SetMachineSettings(&store);
+        store.SetReadOnly(true);
+        const MessageBoxHandler recording = SetMessageBoxHandler(nullptr);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(server.registerServer(), SELFREG_E_CLASS);
+        const std::string err = testing::internal::GetCapturedStderr();
+        SetMessageBoxHandler(recording);
+        EXPECT_NE(err.find("Velmora Chemical Reaction Server: error creating subkey\n"), std::string::npos) << err;
+    }
     // Without a classes key at all the root cannot even be opened.
     MemorySettingsStore bare;
     SetMachineSettings(&bare);
