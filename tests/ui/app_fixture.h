@@ -1,5 +1,5 @@
-// A started program over a temporary home folder and an in-memory settings store, with
-// message boxes recorded and answered by the test.
+// A started program over a temporary home folder and in-memory user and machine settings,
+// registering the built reaction server, with message boxes recorded and answered by the test.
 #pragma once
 
 #include <QApplication>
@@ -21,6 +21,7 @@ protected:
     {
         ASSERT_TRUE(home.isValid());
         SetUserSettings(&store);
+        SetMachineSettings(&machine);
         SetMessageBoxHandler([this](const std::string& text, unsigned type) {
             messages.push_back(text);
             return answer;
@@ -30,6 +31,7 @@ protected:
     {
         Stop();
         SetMessageBoxHandler(nullptr);
+        SetMachineSettings(nullptr);
         SetUserSettings(nullptr);
     }
 
@@ -50,6 +52,7 @@ protected:
         o.homeFolder = Home();
         o.redirectLog = false;
         o.shell = false;
+        o.reactionServer = reactionServer;
         app = std::make_unique<CVelmoraApp>(o);
         app->tickCount = [this] { return ticks; };
         return app->InitInstance(args);
@@ -81,6 +84,8 @@ protected:
 
     QTemporaryDir home;
     MemorySettingsStore store;
+    MemorySettingsStore machine;   // class registrations
+    std::string reactionServer = VELMORA_BIN_DIR "/libquorlin.so";
     std::unique_ptr<CVelmoraApp> app;
     std::vector<std::string> messages;
     int answer = IDOK;

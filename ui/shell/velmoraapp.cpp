@@ -119,7 +119,7 @@ bool CVelmoraApp::InitInstance(const QStringList& args)
     LoadSeparators();
     printer = LoadPrinterBlocks();
     LoadPlugins(homeFolder);
-    RegisterReactionServer(homeFolder);
+    RegisterReactionServer(options.reactionServer.empty() ? homeFolder + "libquorlin.so" : options.reactionServer);
     if (options.redirectLog)
         RedirectToLog(homeFolder + "qf.log");
 

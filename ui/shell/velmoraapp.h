@@ -25,6 +25,7 @@ struct AppStartOptions {
     std::string homeFolder;        // the program's folder (ending in "/") when empty
     bool redirectLog = true;       // standard output and error into home + "qf.log"
     bool shell = true;             // desktop entry, MIME type and the single-instance server
+    std::string reactionServer;    // the reaction server to register; home + "libquorlin.so" when empty
 };
 
 class CVelmoraApp : public QObject, public CCmdTarget {
@@ -69,8 +70,10 @@ public:
     // Loads every "*.so" of the folder in name order and registers its plug-in records; a
     // failure shows its message and the rest go on.
     static void LoadPlugins(const std::string& folder);
-    // Registers the reaction object server when its library is in the folder.
-    static void RegisterReactionServer(const std::string& folder);
+    // Loads the reaction object server at path and calls its DllRegisterServer; a library that
+    // does not load, lacks the export or fails shows "Chemical Reaction server registration
+    // failed" and start-up goes on.
+    static void RegisterReactionServer(const std::string& path);
     // Integration Method items: 2100 + index for the first 100 methods of the list.
     static void FillMethodMenu(CMainFrame* frame, const model_IMethList& list);
     // A submenu of model files: home + folder + "/*.vlx", identifiers first to last.

@@ -7,12 +7,12 @@
 #include <streambuf>
 #include <string>
 
+#include "platform/core/muldiv.h"
+
 class QPainter;
 class QRect;
 struct FontSpec;
 
-// a * b / c rounded half away from zero; -1 when c is 0 or the result overflows 32 bits.
-int MulDiv(int a, int b, int c);
 // Each coordinate becomes MulDiv(coordinate, mul, div).
 void ScaleRect(QRect& r, int mul, int div);
 

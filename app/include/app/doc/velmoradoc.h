@@ -137,6 +137,9 @@ public:
     // A flowchart document on the Java side over the model data, shown when show is set;
     // throws with the reason.
     virtual void OpenFlowchart(CVelmoraDoc& doc, const std::string& modelData, bool show);
+    // The Chemical Reactions dialog at that reaction (opened from its object in the Equations
+    // window); nothing without a program.
+    virtual void EditReactions(CVelmoraDoc&, int /*reaction*/) {}
 };
 CDocHost& DefaultDocHost();
 
