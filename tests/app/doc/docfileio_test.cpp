@@ -10,6 +10,7 @@
 #include "app/storage/tagdump.h"
 #include "app/storage/tagstream.h"
 #include "doc_support.h"
+#include "storage/raw_doc.h"
 #include "platform/core/strings.h"
 
 using namespace doc_test;
@@ -133,6 +134,45 @@ TEST(DocumentFile, ShortOrUnmarkedFilesArePlainText)
     std::string error;
     ASSERT_TRUE(t.doc.OnOpenDocument(d.File("p.txt"), kFont, error));
     EXPECT_EQ(t.doc.editorEquations.text, "x=1\r\ny=2\r\n");
+}
+
+// Notes whose n style runs are all one run record.
+std::string OneRunManyTimes(int n)
+{
+    raw_doc::RawDoc d;
+    const int face = d.string("Arial");
+    const int font = d.record({{0, face}});
+    const int styles = d.record({{0, font}});
+    const int length = d.at();
+    d.bytes += "\xFE" + raw_doc::varint(1);
+    const int style = d.at();
+    d.bytes += "\xFE" + raw_doc::varint(0);
+    const int run = d.record({{0, length}, {1, style}});
+    std::vector<std::pair<int, int>> runs;
+    for (int i = 0; i < n; ++i)
+        runs.emplace_back(i, run);
+    const int text = d.string(std::string(static_cast<size_t>(n), 'x'));
+    return d.root({{11, d.record({{0, text}, {3, d.record(runs)}, {4, styles}})}});
+}
+
+TEST(DocumentFile, ItemsReachedOverAndOverAreRefusedWhenOpening)
+{
+    TempDir d;
+    MessageBoxes boxes;
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"one run record under every run", OneRunManyTimes(20000)},
+        {"one string of 64 KB under every object", raw_doc::OneStringManyTimes(500)},
+    };
+    for (const auto& c : cases) {
+        Put(d.File("r.vlx"), c.bytes);
+        Doc t;
+        EXPECT_EQ(Open(t.doc, d.File("r.vlx")), "Can't open " + d.File("r.vlx") + " (corrupt file)") << c.what;
+        EXPECT_FALSE(t.doc.KeepsModelFile());
+    }
+    EXPECT_TRUE(boxes.texts.empty());
 }
 
 TEST(DocumentFile, FileHeldByAnotherDocumentIsRefusedAndFoundByInode)
