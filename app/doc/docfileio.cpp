@@ -225,10 +225,8 @@ bool CVelmoraDoc::OnSaveDocument(const std::string& path, std::string& error)
     try {
         // The whole image exists before any file is touched.
         const std::string image = MakeFileImage();
-        std::unique_ptr<CDocFile> next =
-            SaveDocFile(path, image, modelFile.get(), fileOps ? *fileOps : SystemDocFileOps());
-        if (next)
-            modelFile = std::move(next);   // closes (and unlocks) the previous file
+        // Closes (and unlocks) the previous file.
+        modelFile = SaveDocFile(path, image, modelFile.get(), fileOps ? *fileOps : SystemDocFileOps());
         if (path != pathName)
             SetPathName(path);
         SetModifiedFlag(false);

@@ -1,6 +1,7 @@
 // The document file: items, opening every kind of file, and saves that fail.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -244,6 +245,103 @@ TEST(DocumentFile, FullDiskKeepsTheDocumentModifiedAndItsFile)
     t.doc.SetFileOps(nullptr);
     EXPECT_FALSE(t.doc.IsModified());
     EXPECT_NE(Get(d.File("m.vlx")), old);
+}
+
+namespace {
+
+// Fails one step of a save: making the temporary file, the n-th write, the flush or the rename.
+class FailOneStep : public DocFileOps {
+public:
+    enum Step { TEMPORARY, WRITE, FLUSH, RENAME };
+    FailOneStep(Step step, int nth) : step(step), nth(nth) {}
+    ssize_t Write(int fd, const void* p, size_t len) override
+    {
+        if (step == WRITE && ++writes == nth)
+            return Fail(ENOSPC);
+        return DocFileOps::Write(fd, p, len < kChunk ? len : kChunk);
+    }
+    int Fsync(int fd) override { return step == FLUSH ? Fail(EIO) : DocFileOps::Fsync(fd); }
+    int Rename(const char* a, const char* b) override { return step == RENAME ? Fail(EXDEV) : DocFileOps::Rename(a, b); }
+    int MakeTemp(char* name) override { return step == TEMPORARY ? Fail(ENOSPC) : DocFileOps::MakeTemp(name); }
+
+    static constexpr size_t kChunk = 64;   // a write of the image in many calls
+
+private:
+    static int Fail(int e)
+    {
+        errno = e;
+        return -1;
+    }
+    Step step;
+    int nth;
+    int writes = 0;
+};
+
+int FilesIn(const std::string& dir)
+{
+    int n = 0;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (const dirent* e = ::readdir(d))
+            n += std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0;
+        ::closedir(d);
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST(DocumentFile, EveryFailingStepOfASaveKeepsTheOldFileByteForByte)
+{
+    TempDir d;
+    MessageBoxes boxes;
+    Doc t;
+    t.doc.editorEquations.text = "x=1\r\n";
+    std::string error;
+    ASSERT_TRUE(t.doc.OnSaveDocument(d.File("m.vlx"), error)) << error;
+    Put(d.File("other.vlx"), "another file, kept as it is");
+    t.doc.editorEquations.text = std::string(3000, ' ') + "x=2\r\ny=3\r\n";
+    t.doc.SetModifiedFlag(true);
+    const int writes = static_cast<int>((t.doc.MakeFileImage().size() + FailOneStep::kChunk - 1) / FailOneStep::kChunk);
+    ASSERT_GT(writes, 40);
+    const struct {
+        const char* what;
+        FailOneStep::Step step;
+        int nth;
+        int error;
+    } cases[] = {
+        {"temporary file", FailOneStep::TEMPORARY, 0, ENOSPC},
+        {"first write", FailOneStep::WRITE, 1, ENOSPC},
+        {"middle write", FailOneStep::WRITE, writes / 2, ENOSPC},
+        {"last write", FailOneStep::WRITE, writes, ENOSPC},
+        {"flush", FailOneStep::FLUSH, 0, EIO},
+        {"rename", FailOneStep::RENAME, 0, EXDEV},
+    };
+    // Onto the document's own file, and Save As over another one.
+    for (const char* target : {"m.vlx", "other.vlx"}) {
+        const std::string path = d.File(target);
+        const std::string old = Get(path);
+        const CDocFile* kept = t.doc.ModelFile();
+        for (const auto& c : cases) {
+            FailOneStep ops(c.step, c.nth);
+            t.doc.SetFileOps(&ops);
+            EXPECT_FALSE(t.doc.OnSaveDocument(path, error)) << target << ", " << c.what;
+            const std::string reason = c.step == FailOneStep::TEMPORARY
+                                           ? "no new file can be made in " + d.path + ": " + std::strerror(c.error)
+                                           : std::strerror(c.error);
+            EXPECT_EQ(error, "Can't save file " + path + " (" + reason + ")") << c.what;
+            EXPECT_EQ(Get(path), old) << target << ", " << c.what;
+            EXPECT_EQ(FilesIn(d.path), 2) << target << ", " << c.what;   // no temporary file left
+            EXPECT_TRUE(t.doc.IsModified());
+            EXPECT_EQ(t.doc.ModelFile(), kept);
+            EXPECT_TRUE(kept->Is(d.File("m.vlx")));
+            Doc other;
+            EXPECT_EQ(Open(other.doc, d.File("m.vlx")), "Can't open file " + d.File("m.vlx"));   // still held
+        }
+    }
+    t.doc.SetFileOps(nullptr);
+    ASSERT_TRUE(t.doc.OnSaveDocument(d.File("m.vlx"), error)) << error;
+    EXPECT_EQ(Get(d.File("m.vlx")), t.doc.MakeFileImage());
+    EXPECT_TRUE(boxes.texts.empty());
 }
 
 TEST(DocumentFile, SaveAsMovesTheLockToTheNewFileOnlyOnSuccess)
