@@ -443,6 +443,54 @@ TEST(DocumentFile, ReactionObjectsAndOpenWindowsSurviveARoundTrip)
     EXPECT_EQ(back.doc.editorEquations.text, "ab#\r\n");
 }
 
+TEST(DocumentFile, StyledTextAroundARemovedReactionSurvivesSaveAndReopen)
+{
+    TempDir d;
+    FontSpec bold = kFont;
+    bold.bold = true;
+    FontSpec big = kFont;
+    big.height = 400;
+    std::string error;
+    {
+        Doc t;
+        TWStorage& eq = t.doc.editorEquations;
+        eq.text = "k = 1\r\n \r\n \r\nx' = -k*x\r\n";
+        eq.addStyleRun(bold, 10);   // "k = 1", the first reaction's line
+        eq.addStyleRun(kFont, 3);  // the second reaction's line
+        eq.addStyleRun(big, 11);
+        ASSERT_TRUE(eq.addObject(7, ReactionObject()));
+        quorlin::rxn second;
+        second.number = 2;
+        second.left = quorlin::parse("B");
+        second.right = quorlin::parse("C");
+        second.kf = 2;
+        second.kr = 0;
+        ASSERT_TRUE(eq.addObject(10, RCPtr<TWStorage::Object>(new TWStorage::Quorlin(second))));
+        // The Chemical Reactions dialog deleted reaction 1.
+        std::unique_ptr<quorlin::generator> g(quorlin::generator::create());
+        g->add(second);
+        eq.takeReactions(*g);
+        ASSERT_TRUE(t.doc.OnSaveDocument(d.File("s.vlx"), error)) << error;
+    }
+    Doc back;
+    ASSERT_TRUE(back.doc.OnOpenDocument(d.File("s.vlx"), kFont, error)) << error;
+    const TWStorage& eq = back.doc.editorEquations;
+    EXPECT_EQ(eq.text, "k = 1\r\n \r\nx' = -k*x\r\n");
+    ASSERT_EQ(eq.objects.size(), 1u);
+    EXPECT_EQ(eq.objects.begin()->first, 7);
+    EXPECT_EQ(dynamic_cast<const TWStorage::Quorlin*>(eq.objects.begin()->second.get())->number, 2);
+    ASSERT_EQ(eq.runs.size(), 3u);
+    const int lengths[] = {7, 3, 11};
+    const FontSpec* fonts[] = {&bold, &kFont, &big};
+    int total = 0;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(eq.runs[i].length, lengths[i]) << i;
+        EXPECT_EQ(FontSpec::Compare(eq.runs[i].style->first, *fonts[i]), 0) << i;
+        total += eq.runs[i].length;
+    }
+    EXPECT_EQ(total, static_cast<int>(eq.text.size()));
+}
+
 TEST(DocumentFile, StoredGraphWindowsReopenCompiledAtTheirRectangles)
 {
     TempDir d;
