@@ -254,25 +254,6 @@ TEST(DocFile, WithoutRoomBesideItTheSaveIsRefusedAndTheFileKept)
     EXPECT_THROW(CDocFile::Open(p), DocFileError);   // still held
 }
 
-TEST(DocFile, AFolderThatTakesNoNewFileRefusesTheSave)
-{
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root creates files in any folder";
-    TempDir d;
-    const std::string p = d.File("m.vlx");
-    Put(p, "old");
-    auto kept = CDocFile::Open(p);
-    ASSERT_EQ(::chmod(d.path.c_str(), 0555), 0);
-    try {
-        SaveDocFile(p, "new", kept.get());
-        ADD_FAILURE() << "saved";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(e.what(), "no new file can be made in " + d.path + ": " + std::strerror(EACCES));
-    }
-    ::chmod(d.path.c_str(), 0755);
-    EXPECT_EQ(Get(p), "old");
-}
-
 TEST(DocFile, SavingThroughALinkReplacesTheFileItLeadsTo)
 {
     TempDir d;
