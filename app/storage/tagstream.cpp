@@ -198,9 +198,13 @@ TagReader::TagReader(const TagReader& parent, int i) : in(parent.in), total(pare
     const std::streamoff p = in.tellg();
     if (p < 0)
         corrupt();
+    // Refused before its directory is read when another entry reached it first.
+    const int reached = parent.reach(item, i);
+    if (reached == REACHED_AGAIN)
+        corrupt();
     // The directory follows its type code directly.
     readDirectory(static_cast<int32_t>(p));
-    parent.charge(item, i, total - remaining() - p, false);
+    charge(reached, total - remaining() - p, false);
 }
 
 int TagReader::reach(int32_t offset, int i) const
@@ -211,9 +215,9 @@ int TagReader::reach(int32_t offset, int i) const
     return walk->items.insert(offset).second ? REACHED_FIRST : REACHED_AGAIN;
 }
 
-void TagReader::charge(int32_t offset, int i, int64_t bytes, bool shared) const
+void TagReader::charge(int reached, int64_t bytes, bool shared) const
 {
-    switch (reach(offset, i)) {
+    switch (reached) {
     case REACHED_FIRST:
         // Items of a sound stream do not overlap: together they hold at most its size.
         walk->fresh += bytes;
@@ -360,7 +364,7 @@ std::string TagReader::readString(int i) const
     const int32_t n = readVarint();
     if (n < 0 || n > remaining())
         corrupt();
-    charge(item, i, n, true);
+    charge(reach(item, i), n, true);
     std::string s(static_cast<size_t>(n), '\0');
     readBytes(&s[0], n);
     return s;
@@ -389,7 +393,7 @@ bool TagReader::readFloatMatrix(int i, matrix<float>& m) const
     const int64_t bytes = static_cast<int64_t>(rows) * columns * 4;
     if (rows < 0 || columns < 0 || bytes > remaining())
         corrupt();
-    charge(item, i, bytes, false);
+    charge(reach(item, i), bytes, false);
     matrix<float> t;
     t.resize(rows, columns);
     if (bytes > 0)

@@ -134,9 +134,9 @@ private:
     // Notes that item id of this record, at offset, is being read: the first time the item is
     // reached, again through another entry, or through this entry before.
     int reach(int32_t offset, int id) const;
-    // Counts the bytes that reading item id at offset takes (see the class comment); "corrupt
-    // file" past the limits, or when an item that may not be shared was reached before.
-    void charge(int32_t offset, int id, int64_t bytes, bool shared) const;
+    // Counts the bytes that reading an item takes, as reach found it (see the class comment);
+    // "corrupt file" past the limits, or when an item that may not be shared was reached before.
+    void charge(int reached, int64_t bytes, bool shared) const;
 
     std::istream& in;
     int64_t total;
