@@ -81,6 +81,7 @@ bool CVelmoraDoc::CompileModel(bool reportErrors)
     TWStorage viewSource;
     const TWStorage* source = &editorEquations;
     std::unique_ptr<model> built;
+    std::string text;
     try {
         if (hasFlowchart)
             throw std::runtime_error("The flowchart editor is not available.");
@@ -88,7 +89,8 @@ bool CVelmoraDoc::CompileModel(bool reportErrors)
             windows->SaveView(DW_EQUATIONS, viewSource);
             source = &viewSource;
         }
-        std::istringstream in(source->makeEquationText(&map));
+        text = source->makeEquationText(&map);
+        std::istringstream in(text);
         built.reset(new model(in, *this, &AppLocale()));
     } catch (const xerr_parse& e) {
         if (reportErrors && windows) {
@@ -119,9 +121,11 @@ bool CVelmoraDoc::CompileModel(bool reportErrors)
         } catch (const std::exception& e) {
             ReportError(e.what());
         }
+        storedStateMethodStatement = compiledMethodStatement;
         previous = std::move(theModel);
     }
     theModel = std::move(built);
+    compiledMethodStatement = MethodStatementOf(text);
 
     paramDefaults.clear();
     for (size_t i = 0; i < theModel->symbols.size(); ++i) {
@@ -137,11 +141,16 @@ bool CVelmoraDoc::CompileModel(bool reportErrors)
 
     ClearModelSettings();
     if (!storedModelState.empty()) {
+        const int ownMethod = theModel->method;
         try {
             ::ReadModelState(storedModelState, *this);
         } catch (const std::exception& e) {
             ReportError(e.what());
         }
+        // A METHOD statement edited since the state was written is what the text now asks for:
+        // the method chosen for the earlier text does not override it.
+        if (storedStateMethodStatement != METHOD_ANY && compiledMethodStatement != storedStateMethodStatement)
+            theModel->method = ownMethod;
         storedModelState.clear();
     }
     theModel->stop_on_exception = stopOnException;

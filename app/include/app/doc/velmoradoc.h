@@ -10,6 +10,7 @@
 
 #include "app/data/datasets.h"
 #include "app/doc/docfile.h"
+#include "app/doc/docutil.h"
 #include "app/core/fontspec.h"
 #include "app/storage/modelstate.h"
 #include "app/run/rundoc.h"
@@ -326,6 +327,10 @@ private:
     CDocHost* host;
     std::unique_ptr<CDocFile> modelFile;
     std::unique_ptr<model> theModel;
+    // The METHOD statements (MethodStatementOf) of the text last compiled, and of the text the
+    // stored model state was written for: the state's method is carried only between equal ones.
+    int compiledMethodStatement = METHOD_NONE;
+    int storedStateMethodStatement = METHOD_NONE;
     // Drops every setting that names a symbol of the model being replaced.
     void ClearModelSettings();
 

@@ -101,7 +101,8 @@ public:
     void applySubstances(quorlin::generator& g) const;
     // One substance per name of the generator with its initial amount.
     void takeSubstances(const quorlin::generator& g);
-    // Brings the reaction objects and their lines in line with the generator.
+    // Brings the reaction objects and their lines in line with the generator; the style runs
+    // lose the characters removed, and a new line takes the style of the character before it.
     void takeReactions(const quorlin::generator& g);
     // Moves the objects at or after position by delta; "TWStorage map has been corrupted!"
     // when the positions are no longer increasing and non-negative.
