@@ -83,9 +83,10 @@ const int* CEquationView::GetDisplayFlags()
     return doc ? &doc->displayFlags : &all;
 }
 
-void CEquationView::OpenReaction(int)
+void CEquationView::OpenReaction(int number)
 {
-    // The Chemical Reactions dialog comes with the analysis dialogs.
+    if (doc)
+        doc->EditReactions(number);
 }
 
 // ---- selection, fonts, loading and saving ------------------------------------------------
