@@ -35,7 +35,7 @@ private:
     void UpdateControls();
 
     DatasetManager& datasets;
-    const matrix<float>& data;
+    const matrix<float> data;   // a copy: the dialog may outlive the caller's table
     int datasetId = -1;
     QLabel* size;
     EditFilter* name;

@@ -98,10 +98,14 @@ void CDatasetsView::UpdateDataset(int id)
         list->UpdateItem(at);
         return;
     }
+    // The selection stays with its dataset; a removed one leaves none (the list would move it
+    // to a neighbour).
+    const int selected = SelectedId();
     if (at >= 0)
         list->DeleteString(at);
     if (valid)
         list->InsertItem(new DItem(&doc.datasets, id), doc.datasets.nameIndex(id));
+    list->SetCurSel(selected >= 0 && doc.datasets.valid(selected) ? EntryOf(selected) : -1);
     UpdateButtons();
 }
 
