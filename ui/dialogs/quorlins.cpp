@@ -131,9 +131,9 @@ Quorlins::Quorlins(quorlin::generator& gen, int* flags, int select, QWidget* par
     const char* texts[4] = {"Rate E&quations", "Rate &Constants", "Initiali&zers", "&Differential Eqns"};
     const char* names[4] = {"Rate Equations", "Rate Constants", "Initializers", "Differential Eqns"};
     for (int b = 0; b < 4; ++b) {
-        show[b] = Named(new QCheckBox(texts[b], showGroup), IDC_SHOW_FIRST + b, names[b]);
-        s->addWidget(show[b]);
-        connect(show[b], &QCheckBox::clicked, this, [this] {
+        showBox[b] = Named(new QCheckBox(texts[b], showGroup), IDC_SHOW_FIRST + b, names[b]);
+        s->addWidget(showBox[b]);
+        connect(showBox[b], &QCheckBox::clicked, this, [this] {
             EnableOK();
             SetDefaultButton(ok);
         });
@@ -177,7 +177,7 @@ Quorlins::Quorlins(quorlin::generator& gen, int* flags, int select, QWidget* par
     FillFields();
     FillSubstances();
     for (int b = 0; b < 4; ++b)
-        show[b]->setChecked((*displayFlags >> b) & 1);
+        showBox[b]->setChecked((*displayFlags >> b) & 1);
 }
 
 int Quorlins::SelectedNumber() const
@@ -343,7 +343,7 @@ void Quorlins::accept()
 {
     int flags = *displayFlags & ~15;
     for (int b = 0; b < 4; ++b)
-        if (show[b]->isChecked())
+        if (showBox[b]->isChecked())
             flags |= 1 << b;
     *displayFlags = flags;
     QDialog::accept();

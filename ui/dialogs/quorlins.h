@@ -70,7 +70,7 @@ private:
     ODListBox* reactions;
     ODListBox* substances;
     QLineEdit* amount;
-    QCheckBox* show[4];
+    QCheckBox* showBox[4];
     QPushButton* ok;
     QPushButton* cancel;
 };
