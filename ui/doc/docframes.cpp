@@ -112,6 +112,8 @@ void CDocFrames::TitleChanged()
         notesFrame->OnUpdateFrameTitle();
     if (paramFrame)
         paramFrame->OnUpdateFrameTitle();
+    if (datasetsFrame)
+        datasetsFrame->OnUpdateFrameTitle();
     if (sliderBar)
         sliderBar->UpdateTitle();
 }

@@ -79,7 +79,7 @@ void CVelmoraApp::OnAppAbout()
     d.exec();
 }
 
-CEquationFrame* CVelmoraApp::EquationHelpFrame() const { return equationHelp; }
+CEquationFrame* CVelmoraApp::EquationHelpFrame() const { return static_cast<CEquationFrame*>(equationHelp.data()); }
 
 void CVelmoraApp::OnHelpEquationHelp()
 {
@@ -110,7 +110,7 @@ void CVelmoraApp::OnHelpEquationHelp()
 void CVelmoraApp::OnFrameDestroyed(CChildFrame* frame)
 {
     // Only the Equation Help frame, which no document owns, concerns the application.
-    if (!frame || frame != static_cast<CChildFrame*>(equationHelp.data()))
+    if (!frame || frame != equationHelp.data())
         return;
     settings.EquationHelp = ToSettingsRect(frame->NormalRect());
     equationHelp = nullptr;

@@ -113,7 +113,9 @@ private:
     CVelmoraDocTemplate docTemplate;
     AppSettings settings;
     PrinterBlocks printer;
-    QPointer<CEquationFrame> equationHelp;   // shared by every document, owned by none
+    // The Equation Help frame, shared by every document and owned by none (held as its base:
+    // it is still asked about while its frame part is destroyed).
+    QPointer<CChildFrame> equationHelp;
     std::string homeFolder;
     std::unique_ptr<Thread> worker;
     std::unique_ptr<IdleDriver> idle;

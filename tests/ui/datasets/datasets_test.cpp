@@ -301,6 +301,8 @@ TEST_F(DatasetsWindowTest, ListsEachDatasetWithItsSize)
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(app->MainFrame()->ActiveChild(), f);
     EXPECT_EQ(f->windowTitle().toStdString(), doc->GetTitle() + " - Datasets");
+    doc->SetTitle("model.vlx");
+    EXPECT_EQ(f->windowTitle(), "model.vlx - Datasets") << "the caption follows the document's title";
     EXPECT_EQ(Entries(), (QStringList{"#m [3x4]", "#s (21 points)"}));
     EXPECT_TRUE(f->isVisible());
     EXPECT_GT(View()->List()->height(), 100) << "the list takes the window";
