@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -80,6 +81,10 @@ protected:
         app->ExitInstance();
         app.reset();
         Flush();
+        // The program's exit asks the loop to end; until an application loop has run, every
+        // later modal dialog would return at once.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
     }
 
     QTemporaryDir home;

@@ -86,7 +86,7 @@ const int* CEquationView::GetDisplayFlags()
 void CEquationView::OpenReaction(int number)
 {
     if (doc)
-        doc->Host().EditReactions(*doc, number);
+        doc->EditReactions(number);
 }
 
 // ---- selection, fonts, loading and saving ------------------------------------------------

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <map>
@@ -14,7 +15,9 @@
 
 class CMainFrame;
 class CChildFrame;
+class CEquationFrame;
 class IdleDriver;
+class QPageSetupDialog;
 class QLocalServer;
 class QMenu;
 class Thread;
@@ -60,8 +63,14 @@ public:
     bool SaveModified(CVelmoraDoc* doc);
     // The save / don't save / cancel question of a modified document, saving on Yes.
     bool SaveModifiedPrompt(CVelmoraDoc* doc);
-    // Every child frame reports its end here.
+    // Every child frame reports its end here: the Equation Help frame leaves its place.
     void OnFrameDestroyed(CChildFrame* frame);
+    // Help and File commands of the application (appcommands.cpp).
+    void OnAppAbout();
+    void OnHelpEquationHelp();
+    void OnFilePageSetup();
+    CEquationFrame* EquationHelpFrame() const;
+    const PrinterBlocks& Printer() const { return printer; }
     // The path first in the recent-file list (at most four).
     void AddToRecentFileList(const std::string& path);
     // Closes the document with all its windows.
@@ -90,6 +99,8 @@ public:
     std::function<uint32_t()> tickCount;
     // The choice of a file to open or to save as (tests answer without a dialog).
     std::function<std::string(bool save, const std::string& title)> chooseFile;
+    // Runs the Page Setup dialog; QDialog::Accepted for OK (tests answer without showing it).
+    std::function<int(QPageSetupDialog&)> execPageSetup;
 
     bool OnCommand(int id) override;
     bool OnUpdateCommand(CCmdUI& ui) override;
@@ -105,6 +116,9 @@ private:
     CVelmoraDocTemplate docTemplate;
     AppSettings settings;
     PrinterBlocks printer;
+    // The Equation Help frame, shared by every document and owned by none (held as its base:
+    // it is still asked about while its frame part is destroyed).
+    QPointer<CChildFrame> equationHelp;
     std::string homeFolder;
     std::unique_ptr<Thread> worker;
     std::unique_ptr<IdleDriver> idle;

@@ -37,10 +37,14 @@ quorlin::rxn Rxn(int number, const char* left, const char* right, float kf, floa
     return r;
 }
 
-// The program's host with the reactions opened recorded.
+// The program's host with the reactions the Chemical Reactions dialog was opened at recorded.
 class SpyHost : public CAppDocHost {
 public:
-    void EditReactions(CVelmoraDoc& doc, int reaction) override { opened.emplace_back(&doc, reaction); }
+    bool ChemicalReactionsDialog(CVelmoraDoc& doc, quorlin::generator&, int*, int reaction) override
+    {
+        opened.emplace_back(&doc, reaction);
+        return false;
+    }
     std::vector<std::pair<CVelmoraDoc*, int>> opened;
 };
 

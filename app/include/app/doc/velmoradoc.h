@@ -22,6 +22,9 @@
 struct AppSettings;
 class CVelmoraDoc;
 class VarID;
+namespace quorlin {
+class generator;
+}
 
 // A dataset lookup of the engine that the document cannot answer.
 class DatasetError : public std::exception {
@@ -133,14 +136,17 @@ public:
     virtual bool ModelSettingsDialog(CVelmoraDoc&) { return false; }
     // The Batch Runs dialog; true on OK (the series and mode stored).
     virtual bool BatchRunsDialog(CVelmoraDoc&) { return false; }
+    // The Chemical Reactions dialog over the generator and the display-flag word, reaction
+    // selected at start (0 none); true on OK, the generator and the flags then edited.
+    virtual bool ChemicalReactionsDialog(CVelmoraDoc&, quorlin::generator&, int* /*displayFlags*/, int /*reaction*/)
+    {
+        return false;
+    }
     // Stops the document's run and waits until the worker is idle (the runs fill it in).
     virtual void StopRun(CVelmoraDoc&) {}
     // A flowchart document on the Java side over the model data, shown when show is set;
     // throws with the reason.
     virtual void OpenFlowchart(CVelmoraDoc& doc, const std::string& modelData, bool show);
-    // The Chemical Reactions dialog at that reaction (opened from its object in the Equations
-    // window); nothing without a program.
-    virtual void EditReactions(CVelmoraDoc&, int /*reaction*/) {}
 };
 CDocHost& DefaultDocHost();
 
@@ -268,6 +274,10 @@ public:
     void SetSliders(const std::vector<SliderDef>& defs);
     // Batch Runs: the dialog, then the batch; the document marked modified.
     void OnBatchRuns();
+    // Chemical Reactions over the editor equations' reactions, reaction selected (0 none); on
+    // OK the reaction objects and amounts are rewritten. Not for a flowchart document.
+    void EditReactions(int reaction);
+    bool CanEditReactions() const { return !hasFlowchart; }
 
     // Integration Method menu.
     void SetIntegrationMethod(int index);
