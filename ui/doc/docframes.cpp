@@ -403,6 +403,13 @@ bool CDocFrames::OnCommand(int id)
     case ID_SHOW_SLIDERS: doc.OnShowHideSliders(); return true;
     case ID_MODEL_SETTINGS: doc.OnModelSettings(); return true;
     case ID_BATCH_RUNS: doc.OnBatchRuns(); return true;
+    case ID_REPEAT_BATCH_RUNS: doc.OnRepeatBatchRuns(); return true;
+    case ID_PARAMETER_PLOT: doc.OnParameterPlot(); return true;
+    case ID_SENSITIVITY: doc.OnSensitivity(); return true;
+    case ID_CHECK_DT: doc.OnCheckDT(); return true;
+    case ID_BOUNDARY_VALUE: doc.OnBoundaryValue(); return true;
+    case ID_CURVE_FIT: doc.OnCurveFit(); return true;
+    case ID_OPTIMIZE: doc.OnOptimize(); return true;
     case ID_CONTINUE:
         if (doc.CanContinue())
             doc.ContinueRun();
@@ -430,9 +437,15 @@ bool CDocFrames::OnUpdateCommand(CCmdUI& ui)
         ui.SetCheck(sliderBar != nullptr);
         return true;
     }
-    if (ui.id == ID_BATCH_RUNS) {
-        ui.Enable(doc.CanRun());
-        return true;
+    switch (ui.id) {
+    case ID_BATCH_RUNS:
+    case ID_SENSITIVITY:
+    case ID_CHECK_DT:
+    case ID_BOUNDARY_VALUE:
+    case ID_CURVE_FIT:
+    case ID_OPTIMIZE: ui.Enable(doc.CanRun()); return true;
+    case ID_REPEAT_BATCH_RUNS: ui.Enable(doc.CanRepeatBatchRuns()); return true;
+    default: break;
     }
     if (ui.id >= ID_METHOD_FIRST && ui.id <= ID_METHOD_LAST) {
         ui.Enable(doc.IsMethodEnabled(ui.id - ID_METHOD_FIRST));
@@ -441,5 +454,5 @@ bool CDocFrames::OnUpdateCommand(CCmdUI& ui)
     }
     return ui.id == ID_EQUATIONS || ui.id == ID_NOTES || ui.id == ID_FILE_CLOSE || ui.id == ID_FILE_SAVE ||
            ui.id == ID_FILE_SAVE_AS || ui.id == ID_PARAMETER_WINDOW || ui.id == ID_DEFINE_SLIDERS ||
-           ui.id == ID_MODEL_SETTINGS;
+           ui.id == ID_MODEL_SETTINGS || ui.id == ID_PARAMETER_PLOT;
 }
