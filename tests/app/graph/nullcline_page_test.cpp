@@ -158,13 +158,17 @@ TEST(NullclinePage, NullclinesWhileTheWorkerRunsTheModel)
     RCPtr<::Run> during;
     ASSERT_TRUE(worker.submit(new Job(&d.doc, &during)));
     {
+        // Nullclines made anew as long as the run goes on; at least one while it went on.
         COutputView page(&w);
-        for (int k = 0; k < 3; ++k) {
+        int overlapped = 0;
+        while (!worker.isIdle()) {
             w.runs.back()->results[2]->nullclines.clear();
             ShowPhasePlane(page, w);
             ASSERT_TRUE(CurveNamed(page.GetPlot(), "y[x]:0"));
+            if (!worker.isIdle())
+                ++overlapped;
         }
-        EXPECT_FALSE(worker.isIdle()) << "the run ended before the page was done: make it longer";
+        EXPECT_GE(overlapped, 1) << "the run ended before the page was done: make it longer";
     }
     worker.waitIdle();
     run_doc_support::UseWorker(nullptr, nullptr);

@@ -160,24 +160,29 @@ TEST_P(NewtonTest, ThrowReachesItsTargetAndTheFinalRunFollows)
             doc.SetBVP(ThrowProblem(doc, tolerance));
             return true;
         };
+        // A run before: the final run takes the next number.
+        ASSERT_TRUE(d.StartSingleRun());
+        Settle();
+        ASSERT_EQ(Runs().size(), 1u);
+        window->y.clear();
         Points starts;
         RunNewton::startProbe = starts.Probe();
         ASSERT_TRUE(d.OnBoundaryValue());
         Settle();
-        EXPECT_NEAR(d.FindParameter("y'")->param(), 1, tolerance * 10) << tolerance;
+        EXPECT_NEAR(d.FindParameter("y'")->param(), 1, tolerance == 1e-3 ? 1e-3 : 1e-4) << tolerance;
         EXPECT_EQ(starts.seen.front(), std::vector<double>{0.6095944556873292 * 5});
         // The final run: the whole time, with y shown, as the next run; Continue extends it.
-        ASSERT_EQ(Runs().size(), 1u);
+        ASSERT_EQ(Runs().size(), 2u);
         EXPECT_EQ(window->added, std::vector<std::string>{"y"});
-        const ::Run& r = *Runs()[0];
+        const ::Run& r = *Runs()[1];
         EXPECT_FLOAT_EQ(r.output.row(r.output.rows - 1)[0], 10.0f);
-        EXPECT_EQ(r.number, 1);
+        EXPECT_EQ(r.number, 2);
         EXPECT_EQ(d.GetModel()->symbols[model::SS_STOPTIME].param(), 10.0);
         ASSERT_TRUE(d.CanContinue());
         d.GetModel()->symbols[model::SS_STOPTIME].param() = 12;
         ASSERT_TRUE(d.ContinueRun());
         Settle();
-        EXPECT_FLOAT_EQ(Runs()[0]->output.row(Runs()[0]->output.rows - 1)[0], 12.0f);
+        EXPECT_FLOAT_EQ(Runs()[1]->output.row(Runs()[1]->output.rows - 1)[0], 12.0f);
         TearDown();
         SetUp();
     }
@@ -203,29 +208,35 @@ TEST_P(NewtonTest, ZeroResidualsAtTheFirstStartTakeOneEvaluation)
 }
 
 // A condition that no unknown moves: attempts fail until Stop, which leaves the best start
-// (the first) set and makes no final run.
+// (the first) set and makes no final run; also when the condition lies at STARTTIME, so that
+// the runs take no step and never ask whether to stop.
 TEST_P(NewtonTest, UnsolvableProblemStopsWithTheBestStart)
 {
-    CVelmoraDoc& d = Open("a = 1\r\ny' = 0\r\nINIT y = 1\r\nSTOPTIME = 1\r\n");
-    host.bvp = [](CVelmoraDoc& doc) {
-        BVPInfo info;
-        info.conditions = {{doc.FindFitVariable("y"), 2, 0.5}};
-        OptParm u(doc.FindParameter("a"));
-        u.setRange(0, 4);
-        info.unknowns = {u};
-        doc.SetBVP(info);
-        return true;
-    };
-    RunSingle::stopProbe = [this] {
-        if (progress.counter >= 20)
-            worker->stop();
-    };
-    ASSERT_TRUE(d.OnBoundaryValue());
-    Settle();
-    EXPECT_TRUE(Runs().empty());
-    EXPECT_EQ(d.FindParameter("a")->param(), 0.6095944556873292 * 4);
-    EXPECT_EQ(d.GetModel()->symbols[model::SS_STOPTIME].param(), 1.0);
-    EXPECT_FALSE(d.IsRunning());
+    for (double x : {0.5, 0.0}) {
+        CVelmoraDoc& d = Open("a = 1\r\ny' = 0\r\nINIT y = 1\r\nSTOPTIME = 1\r\n");
+        host.bvp = [x](CVelmoraDoc& doc) {
+            BVPInfo info;
+            info.conditions = {{doc.FindFitVariable("y"), 2, x}};
+            OptParm u(doc.FindParameter("a"));
+            u.setRange(0, 4);
+            info.unknowns = {u};
+            doc.SetBVP(info);
+            return true;
+        };
+        RunSingle::stopProbe = [this] {
+            if (progress.counter >= 20)
+                worker->stop();
+        };
+        ASSERT_TRUE(d.OnBoundaryValue());
+        Settle();
+        EXPECT_TRUE(Runs().empty());
+        EXPECT_EQ(d.FindParameter("a")->param(), 0.6095944556873292 * 4);
+        EXPECT_EQ(d.GetModel()->symbols[model::SS_STOPTIME].param(), 1.0);
+        EXPECT_FALSE(d.IsRunning());
+        EXPECT_EQ(progress.counter, 20) << x;
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_P(NewtonTest, UnequalCountsAreRefused)
