@@ -5,6 +5,7 @@
 #include "app/core/applocale.h"
 #include "app/doc/docutil.h"
 #include "app/doc/velmoradoc.h"
+#include "app/run/nullclines.h"
 #include "app/storage/offsetmap.h"
 #include "platform/core/msgbox.h"
 #include "platform/core/strings.h"
@@ -126,6 +127,10 @@ bool CVelmoraDoc::CompileModel(bool reportErrors)
     }
     theModel = std::move(built);
     compiledMethodStatement = MethodStatementOf(text);
+    // Runs of the old model keep their copy until they go; it no longer answers.
+    if (nullclineModel)
+        nullclineModel->Detach();
+    nullclineModel = RCPtr<NullclineModel>(new NullclineModel(this, this, text, AppLocale()));
 
     paramDefaults.clear();
     for (size_t i = 0; i < theModel->symbols.size(); ++i) {

@@ -5,6 +5,7 @@
 
 #include "app/core/format.h"
 #include "app/graph/plot.h"
+#include "app/run/nullclines.h"
 #include "app/run/run.h"
 #include "platform/core/strings.h"
 
@@ -40,8 +41,28 @@ public:
         AddRange(x, rx);
         AddRange(y, ry);
     }
+    RCPtr<XYDataset> NullclineX(const VarID& x, int element) override
+    {
+        Run::Result* xr = r->run->findResult(x);
+        return r->nullclineX(NullclineModelOf(), xr, element);
+    }
+    RCPtr<XYDataset> NullclineY(const VarID& x, int element) override
+    {
+        Run::Result* xr = r->run->findResult(x);
+        return r->nullclineY(NullclineModelOf(), xr, element);
+    }
+    void NullclineRanges(const VarID& x, XYRange& ranges) override
+    {
+        RunValueRange rx, ry;
+        r->nullclineRanges(NullclineModelOf(), r->run->findResult(x), rx, ry);
+        AddRange(ranges.x, rx);
+        AddRange(ranges.y, ry);
+    }
 
     Run::Result* r;
+
+private:
+    model* NullclineModelOf() const { return r->run->nullclineModel ? r->run->nullclineModel->Get() : nullptr; }
 };
 
 RunView::RunView(Run* run) : run(run) {}

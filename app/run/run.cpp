@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/run/nullclines.h"
 #include "app/run/rundoc.h"
 #include "engine/model.h"
 
@@ -47,6 +48,8 @@ bool Run::execute(model* m, Run* previous, RunDocument* doc)
             }
         }
         recordParameterRanges(doc, previous);
+        if (doc && !nullclineModel)
+            nullclineModel = RCPtr<NullclineModel>(doc->NullclineSource());
         return true;
     } catch (const std::exception& e) {
         if (doc)
@@ -91,6 +94,7 @@ void Run::copyShape(const Run& source, RunDocument* doc)
         results.push_back(std::move(c));
     }
     paramRanges = source.paramRanges;
+    nullclineModel = source.nullclineModel;
 }
 
 void Run::buildParametricResults(RunDocument* doc, const ParamDefault* k)
@@ -231,4 +235,61 @@ void Run::Result::fftRanges(RunValueRange& x, RunValueRange& y)
     buildSpectra();
     x = spectraX;
     y = spectraY;
+}
+
+Run::Result::Nullclines* Run::Result::nullclinesAgainst(model* m, Result* x)
+{
+    if (!m || !x)
+        return nullptr;
+    for (Nullclines& n : nullclines)
+        if (n.x == x)
+            return &n;
+    const SymID* xs = x->var ? x->var->asSymID() : nullptr;
+    const SymID* ys = var ? var->asSymID() : nullptr;
+    if (!xs || !xs->sym || !ys || !ys->sym)
+        return nullptr;
+    Nullclines made;
+    made.x = x;
+    const RunValueRange rx = x->range();
+    const RunValueRange ry = range();
+    for (int e = 0; e < elements; ++e) {
+        NullclineCalc calc(m, xs->sym->name, ys->sym->name, rx.min, rx.max, ry.min, ry.max);
+        // A plane without values (no rows) has no nullclines.
+        if (!rx.empty() && !ry.empty())
+            calc.ComputeNullclines();
+        RCPtr<DSNC> nx = calc.xNullcline();
+        RCPtr<DSNC> ny = calc.yNullcline();
+        for (const RCPtr<DSNC>& d : {nx, ny})
+            for (int32_t i = 0; i < d->count(); ++i) {
+                made.rangeX.add(d->x(i));
+                made.rangeY.add(d->y(i));
+            }
+        made.sets.emplace_back(nx, ny);
+    }
+    nullclines.push_back(std::move(made));
+    return &nullclines.back();
+}
+
+RCPtr<XYDataset> Run::Result::nullclineX(model* m, Result* x, int element)
+{
+    Nullclines* n = nullclinesAgainst(m, x);
+    if (!n || element < 0 || element >= static_cast<int>(n->sets.size()))
+        return RCPtr<XYDataset>();
+    return RCPtr<XYDataset>(n->sets[static_cast<size_t>(element)].first);
+}
+
+RCPtr<XYDataset> Run::Result::nullclineY(model* m, Result* x, int element)
+{
+    Nullclines* n = nullclinesAgainst(m, x);
+    if (!n || element < 0 || element >= static_cast<int>(n->sets.size()))
+        return RCPtr<XYDataset>();
+    return RCPtr<XYDataset>(n->sets[static_cast<size_t>(element)].second);
+}
+
+void Run::Result::nullclineRanges(model* m, Result* x, RunValueRange& rx, RunValueRange& ry)
+{
+    if (Nullclines* n = nullclinesAgainst(m, x)) {
+        rx = n->rangeX;
+        ry = n->rangeY;
+    }
 }

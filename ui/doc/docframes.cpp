@@ -441,6 +441,13 @@ bool CDocFrames::OnCommand(int id)
     case ID_DATASETS: doc.OnDatasetsWindow(); return true;
     case ID_IMPORT_DATASET: doc.OnImportDataset(); return true;
     case ID_CHEMICAL_REACTIONS: doc.EditReactions(0); return true;
+    case ID_REPEAT_BATCH_RUNS: doc.OnRepeatBatchRuns(); return true;
+    case ID_PARAMETER_PLOT: doc.OnParameterPlot(); return true;
+    case ID_SENSITIVITY: doc.OnSensitivity(); return true;
+    case ID_CHECK_DT: doc.OnCheckDT(); return true;
+    case ID_BOUNDARY_VALUE: doc.OnBoundaryValue(); return true;
+    case ID_CURVE_FIT: doc.OnCurveFit(); return true;
+    case ID_OPTIMIZE: doc.OnOptimize(); return true;
     case ID_CONTINUE:
         if (doc.CanContinue())
             doc.ContinueRun();
@@ -468,9 +475,15 @@ bool CDocFrames::OnUpdateCommand(CCmdUI& ui)
         ui.SetCheck(sliderBar != nullptr);
         return true;
     }
-    if (ui.id == ID_BATCH_RUNS) {
-        ui.Enable(doc.CanRun());
-        return true;
+    switch (ui.id) {
+    case ID_BATCH_RUNS:
+    case ID_SENSITIVITY:
+    case ID_CHECK_DT:
+    case ID_BOUNDARY_VALUE:
+    case ID_CURVE_FIT:
+    case ID_OPTIMIZE: ui.Enable(doc.CanRun()); return true;
+    case ID_REPEAT_BATCH_RUNS: ui.Enable(doc.CanRepeatBatchRuns()); return true;
+    default: break;
     }
     if (ui.id == ID_IMPORT_DATASET || ui.id == ID_CHEMICAL_REACTIONS) {
         ui.Enable(ui.id == ID_IMPORT_DATASET ? doc.CanChangeDatasets() : doc.CanEditReactions());
@@ -483,5 +496,6 @@ bool CDocFrames::OnUpdateCommand(CCmdUI& ui)
     }
     return ui.id == ID_EQUATIONS || ui.id == ID_NOTES || ui.id == ID_FILE_CLOSE || ui.id == ID_FILE_SAVE ||
            ui.id == ID_FILE_SAVE_AS || ui.id == ID_PARAMETER_WINDOW || ui.id == ID_DEFINE_SLIDERS ||
-           ui.id == ID_MODEL_SETTINGS || ui.id == ID_DATASETS;
+           ui.id == ID_MODEL_SETTINGS || ui.id == ID_DATASETS ||
+           ui.id == ID_PARAMETER_PLOT;
 }

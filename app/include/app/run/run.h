@@ -18,6 +18,8 @@
 class model;
 class symbol;
 class RunDocument;
+class DSNC;
+class NullclineModel;
 
 // Lowest and highest of a set of values; empty until the first add.
 struct RunValueRange {
@@ -72,6 +74,8 @@ public:
     matrix<float> output;                // column 0 the independent variable
     std::vector<std::pair<double, double>> paramRanges;   // per parameter default: min, max
     int spectrumPoints = 0;
+    // The document's model for nullclines, taken when the run executes (none without one).
+    RCPtr<NullclineModel> nullclineModel;
 
     // View of two columns of a run's output, holding the run.
     class DS : public XYDataset {
@@ -123,6 +127,13 @@ public:
     // Spectrum of an element over time; all spectra are made at the first call.
     RCPtr<DSFFT> fft(int element);
     void fftRanges(RunValueRange& x, RunValueRange& y);
+    // The x- and y-nullcline of an element against the x result of the same run, both scalar
+    // reservoirs of m, over the two results' value ranges; all elements' are made at the first
+    // call for that x result. Null without a model or when either result is no symbol.
+    RCPtr<XYDataset> nullclineX(model* m, Result* x, int element);
+    RCPtr<XYDataset> nullclineY(model* m, Result* x, int element);
+    // The points of all of them.
+    void nullclineRanges(model* m, Result* x, RunValueRange& rx, RunValueRange& ry);
 
     Run* run;                                  // the owner
     std::unique_ptr<VarID> var;
@@ -132,7 +143,16 @@ public:
     RunValueRange valueRange;
     std::vector<RCPtr<DSFFT>> spectra;
     RunValueRange spectraX, spectraY;
+    // Nullclines against one x result: per element the x- and y-nullcline, and their ranges.
+    struct Nullclines {
+        const Result* x = nullptr;
+        std::vector<std::pair<RCPtr<DSNC>, RCPtr<DSNC>>> sets;
+        RunValueRange rangeX, rangeY;
+    };
+    std::vector<Nullclines> nullclines;
 
 private:
     void buildSpectra();
+    // Those against x, made on the first call; null without a model or a symbol on either side.
+    Nullclines* nullclinesAgainst(model* m, Result* x);
 };
