@@ -214,8 +214,11 @@ bool CGraphPageWnd::ChooseVariables()
     RunDocument& doc = frame->Doc()->Runs();
     if (!doc.EnsureCompiled(false))
         return false;
-    if (frame->Parameter())
-        return false;   // parameter plots choose through the Parameter Plot dialog
+    if (frame->Parameter()) {
+        // Parameter plots choose through the Parameter Plot dialog, which may also run.
+        CVelmoraDoc* d = frame->Doc()->Document();
+        return d && d->OnParameterPlot(frame);
+    }
     CChooseData dlg(frame->Model(), frame->Datasets(), &Page(), this);
     if (dlg.exec() != QDialog::Accepted)
         return false;

@@ -333,8 +333,12 @@ bool COutputTab::OnCommand(int id, Qt::KeyboardModifiers flags)
     case ID_RUN:
         if (frame->IsParameterPlot()) {
             RunDocument& doc = frame->Doc()->Runs();
-            if (doc.EnsureCompiled(false) && current && !current->Page().YVariables().empty())
+            if (!doc.EnsureCompiled(false) || !current)
+                return true;
+            if (!current->Page().YVariables().empty())
                 doc.StartParametricRuns(frame->ParameterId());
+            else if (CVelmoraDoc* d = frame->Doc()->Document())
+                d->OnParameterPlot(frame);   // the dialog chooses what to plot first
         } else {
             frame->Doc()->RunModel();
         }
