@@ -50,7 +50,8 @@ BVPDialog::BVPDialog(CVelmoraDoc& d, QWidget* parent) : QDialog(parent), doc(d)
     addCondition = Named(new QPushButton(">> &Add >>", condGroup), 1115, "Add condition");
     removeCondition = Named(new QPushButton("<< &Remove <<", condGroup), 1116, "Remove condition");
     conditions = Named(new ODListBox(condGroup), 1117, "Boundary conditions");
-    conditions->setMinimumHeight(80);
+    conditions->setMinimumHeight(70);
+    conditions->setMaximumHeight(110);
     auto* row = new QHBoxLayout;
     row->addWidget(BuddyLabel("&Set", variables, condGroup));
     row->addWidget(variables, 1);
@@ -75,7 +76,7 @@ BVPDialog::BVPDialog(CVelmoraDoc& d, QWidget* parent) : QDialog(parent), doc(d)
     removeUnknown = Named(new QPushButton("<< R&emove <<", unkGroup), 1120, "Remove unknown");
     unknowns = Named(new ODListBox(unkGroup), 1027, "Unknowns");
     for (ODListBox* l : {available, unknowns})
-        l->setMinimumHeight(100);
+        l->setMinimumHeight(90);
     u->addWidget(BuddyLabel("Ava&ilable:", available, unkGroup), 0, 0);
     u->addWidget(available, 1, 0);
     auto* unkButtons = new QVBoxLayout;

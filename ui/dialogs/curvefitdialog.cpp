@@ -71,11 +71,11 @@ CurveFitDialog::CurveFitDialog(CVelmoraDoc& doc, QWidget* parent) : QDialog(pare
     removeFit = Named(new QPushButton("<< R&emove <<", this), 1151, "Remove fit");
     fits = Named(new ODListBox(this), 1152, "Fits");
     fits->setMinimumHeight(80);
+    fits->setMaximumHeight(120);
     weight = Named(new QLineEdit(this), 1153, "Weight");
     weightLabel = BuddyLabel("&Weight:", weight, this);
     weightLabel->setObjectName("1154");
     auto* buttons = new QVBoxLayout;
-    buttons->addStretch();
     buttons->addWidget(addFit);
     buttons->addWidget(removeFit);
     buttons->addStretch();

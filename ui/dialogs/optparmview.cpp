@@ -53,8 +53,10 @@ OptParmView::OptParmView(CVelmoraDoc& doc, QWidget* parent) : QWidget(parent), d
         fields[i] = Named(new QLineEdit(this), 1183 + 2 * i, names[i]);
         labels[i] = BuddyLabel(texts[i], fields[i], this);
         labels[i]->setObjectName(QString::number(1182 + 2 * i));
-        values->addWidget(labels[i], i / 2, (i % 2) * 2);
-        values->addWidget(fields[i], i / 2, (i % 2) * 2 + 1);
+        // Minimum and maximum above the two guesses.
+        static const int row[4] = {0, 1, 1, 0}, column[4] = {0, 0, 2, 2};
+        values->addWidget(labels[i], row[i], column[i]);
+        values->addWidget(fields[i], row[i], column[i] + 1);
     }
     grid->addLayout(values, 1, 0, 1, 3);
 

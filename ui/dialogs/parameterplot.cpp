@@ -65,6 +65,7 @@ ParameterPlot::ParameterPlot(CVelmoraDoc& d, CGraphWindow* from, QWidget* parent
     auto* s = new QVBoxLayout(seriesGroup);
     series = new SeriesView(doc, false, seriesGroup);
     s->addWidget(series);
+    s->addStretch(1);   // the editor keeps its own height beside the taller chooser
     top->addWidget(seriesGroup);
     auto* outputGroup = new QGroupBox("Output", this);
     auto* grid = new QGridLayout(outputGroup);

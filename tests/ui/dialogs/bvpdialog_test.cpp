@@ -190,6 +190,26 @@ TEST_F(BVPDialogTest, OkNeedsAsManyConditionsAsUnknownsAndAPositiveTolerance)
     EXPECT_EQ(t.doc.GetBVP()->conditions.size(), 1u);
 }
 
+TEST_F(BVPDialogTest, AStoredConditionBeforeStartTimeIsRefusedOnOk)
+{
+    TestDoc t(Shot);
+    BVPInfo stored;
+    stored.conditions = {{t.doc.FindFitVariable("y"), 5, 2}, {t.doc.FindFitVariable("y'"), 1, 0.5}};
+    t.doc.SetBVP(stored);
+    t.doc.GetModel()->symbols[model::SS_STARTTIME].param() = 1;
+    Dialog d(t.doc);
+    EXPECT_EQ(Entries(d.List(1117)), (QStringList{"y(2) = 5", "y'(0.5) = 1"}));
+    d.Unknown("y'");
+    d.Unknown("y");
+    ASSERT_TRUE(d.OkEnabled());
+    d.d.accept();
+    EXPECT_EQ(messages, std::vector<std::string>{"X must be greater than or equal to STARTTIME."});
+    EXPECT_EQ(d.List(1117)->GetCurSel(), 1);
+    EXPECT_EQ(d.d.focusWidget(), d.List(1117));
+    EXPECT_NE(d.d.result(), QDialog::Accepted);
+    EXPECT_TRUE(t.doc.GetBVP()->unknowns.empty());
+}
+
 TEST_F(BVPDialogTest, AModelWithoutScalarVariablesOffersNoCondition)
 {
     TestDoc t("a = 1\r\nv[1..3] = a*i\r\n");
