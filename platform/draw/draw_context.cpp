@@ -3,6 +3,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+
+int MulDiv(int a, int b, int c)
+{
+    if (c == 0)
+        return -1;
+    const int64_t p = static_cast<int64_t>(a) * b;
+    int64_t q = p / c;
+    const int64_t r = p % c;
+    // Half away from zero: the remainder counts when it is at least half the divisor.
+    const int64_t ar = r < 0 ? -r : r;
+    const int64_t ac = c < 0 ? -static_cast<int64_t>(c) : c;
+    if (2 * ar >= ac)
+        q += ((p < 0) != (c < 0)) ? -1 : 1;
+    if (q > std::numeric_limits<int>::max() || q < std::numeric_limits<int>::min())
+        return -1;
+    return static_cast<int>(q);
+}
 
 bool DrawPen::operator==(const DrawPen& o) const
 {
@@ -23,9 +42,8 @@ DrawFont DrawFont::Point(const std::string& face, int tenthsOfPoint, int dpiY)
 {
     DrawFont f;
     f.face = face;
-    // A point font asks for the character height, rounded like MulDiv.
-    const long long num = static_cast<long long>(tenthsOfPoint) * dpiY;
-    f.height = -static_cast<int>((std::llabs(num) + 360) / 720);
+    // A point font asks for the character height.
+    f.height = -std::abs(MulDiv(tenthsOfPoint, dpiY, 720));
     return f;
 }
 
