@@ -8,18 +8,6 @@
 #include "app/run/run.h"
 #include "platform/core/strings.h"
 
-namespace {
-
-void AddRange(ValueRange& to, const RunValueRange& from)
-{
-    if (from.empty())
-        return;
-    to.Add(from.min);
-    to.Add(from.max);
-}
-
-}
-
 class RunView::Result : public GraphResult {
 public:
     explicit Result(Run::Result* r) : r(r) {}
@@ -31,14 +19,14 @@ public:
         return r->dataset(xr ? xr->r : nullptr, element);
     }
     RCPtr<XYDataset> ArrayDataset() override { return r->arrayDataset(); }
-    void Range(ValueRange& y) override { AddRange(y, r->range()); }
+    void Range(ValueRange& y) override { y.Merge(r->range()); }
     RCPtr<XYDataset> Fft(int element) override { return RCPtr<XYDataset>(r->fft(element)); }
     void FftRanges(ValueRange& x, ValueRange& y) override
     {
-        RunValueRange rx, ry;
+        ValueRange rx, ry;
         r->fftRanges(rx, ry);
-        AddRange(x, rx);
-        AddRange(y, ry);
+        x.Merge(rx);
+        y.Merge(ry);
     }
 
     Run::Result* r;

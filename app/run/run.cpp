@@ -191,14 +191,14 @@ RCPtr<XYDataset> Run::Result::dataset(const Result* xResult, int element) const
 
 RCPtr<XYDataset> Run::Result::arrayDataset() const { return RCPtr<XYDataset>(new DSVF(*this)); }
 
-const RunValueRange& Run::Result::range()
+const ValueRange& Run::Result::range()
 {
-    if (!valueRange.computed) {
+    if (!rangeComputed) {
         const matrix<float>& out = run->output;
         for (int r = 0; r < out.rows; ++r)
             for (int e = 0; e < elements; ++e)
-                valueRange.add(out.row(r)[firstColumn + e]);
-        valueRange.computed = true;
+                valueRange.Add(out.row(r)[firstColumn + e]);
+        rangeComputed = true;
     }
     return valueRange;
 }
@@ -211,8 +211,8 @@ void Run::Result::buildSpectra()
     for (int e = 0; e < elements; ++e) {
         RCPtr<DSFFT> f(new DSFFT(dataset(nullptr, e)));
         for (int32_t k = 0; k < f->count(); ++k) {
-            spectraX.add(f->x(k));
-            spectraY.add(f->y(k));
+            spectraX.Add(f->x(k));
+            spectraY.Add(f->y(k));
         }
         run->spectrumPoints = f->count();
         made.push_back(f);
@@ -226,7 +226,7 @@ RCPtr<DSFFT> Run::Result::fft(int element)
     return element >= 0 && element < static_cast<int>(spectra.size()) ? spectra[static_cast<size_t>(element)] : RCPtr<DSFFT>();
 }
 
-void Run::Result::fftRanges(RunValueRange& x, RunValueRange& y)
+void Run::Result::fftRanges(ValueRange& x, ValueRange& y)
 {
     buildSpectra();
     x = spectraX;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/data/dsfft.h"
+#include "app/data/valuerange.h"
 #include "app/storage/modelstate.h"
 #include "app/data/varid.h"
 #include "engine/matrix.h"
@@ -18,21 +19,6 @@
 class model;
 class symbol;
 class RunDocument;
-
-// Lowest and highest of a set of values; empty until the first add.
-struct RunValueRange {
-    double min = std::numeric_limits<double>::infinity();
-    double max = -std::numeric_limits<double>::infinity();
-    bool computed = false;
-    void add(double v)
-    {
-        if (v < min)
-            min = v;
-        if (v > max)
-            max = v;
-    }
-    bool empty() const { return !(min <= max); }
-};
 
 class Run : public RCObj {
 public:
@@ -118,20 +104,22 @@ public:
     // x falls from the first row to the last.
     RCPtr<XYDataset> dataset(const Result* xResult = nullptr, int element = 0) const;
     RCPtr<XYDataset> arrayDataset() const;
-    // Over every element and row, computed once.
-    const RunValueRange& range();
+    // Over every element and row, computed once: bounds, smallest magnitude, zero and
+    // non-finite values, as an axis takes them.
+    const ValueRange& range();
     // Spectrum of an element over time; all spectra are made at the first call.
     RCPtr<DSFFT> fft(int element);
-    void fftRanges(RunValueRange& x, RunValueRange& y);
+    void fftRanges(ValueRange& x, ValueRange& y);
 
     Run* run;                                  // the owner
     std::unique_ptr<VarID> var;
     int firstColumn;
     std::vector<std::pair<int, int>> dims;     // per dimension: lowest index, count
     int elements = 1;
-    RunValueRange valueRange;
+    ValueRange valueRange;
+    bool rangeComputed = false;
     std::vector<RCPtr<DSFFT>> spectra;
-    RunValueRange spectraX, spectraY;
+    ValueRange spectraX, spectraY;
 
 private:
     void buildSpectra();
