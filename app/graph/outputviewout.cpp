@@ -1,5 +1,6 @@
 // A graph page's output: drawing, printing, bitmap and metafile capture, Save Window As,
 // table text and temporary table files.
+#include "app/graph/graphwindow.h"
 #include "app/graph/outputview.h"
 
 #include <QDir>

@@ -232,3 +232,7 @@ void Run::Result::fftRanges(ValueRange& x, ValueRange& y)
     x = spectraX;
     y = spectraY;
 }
+
+RCPtr<XYDataset> Run::Result::nullclineX(model*, const VarID&, int) { return RCPtr<XYDataset>(); }
+RCPtr<XYDataset> Run::Result::nullclineY(model*, const VarID&, int) { return RCPtr<XYDataset>(); }
+void Run::Result::nullclineRanges(model*, const VarID&, XYRange&) {}

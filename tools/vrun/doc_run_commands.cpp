@@ -1,4 +1,4 @@
-// vrun's document runs: a document without windows but one stand-in graph window that keeps
+// vrun's document runs: a document without a display and a graph window of its own that keeps
 // every run, on the real worker, queue and run processes.
 //
 //   vrun doc run [--continue] [--batch MODE [--param NAME] --series KIND,N,FIRST,LAST]
@@ -28,7 +28,8 @@
 #include "app/doc/headlesswindows.h"
 #include "app/doc/velmoradoc.h"
 #include "app/core/msgqueue.h"
-#include "app/graph/headlessgraph.h"
+#include "app/graph/graphwindow.h"
+#include "app/graph/outputview.h"
 #include "app/run/processes.h"
 #include "app/run/runprogress.h"
 #include "app/run/series.h"
@@ -256,18 +257,16 @@ void PrintRun(const Run& r)
     std::printf("steps %d flags %d result %d\n", r.steps, r.error, r.ok ? 1 : 0);
 }
 
-// Keeps every run it is given and prints it when it arrives (again when Continue replaced it).
-class StandInWindow : public CHeadlessGraphWindow {
+// Shows a graph window by printing every run it takes when it arrives (again when Continue
+// replaced it).
+class RunPrinter : public GraphWindowView {
 public:
-    explicit StandInWindow(CVelmoraDoc& d) : CHeadlessGraphWindow(&d), doc(d)
+    explicit RunPrinter(GraphWindow& w) : window(w) { window.SetView(this); }
+    ~RunPrinter() { window.SetView(nullptr); }
+
+    void RunsChanged() override
     {
-        overlay = true;
-        x.reset(new SymID(&d.GetModel()->symbols[model::SS_TIME]));
-    }
-    GraphWindow* Duplicate(bool) override { return nullptr; }
-    void Activate() override { doc.ActivateOutputWindow(this); }
-    void OnRunsChanged() override
-    {
+        const std::vector<RCPtr<Run>>& runs = window.Runs();
         if (runs.size() == printed && !runs.empty() && runs.back().get() != lastPrinted) {
             PrintRun(*runs.back());
         } else {
@@ -278,8 +277,19 @@ public:
         lastPrinted = runs.empty() ? nullptr : runs.back().get();
         std::fflush(stdout);
     }
+    void PageAdded(int) override {}
+    void PageRemoved(int) override {}
+    void PageSelected(int) override {}
+    void StateChanged() override {}
+    void TitleChanged() override {}
+    void AxesChanged() override {}
+    void RepaintReadout() override {}
+    TagRect PlacementRect() const override { return TagRect{}; }
+    bool IsShown() const override { return true; }
+    void ShowWindow() override {}
 
-    CVelmoraDoc& doc;
+private:
+    GraphWindow& window;
     size_t printed = 0;
     const Run* lastPrinted = nullptr;
 };
@@ -369,11 +379,20 @@ int doc_run(const std::vector<std::string>& args)
             Settle(worker);
             return 1;
         }
-        StandInWindow window(doc);
-        doc.AddGraphWindow(&window);
-        try {
+        GraphWindow* made = doc.NewGraphWindow(TagRect{}, true, nullptr);
+        if (!made)
+            throw std::runtime_error("no graph window");
+        GraphWindow& window = *made;
+        window.SetOverlay(true);
+        RunPrinter printer(window);
+        COutputView& page = *window.Page(0);
+        {
+            std::vector<YVarID> ys;
             for (const std::string& v : o.vars)
-                window.y.emplace_back(new SymID(FindSymbol(doc, v)));
+                ys.emplace_back(new SymID(FindSymbol(doc, v)));
+            page.SetYVariables(ys);
+        }
+        {
             bool any = false;
             if (o.batch >= 0) {
                 any = true;
@@ -386,21 +405,20 @@ int doc_run(const std::vector<std::string>& args)
             for (const plot_spec& p : o.plots) {
                 any = true;
                 const ParamDefault* key = FindParam(doc, p.param);
-                std::vector<YVarID> saved = window.y;
-                window.parameter = key;
-                window.x.reset(new PrmID(key->sym));
-                window.y.clear();
+                const std::vector<YVarID> saved = page.YVariables();
+                window.SetParameter(key);
+                std::vector<YVarID> ys;
                 for (const auto& m : p.measures)
                     for (int k = 0; k < MEASURE_COUNT; ++k)
                         if (m.second & (1u << k))
-                            window.y.emplace_back(new SymID(FindSymbol(doc, m.first), k));
+                            ys.emplace_back(new SymID(FindSymbol(doc, m.first), k));
+                page.SetYVariables(ys);
                 doc.SetSeries(key->sym, p.series, false);
                 if (!doc.StartParametricRuns(key))
                     rc = 1;
                 Settle(worker);
-                window.parameter = nullptr;
-                window.x.reset(new SymID(&doc.GetModel()->symbols[model::SS_TIME]));
-                window.y = saved;
+                window.SetParameter(nullptr);
+                page.SetYVariables(saved);
             }
             if (!any) {
                 if (!doc.StartSingleRun())
@@ -412,12 +430,8 @@ int doc_run(const std::vector<std::string>& args)
                     rc = 1;
                 Settle(worker);
             }
-        } catch (...) {
-            doc.RemoveGraphWindow(&window);
-            throw;
         }
         doc.DeleteContents();
-        doc.RemoveGraphWindow(&window);
     }
     RunSingle::stopProbe = nullptr;
     ctx.worker = nullptr;

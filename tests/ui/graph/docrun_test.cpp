@@ -24,9 +24,15 @@ std::string WindowRecord(COutputFrame* w)
 {
     std::ostringstream out;
     TagWriter root(out);
-    WriteGraphWindowState(root, 0, *w, true);
+    w->Window().SaveRecord(root, 0, true);
     root.finish();
     return out.str();
+}
+
+// The frame of the document's first graph window.
+COutputFrame* FirstFrame(CVelmoraDoc* doc)
+{
+    return doc->GraphWindows().Empty() ? nullptr : dynamic_cast<COutputFrame*>(doc->GraphWindows().At(0)->View());
 }
 
 const char* const Decay = "METHOD RK4\r\nSTOPTIME = 10\r\nDT = 0.02\r\nx' = -x\r\nINIT x = 1\r\ny = 1 - x\r\n";
@@ -40,14 +46,14 @@ TEST_F(DocRunTest, DecayModelRunGivesOneCaptionedGraphWindow)
     ASSERT_EQ(app->DocTemplate().Documents().size(), 1u);
     CVelmoraDoc* doc = app->DocTemplate().Documents()[0];
     ASSERT_TRUE(app->MainFrame()->RouteCommand(32774));
-    auto done = [&] { return !doc->GraphWindows().empty() && doc->GraphWindows()[0]->LastRunNumber() > 0; };
+    auto done = [&] { return !doc->GraphWindows().Empty() && doc->GraphWindows().At(0)->LastRunNumber() > 0; };
     for (int i = 0; i < 500 && (!done() || doc->IsRunning() || !app->Worker()->isIdle()); ++i) {
         app->Worker()->waitIdle(20);
         Flush();
         app->OnIdle(0);
     }
-    ASSERT_EQ(doc->GraphWindows().size(), 1u);
-    COutputFrame* w = dynamic_cast<COutputFrame*>(doc->GraphWindows()[0]);
+    ASSERT_EQ(doc->GraphWindows().Count(), 1);
+    COutputFrame* w = FirstFrame(doc);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->mdiArea(), app->MainFrame()->MdiClient());
     // A new window without a stored place lies inside the MDI area, where the user sees it.
@@ -79,20 +85,20 @@ TEST_F(DocRunTest, TwoPageWindowStateIsWrittenReadAndWrittenAgainByteForByte)
     ASSERT_TRUE(Start({QString::fromStdString(Home() + "decay.txt")}));
     CVelmoraDoc* doc = app->DocTemplate().Documents()[0];
     ASSERT_TRUE(app->MainFrame()->RouteCommand(32774));
-    for (int i = 0; i < 500 && (doc->GraphWindows().empty() || doc->GraphWindows()[0]->LastRunNumber() == 0 ||
+    for (int i = 0; i < 500 && (doc->GraphWindows().Empty() || doc->GraphWindows().At(0)->LastRunNumber() == 0 ||
                                 !app->Worker()->isIdle());
          ++i) {
         app->Worker()->waitIdle(20);
         Flush();
         app->OnIdle(0);
     }
-    ASSERT_EQ(doc->GraphWindows().size(), 1u);
-    COutputFrame* w = dynamic_cast<COutputFrame*>(doc->GraphWindows()[0]);
+    ASSERT_EQ(doc->GraphWindows().Count(), 1);
+    COutputFrame* w = FirstFrame(doc);
     w->Tab()->OnCommand(COutputTab::ID_NEWPAGE);
     w->Tab()->OnCommand(COutputTab::ID_FFT);
     w->Tab()->OnCommand(COutputTab::ID_GRID);
     w->CurrentPage()->Page().GetPlot().Axis(0).SetScale(AxisScale{5, 0, 5});
-    w->SetLock(true);
+    w->Window().SetLock(true);
     std::string error;
     const std::string path = Home() + "saved.vlx";
     ASSERT_TRUE(doc->OnSaveDocument(path, error)) << error;
@@ -105,12 +111,12 @@ TEST_F(DocRunTest, TwoPageWindowStateIsWrittenReadAndWrittenAgainByteForByte)
     CVelmoraDoc* again = app->DocTemplate().Documents()[0];
     again->EnsureCompiled(false);
     Flush();
-    ASSERT_EQ(again->GraphWindows().size(), 1u);
-    COutputFrame* w2 = dynamic_cast<COutputFrame*>(again->GraphWindows()[0]);
+    ASSERT_EQ(again->GraphWindows().Count(), 1);
+    COutputFrame* w2 = FirstFrame(again);
     ASSERT_EQ(w2->Tab()->PageCount(), 2);
     EXPECT_TRUE(w2->Tab()->GetPage(1)->Page().Fft());
     EXPECT_EQ(w2->Tab()->GetPage(1)->Page().GetPlot().Axis(0).GetScale().max, 5);
-    EXPECT_TRUE(w2->Lock());
+    EXPECT_TRUE(w2->Window().Locked());
     EXPECT_EQ(WindowRecord(w2), first);
     answer = IDOK;
     Quit();

@@ -110,6 +110,11 @@ public:
     // Spectrum of an element over time; all spectra are made at the first call.
     RCPtr<DSFFT> fft(int element);
     void fftRanges(ValueRange& x, ValueRange& y);
+    // The x- and y-nullcline of an element of this (the y) variable against the x variable in
+    // the model's phase plane, and the ranges of all of them; none until nullclines are made.
+    RCPtr<XYDataset> nullclineX(model* m, const VarID& x, int element);
+    RCPtr<XYDataset> nullclineY(model* m, const VarID& x, int element);
+    void nullclineRanges(model* m, const VarID& x, XYRange& ranges);
 
     Run* run;                                  // the owner
     std::unique_ptr<VarID> var;
