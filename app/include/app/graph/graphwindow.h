@@ -60,9 +60,12 @@ public:
     // shown when asked; it has joined the list. Null when the document has no windows to make.
     virtual GraphWindow* NewGraphWindow(const TagRect& rect, bool show, const GraphWindow* source) = 0;
 
+    // The running side reaches the windows through their list.
     RunWindows& OutputWindows() final;
 };
 
+// One graph window of a document; whoever makes it owns it (the program's frame, the windows of
+// a document without a display).
 class GraphWindow {
 public:
     // A new window of doc with one default page; it joins the document's list.
@@ -70,7 +73,7 @@ public:
     // A copy of source (Duplicate Window): the same parameter, a copy of every page with the
     // same page current, the runs shared, Lock and Overlay copied.
     GraphWindow(GraphDocument& doc, const GraphWindow& source);
-    // Leaves the document's list; the view has let go of the pages.
+    // Leaves the document's list; a view lets go of the window before it goes.
     ~GraphWindow();
     GraphWindow(const GraphWindow&) = delete;
     GraphWindow& operator=(const GraphWindow&) = delete;
