@@ -146,9 +146,15 @@ for part in run graph; do
     done
 done
 
-# The reaction server: the component layer and the callback's font record, nothing else of app.
+# The reaction server: the component layer and the callback's font record, nothing else of app;
+# no widgets, ours or Qt's.
 while IFS=$'\t' read -r file name path; do
-    [ -n "$path" ] || continue
+    if [ -z "$path" ]; then
+        if is_qt "$name" && is_qt_widgets "$name"; then
+            report "$file" "$name" "the reaction server does not include Qt Widgets"
+        fi
+        continue
+    fi
     case $(owner "$path") in
     ui | platform_widgets | javabridge) report "$file" "$name" "the reaction server does not include the program's windows" ;;
     app) [ "$path" = app/include/app/core/fontspec.h ] ||

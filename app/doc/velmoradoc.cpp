@@ -5,8 +5,10 @@
 #include <stdexcept>
 
 #include "app/core/appsettings.h"
+#include "app/data/matrixfile.h"
 #include "app/doc/docutil.h"
 #include "app/core/msgqueue.h"
+#include "app/run/nullclines.h"
 #include "platform/core/msgbox.h"
 #include "platform/core/strings.h"
 
@@ -16,11 +18,7 @@ const AppSettings& CDocHost::Settings()
     return defaults;
 }
 
-bool CDocHost::ReadMatrixFile(const std::string& path, matrix<float>&)
-{
-    AppMessageBox("Error importing \"" + path + "\": no table reader", MB_OK | MB_ICONEXCLAMATION);
-    return false;
-}
+bool CDocHost::ReadMatrixFile(const std::string& path, matrix<float>& m) { return ::ReadMatrixFile(path, m); }
 
 int CDocHost::ImportDatasetDialog(CVelmoraDoc&, const matrix<float>&, const std::string&, bool) { return -1; }
 
@@ -44,6 +42,8 @@ CVelmoraDoc::~CVelmoraDoc()
     // The windows go first: they may still look at the model while they close.
     delete windows;
     windows = nullptr;
+    if (nullclineModel)
+        nullclineModel->Detach();
     bvp.reset();
     curveFit.reset();
     optimize.reset();
@@ -347,8 +347,11 @@ void CVelmoraDoc::ClearModelSettings()
     }
     if (curveFit) {
         curveFit->params.clear();
+        curveFit->fits.clear();
         curveFit->var = nullptr;
     }
+    if (optimize)
+        optimize->params.clear();
     if (sensitivity)
         sensitivity->clear();
 }

@@ -235,7 +235,7 @@ bool GraphWindow::RunParameterPlot()
         return false;
     const COutputView* page = CurrentPage();
     if (!page || page->YVariables().empty())
-        return false;
+        return doc.OnParameterPlot(this);
     return doc.StartParametricRuns(parameter);
 }
 

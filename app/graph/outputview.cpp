@@ -368,7 +368,7 @@ void COutputView::BuildRunCurves(Run* run)
                     ranges.y.Merge(r->range());
                     if (nullclines) {
                         XYRange nr;
-                        r->nullclineRanges(m, *xVar, nr);
+                        r->nullclineRanges(*xVar, nr);
                         ranges.x.Merge(nr.x);
                         ranges.y.Merge(nr.y);
                     }
@@ -388,9 +388,9 @@ void COutputView::BuildRunCurves(Run* run)
                         AddRunCurve(c, r->dataset(xr, e), ranges, right, k++, label + suffix, group, trigger);
                         if (nullclines) {
                             Plot::Curve cx, cy;
-                            AddRunCurve(cx, r->nullclineX(m, *xVar, e), ranges, right, k++, label + "[x]" + suffix,
+                            AddRunCurve(cx, r->nullclineX(*xVar, e), ranges, right, k++, label + "[x]" + suffix,
                                         group, RCPtr<XYDataset>());
-                            AddRunCurve(cy, r->nullclineY(m, *xVar, e), ranges, right, k++, label + "[y]" + suffix,
+                            AddRunCurve(cy, r->nullclineY(*xVar, e), ranges, right, k++, label + "[y]" + suffix,
                                         group, RCPtr<XYDataset>());
                         }
                     } else {

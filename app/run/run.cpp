@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/run/nullclines.h"
 #include "app/run/rundoc.h"
 #include "engine/model.h"
 
@@ -47,6 +48,8 @@ bool Run::execute(model* m, Run* previous, RunDocument* doc)
             }
         }
         recordParameterRanges(doc, previous);
+        if (doc && !nullclineModel)
+            nullclineModel = RCPtr<NullclineModel>(doc->NullclineSource());
         return true;
     } catch (const std::exception& e) {
         if (doc)
@@ -91,6 +94,7 @@ void Run::copyShape(const Run& source, RunDocument* doc)
         results.push_back(std::move(c));
     }
     paramRanges = source.paramRanges;
+    nullclineModel = source.nullclineModel;
 }
 
 void Run::buildParametricResults(RunDocument* doc, const ParamDefault* k)
@@ -233,6 +237,58 @@ void Run::Result::fftRanges(ValueRange& x, ValueRange& y)
     y = spectraY;
 }
 
-RCPtr<XYDataset> Run::Result::nullclineX(model*, const VarID&, int) { return RCPtr<XYDataset>(); }
-RCPtr<XYDataset> Run::Result::nullclineY(model*, const VarID&, int) { return RCPtr<XYDataset>(); }
-void Run::Result::nullclineRanges(model*, const VarID&, XYRange&) {}
+Run::Result::Nullclines* Run::Result::nullclinesAgainst(const VarID& xVar)
+{
+    model* m = run->nullclineModel ? run->nullclineModel->Get() : nullptr;
+    Result* x = run->findResult(xVar);
+    if (!m || !x)
+        return nullptr;
+    for (Nullclines& n : nullclines)
+        if (n.x == x)
+            return &n;
+    const SymID* xs = x->var ? x->var->asSymID() : nullptr;
+    const SymID* ys = var ? var->asSymID() : nullptr;
+    if (!xs || !xs->sym || !ys || !ys->sym)
+        return nullptr;
+    Nullclines made;
+    made.x = x;
+    const ValueRange rx = x->range();
+    const ValueRange ry = range();
+    for (int e = 0; e < elements; ++e) {
+        NullclineCalc calc(m, xs->sym->name, ys->sym->name, rx.min, rx.max, ry.min, ry.max);
+        // A plane without values (no rows) has no nullclines.
+        if (!rx.Empty() && !ry.Empty())
+            calc.ComputeNullclines();
+        RCPtr<DSNC> nx = calc.xNullcline();
+        RCPtr<DSNC> ny = calc.yNullcline();
+        for (const RCPtr<DSNC>& d : {nx, ny})
+            made.ranges.AddDataset(*d);
+        made.sets.emplace_back(nx, ny);
+    }
+    nullclines.push_back(std::move(made));
+    return &nullclines.back();
+}
+
+RCPtr<XYDataset> Run::Result::nullclineX(const VarID& x, int element)
+{
+    Nullclines* n = nullclinesAgainst(x);
+    if (!n || element < 0 || element >= static_cast<int>(n->sets.size()))
+        return RCPtr<XYDataset>();
+    return RCPtr<XYDataset>(n->sets[static_cast<size_t>(element)].first);
+}
+
+RCPtr<XYDataset> Run::Result::nullclineY(const VarID& x, int element)
+{
+    Nullclines* n = nullclinesAgainst(x);
+    if (!n || element < 0 || element >= static_cast<int>(n->sets.size()))
+        return RCPtr<XYDataset>();
+    return RCPtr<XYDataset>(n->sets[static_cast<size_t>(element)].second);
+}
+
+void Run::Result::nullclineRanges(const VarID& x, XYRange& ranges)
+{
+    if (Nullclines* n = nullclinesAgainst(x)) {
+        ranges.x.Merge(n->ranges.x);
+        ranges.y.Merge(n->ranges.y);
+    }
+}

@@ -57,7 +57,7 @@ symbol* RunDocument::TriggerSymbol() const
 
 // Commands.
 
-bool RunDocument::PrepareRun(const ParamDefault* key)
+bool RunDocument::CheckWorkerIdle()
 {
     RunContext& ctx = AppRunContext();
     if (ctx.worker && !ctx.worker->isIdle()) {
@@ -68,6 +68,13 @@ bool RunDocument::PrepareRun(const ParamDefault* key)
         AppMessageBox(buf, MB_OK);
         return false;
     }
+    return true;
+}
+
+bool RunDocument::PrepareRun(const ParamDefault* key)
+{
+    if (!CheckWorkerIdle())
+        return false;
     model* m = Model();
     if (!m)
         return false;
@@ -138,23 +145,45 @@ bool RunDocument::StartBatchRuns()
         p = new RunSeparate(this);
     else if (mode == 1 || mode == 2)
         p = new RunAverage(this, mode == 2);
-    EnterRunningState(nullptr, false);
-    if (!Submit(p)) {
-        LeaveRunningState(true);
-        return false;
-    }
-    return true;
+    // Any other mode builds nothing, which the submit refuses.
+    return StartProcess(p, nullptr, false);
 }
 
 bool RunDocument::StartParametricRuns(const ParamDefault* key)
 {
     if (!key || !PrepareRun(key))
         return false;
-    EnterRunningState(key, false);
-    if (!Submit(new RunParametric(this, key))) {
+    return StartProcess(new RunParametric(this, key), key, false);
+}
+
+bool RunDocument::StartProcess(Process* p, const ParamDefault* key, bool solver)
+{
+    // The running state belongs to the document whose job the worker has.
+    if (!CheckWorkerIdle()) {
+        delete p;
+        return false;
+    }
+    EnterRunningState(key, solver);
+    if (!Submit(p)) {
         LeaveRunningState(true);
         return false;
     }
+    if (solver)
+        continuable = 0;
+    return true;
+}
+
+bool RunDocument::StartFinalRun()
+{
+    RunContext& ctx = AppRunContext();
+    // The solver queued this at its end and is finishing its job.
+    if (ctx.worker)
+        ctx.worker->waitIdle(-1);
+    if (!PrepareRun(nullptr) || !Submit(new RunSingle(this)))
+        return false;
+    // Still in the solver's running state: the dialog leaves its solver mode for the run.
+    if (ctx.dialog)
+        ctx.dialog->show(nullptr, false);
     return true;
 }
 

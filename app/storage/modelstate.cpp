@@ -256,8 +256,10 @@ void ReadModelState(const std::string& state, ModelStateDocument& doc)
 
     const std::string method = root.readString(12);
     if (m && !method.empty()) {
+        // As the Integration Method menu: a model that sets its own DT takes fixed-step methods only.
         const int index = model::iml.find(method);
-        if (index >= 0)
+        const PLUGIN_IMETH* found = model::iml.get(index);
+        if (found && (!m->custom_dt || found->fixed_step))
             m->method = index;
     }
 

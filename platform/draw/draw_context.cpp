@@ -4,24 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
-
-int MulDiv(int a, int b, int c)
-{
-    if (c == 0)
-        return -1;
-    const int64_t p = static_cast<int64_t>(a) * b;
-    int64_t q = p / c;
-    const int64_t r = p % c;
-    // Half away from zero: the remainder counts when it is at least half the divisor.
-    const int64_t ar = r < 0 ? -r : r;
-    const int64_t ac = c < 0 ? -static_cast<int64_t>(c) : c;
-    if (2 * ar >= ac)
-        q += ((p < 0) != (c < 0)) ? -1 : 1;
-    if (q > std::numeric_limits<int>::max() || q < std::numeric_limits<int>::min())
-        return -1;
-    return static_cast<int>(q);
-}
 
 bool DrawPen::operator==(const DrawPen& o) const
 {

@@ -34,7 +34,7 @@ make_tree() {
     printf '#include "app/graph/window.h"\n#include "app/run/run.h"\n' > app/graph/window.cpp
     printf '#include "app/graph/window.h"\n#include "app/run/run.h"\n' >> app/doc/doc.cpp
     printf '#include "app/doc/doc.h"\n#include "ui/frame/mainframe.h"\n#include "platform/widgets/msgbox.h"\n#include <QWidget>\n' > ui/main.cpp
-    printf '#include "app/core/fontspec.h"\n#include "platform/core/settings.h"\n#include "engine/model.h"\n' > quorlin/server.cpp
+    printf '#include "app/core/fontspec.h"\n#include "platform/core/settings.h"\n#include "engine/model.h"\n#include <QFont>\n' > quorlin/server.cpp
     printf '#include "app/doc/doc.h"\n#include "platform/core/settings.h"\n' > javabridge/bridge.cpp
     printf '#include "engine/model.h"\n' > plugin/plugin.cpp
     printf '#include "engine/model.h"\n#include "vrun.h"\n' > tools/vrun/main.cpp
@@ -87,6 +87,8 @@ tools/vrun/main.cpp|#include "ui/frame/mainframe.h"|a tool including ui
 plugin/plugin.cpp|#  include "platform/core/settings.h"|a plug-in including platform
 quorlin/server.cpp|#include "app/doc/doc.h"|the reaction server including app beyond the font record
 quorlin/server.cpp|#include "ui/frame/mainframe.h"|the reaction server including ui
+quorlin/server.cpp|#include "platform/widgets/msgbox.h"|the reaction server including the widget library
+quorlin/server.cpp|#include <QMessageBox>|the reaction server including Qt Widgets
 javabridge/bridge.cpp|#include "ui/frame/mainframe.h"|the Java bridge including ui
 CASES
 

@@ -4,7 +4,9 @@
 #include <QFileDialog>
 
 #include "ui/shell/velmoraapp.h"
+#include "ui/datasets/datasetdialogs.h"
 #include "ui/dialogs/modelsettings.h"
+#include "ui/dialogs/quorlins.h"
 #include "ui/dialogs/mrunsdialog.h"
 #include "ui/sliders/sliderdialog.h"
 #include "ui/frame/mainframe.h"
@@ -46,6 +48,27 @@ bool CAppDocHost::BatchRunsDialog(CVelmoraDoc& doc)
 {
     CVelmoraApp* app = CVelmoraApp::Get();
     MRunsDialog d(doc, app ? app->MainFrame() : nullptr);
+    return d.exec() == QDialog::Accepted;
+}
+
+int CAppDocHost::ImportDatasetDialog(CVelmoraDoc& doc, const matrix<float>& m, const std::string& title, bool with2D)
+{
+    CVelmoraApp* app = CVelmoraApp::Get();
+    ImportDataset d(doc.datasets, m, title, with2D, app ? app->MainFrame() : nullptr);
+    return d.exec() == QDialog::Accepted ? d.DatasetId() : -1;
+}
+
+bool CAppDocHost::RenameDatasetDialog(CVelmoraDoc& doc, int id)
+{
+    CVelmoraApp* app = CVelmoraApp::Get();
+    RenameDataset d(doc.datasets, id, app ? app->MainFrame() : nullptr);
+    return d.exec() == QDialog::Accepted;
+}
+
+bool CAppDocHost::ChemicalReactionsDialog(CVelmoraDoc&, quorlin::generator& g, int* displayFlags, int reaction)
+{
+    CVelmoraApp* app = CVelmoraApp::Get();
+    Quorlins d(g, displayFlags, reaction, app ? app->MainFrame() : nullptr);
     return d.exec() == QDialog::Accepted;
 }
 

@@ -83,9 +83,10 @@ const int* CEquationView::GetDisplayFlags()
     return doc ? &doc->displayFlags : &all;
 }
 
-void CEquationView::OpenReaction(int)
+void CEquationView::OpenReaction(int number)
 {
-    // The Chemical Reactions dialog comes with the analysis dialogs.
+    if (doc)
+        doc->EditReactions(number);
 }
 
 // ---- selection, fonts, loading and saving ------------------------------------------------
@@ -161,7 +162,7 @@ void CEquationView::saveText(TWStorage& storage)
         if (o.kept)
             storage.addObject(o.cp, o.kept);
         else
-            AddOleObject(storage, o.cp, o.poleobj.get());
+            storage.addOleObject(o.cp, o.poleobj.get());
     }
     if (generator)
         storage.takeSubstances(*generator);

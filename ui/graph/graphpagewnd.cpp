@@ -213,7 +213,7 @@ bool CGraphPageWnd::ChooseVariables()
     if (!window.Document().EnsureCompiled(false))
         return false;
     if (window.IsParameterPlot())
-        return false;   // parameter plots choose through the Parameter Plot dialog
+        return window.Document().OnParameterPlot(&window);   // the Parameter Plot dialog chooses
     CChooseData dlg(window.Model(), window.Datasets(), &Page(), this);
     if (dlg.exec() != QDialog::Accepted)
         return false;

@@ -27,7 +27,8 @@ public:
     ToolBarEx* VarButtons() const { return varBar; }
     // A click on variable button i with the toolbar's key flags.
     void OnVarButton(int i, Qt::KeyboardModifiers flags);
-    // Choose Variables (32775): the dialog over this page; true when it was accepted.
+    // Choose Variables (32775): the dialog over this page, or for a parameter-plot window the
+    // document's Parameter Plot from it; true when it was accepted (the runs started).
     bool ChooseVariables() override;
     // Readout or initial conditions switched: the marker follows.
     void ReadoutModeChanged();

@@ -126,6 +126,12 @@ bool COutputFrame::OnCommand(int id)
     case 32775:
         ChooseVariables();
         return true;
+    case ID_PARAMETER_PLOT:
+        // The document's command, unless this window plots against a parameter.
+        if (!window->IsParameterPlot())
+            return false;
+        ChooseVariables();
+        return true;
     case ID_AXIS_SETTINGS:
         if (CGraphPageWnd* p = CurrentPage())
             p->AxisSettings(-1);   // the page shown last

@@ -212,6 +212,32 @@ TEST_F(DocRuns, ClosingARunningDocumentStopsItAndPurgesItsMessages)
     EXPECT_TRUE(a->Window(0)->Runs().empty());
 }
 
+namespace {
+
+// A run whose process fails outside the catches of the run itself.
+class FailingRun : public RunSingle {
+public:
+    using RunSingle::RunSingle;
+    void run() override { throw std::bad_alloc(); }
+};
+
+}
+
+TEST_F(DocRuns, AFailedProcessReportsToItsDocumentAndClosingItPurgesTheReport)
+{
+    TestDoc* a = Doc(kSimple, "A");
+    TestDoc* b = Doc(kSimple, "B");
+    for (TestDoc* d : {a, b}) {
+        ASSERT_TRUE(worker->submit(new FailingRun(d)));
+        ASSERT_TRUE(worker->waitIdle(10000));
+    }
+    ASSERT_EQ(AppQueue().Count(), 2);
+    a->StopAndPurge();
+    EXPECT_EQ(AppQueue().Count(), 1);
+    AppQueue().DispatchMessages();
+    EXPECT_EQ(messages, (std::vector<std::string>{std::bad_alloc().what()}));   // b's alone
+}
+
 TEST_F(DocRuns, TriggerIsRecordedInEveryRun)
 {
     TestDoc* d = Doc("METHOD Euler\nSTOPTIME = 1\nDT = 0.5\nx' = 1\nINIT x = 0\ntrigger = 3\n");

@@ -10,6 +10,7 @@
 
 #include "app/data/datasets.h"
 #include "app/doc/docfile.h"
+#include "app/doc/docutil.h"
 #include "app/core/fontspec.h"
 #include "app/graph/graphwindow.h"
 #include "app/graph/graphwindows.h"
@@ -21,8 +22,13 @@
 #include "engine/model.h"
 
 struct AppSettings;
+struct CheckDTReportTexts;
 class CVelmoraDoc;
+class NullclineModel;
 class VarID;
+namespace quorlin {
+class generator;
+}
 
 // A dataset lookup of the engine that the document cannot answer.
 class DatasetError : public std::exception {
@@ -110,11 +116,36 @@ public:
     virtual bool ModelSettingsDialog(CVelmoraDoc&) { return false; }
     // The Batch Runs dialog; true on OK (the series and mode stored).
     virtual bool BatchRunsDialog(CVelmoraDoc&) { return false; }
+    // The Chemical Reactions dialog over the generator and the display-flag word, reaction
+    // selected at start (0 none); true on OK, the generator and the flags then edited.
+    virtual bool ChemicalReactionsDialog(CVelmoraDoc&, quorlin::generator&, int* /*displayFlags*/, int /*reaction*/)
+    {
+        return false;
+    }
     // Stops the document's run and waits until the worker is idle (the runs fill it in).
     virtual void StopRun(CVelmoraDoc&) {}
     // A flowchart document on the Java side over the model data, shown when show is set;
     // throws with the reason.
     virtual void OpenFlowchart(CVelmoraDoc& doc, const std::string& modelData, bool show);
+    // The analysis dialogs over the document: on OK each has stored what was chosen in the
+    // document's settings (SetBVP, SetCurveFit and marked modified, SetOptimize and marked
+    // modified, SetSensitivity) and answers true.
+    virtual bool BoundaryValueDialog(CVelmoraDoc&) { return false; }
+    virtual bool CurveFitDialog(CVelmoraDoc&) { return false; }
+    virtual bool OptimizeDialog(CVelmoraDoc&) { return false; }
+    virtual bool SensitivityDialog(CVelmoraDoc&) { return false; }
+    // The Parameter Plot dialog opened from a graph window or from none (the menu). True for Run,
+    // with the parameter chosen in key; on Run and on Don't Run it has stored the parameter's
+    // series and given a graph window for that parameter the y variables.
+    virtual bool ParameterPlotDialog(CVelmoraDoc&, GraphWindow* from, const ParamDefault*& key)
+    {
+        (void)from;
+        (void)key;
+        return false;
+    }
+    // The Check DT report over the texts computed for it (its caption, and one entry per
+    // symbol with the six texts); true on OK.
+    virtual bool CheckDTReport(CVelmoraDoc&, const CheckDTReportTexts&) { return false; }
 };
 CDocHost& DefaultDocHost();
 
@@ -249,6 +280,62 @@ public:
     void SetSliders(const std::vector<SliderDef>& defs);
     // Batch Runs: the dialog, then the batch; the document marked modified.
     void OnBatchRuns();
+    // Chemical Reactions over the editor equations' reactions, reaction selected (0 none); on
+    // OK the reaction objects and amounts are rewritten. Not for a flowchart document.
+    void EditReactions(int reaction);
+    bool CanEditReactions() const { return !hasFlowchart; }
+
+    // Analyses (docanalyses.cpp). Each launcher answers whether a process started.
+    // The final run of a converged solver: it shows its variables, waits for the solver's end
+    // and runs the model once with the values found.
+    class QMRunAfter : public QMsg {
+    public:
+        explicit QMRunAfter(CVelmoraDoc* doc) : QMsg(doc), doc(doc) {}
+        void execute() override;
+        // ORDER VIRTUAL: after QMsg's two.
+        virtual void variables(std::vector<std::unique_ptr<VarID>>& out) = 0;
+        CVelmoraDoc* doc;
+    };
+    // Each condition's symbol once, in symbol order.
+    class QMRunAfterBVP : public QMRunAfter {
+    public:
+        using QMRunAfter::QMRunAfter;
+        void variables(std::vector<std::unique_ptr<VarID>>& out) override;
+    };
+    // A single fit's dataset and variable; for multiple fits each dataset once (in id order),
+    // then each variable once.
+    class QMRunAfterCurveFit : public QMRunAfter {
+    public:
+        using QMRunAfter::QMRunAfter;
+        void variables(std::vector<std::unique_ptr<VarID>>& out) override;
+    };
+    // Sensitivity (refused with string 331 for variable steps and a custom NEXT DT), Check
+    // DT/TOLERANCE, Boundary Value ODE, Curve Fit, Optimize, Parameter Plot (from a graph window
+    // or none), Repeat Batch Runs.
+    bool OnSensitivity();
+    bool OnCheckDT();
+    bool OnBoundaryValue();
+    bool OnCurveFit();
+    // The curve fit over the settings as they stand, without compile or dialog (the Java side's).
+    bool DoCurveFit();
+    bool OnOptimize();
+    bool OnParameterPlot(GraphWindow* from = nullptr) override;
+    bool OnRepeatBatchRuns();
+    // Repeat Batch Runs' update: a model, no job, a current series and its mode allowed.
+    bool CanRepeatBatchRuns() const;
+    // The Java side's curve-fit settings: new ones with that tolerance; the single fit; a
+    // parameter (OptParm::Exception when the name is no parameter, or from its range and
+    // guesses); a multiple fit (appended when both names exist; the multiple flag set anyway).
+    void DefineCurveFitInfo(double tolerance);
+    void AddSingleFit(const std::string& variable, const std::string& dataset);
+    void AddFitParameter(const std::string& name, float minimum, float maximum, float guess1, float guess2);
+    void AddMultipleFit(const std::string& variable, const std::string& dataset, float weight);
+    // A listed variable of that name, scalar unless arrays are allowed; null otherwise.
+    symbol* FindFitVariable(const std::string& name, bool allowArrays = false) const;
+    // The report dialog over the two runs' texts.
+    void ShowCheckDTReport(Run* second, Run* first, bool variableStep) override;
+    // A private copy of the model, made anew by every compile.
+    NullclineModel* NullclineSource() override { return nullclineModel.get(); }
 
     // Integration Method menu.
     void SetIntegrationMethod(int index);
@@ -303,6 +390,10 @@ private:
     CDocHost* host;
     std::unique_ptr<CDocFile> modelFile;
     std::unique_ptr<model> theModel;
+    // The METHOD statements (MethodStatementOf) of the text last compiled, and of the text the
+    // stored model state was written for: the state's method is carried only between equal ones.
+    int compiledMethodStatement = METHOD_NONE;
+    int storedStateMethodStatement = METHOD_NONE;
     // Drops every setting that names a symbol of the model being replaced.
     void ClearModelSettings();
 
@@ -315,6 +406,7 @@ private:
     std::unique_ptr<CurveFitInfo> curveFit;
     std::unique_ptr<OptimizeInfo> optimize;
     std::unique_ptr<std::vector<symbol*>> sensitivity;
+    RCPtr<NullclineModel> nullclineModel;
     GraphWindowList graphWindows{*this};
     DocFileOps* fileOps = nullptr;
     std::string title;

@@ -59,6 +59,13 @@ public:
     // A new graph window at rect (empty: the default place), a copy of source when one is given,
     // shown when asked; it has joined the list. Null when the document has no windows to make.
     virtual GraphWindow* NewGraphWindow(const TagRect& rect, bool show, const GraphWindow* source) = 0;
+    // The Parameter Plot dialog over the document and from, then the parametric runs it chose;
+    // false when nothing started.
+    virtual bool OnParameterPlot(GraphWindow* from)
+    {
+        (void)from;
+        return false;
+    }
 
     // The running side reaches the windows through their list.
     RunWindows& OutputWindows() final;
@@ -122,7 +129,8 @@ public:
     bool RunModelEnabled() const { return !locked && !running; }
     bool LockEnabled() const { return !(running && runningSameKey); }
     // Run Model of a parameter-plot window: compiled when needed, the parameter-plot runs when
-    // the current page has y variables. False when nothing started.
+    // the current page has y variables, else the document's Parameter Plot from this window.
+    // False when nothing started.
     bool RunParameterPlot();
 
     bool Locked() const { return locked; }

@@ -19,6 +19,8 @@
 class model;
 class symbol;
 class RunDocument;
+class DSNC;
+class NullclineModel;
 
 class Run : public RCObj {
 public:
@@ -58,6 +60,8 @@ public:
     matrix<float> output;                // column 0 the independent variable
     std::vector<std::pair<double, double>> paramRanges;   // per parameter default: min, max
     int spectrumPoints = 0;
+    // The document's model for nullclines, taken when the run executes (none without one).
+    RCPtr<NullclineModel> nullclineModel;
 
     // View of two columns of a run's output, holding the run.
     class DS : public XYDataset {
@@ -110,11 +114,14 @@ public:
     // Spectrum of an element over time; all spectra are made at the first call.
     RCPtr<DSFFT> fft(int element);
     void fftRanges(ValueRange& x, ValueRange& y);
-    // The x- and y-nullcline of an element of this (the y) variable against the x variable in
-    // the model's phase plane, and the ranges of all of them; none until nullclines are made.
-    RCPtr<XYDataset> nullclineX(model* m, const VarID& x, int element);
-    RCPtr<XYDataset> nullclineY(model* m, const VarID& x, int element);
-    void nullclineRanges(model* m, const VarID& x, XYRange& ranges);
+    // The x- and y-nullcline of an element of this (the y) variable against the x variable of
+    // the same run, both scalar reservoirs, over the two results' value ranges, computed on the
+    // run's nullcline model; all elements' are made at the first call for that x variable. Null
+    // without a nullcline model or when either variable is no symbol result of the run.
+    RCPtr<XYDataset> nullclineX(const VarID& x, int element);
+    RCPtr<XYDataset> nullclineY(const VarID& x, int element);
+    // Adds the points of all of them to ranges.
+    void nullclineRanges(const VarID& x, XYRange& ranges);
 
     Run* run;                                  // the owner
     std::unique_ptr<VarID> var;
@@ -125,7 +132,16 @@ public:
     bool rangeComputed = false;
     std::vector<RCPtr<DSFFT>> spectra;
     ValueRange spectraX, spectraY;
+    // Nullclines against one x result: per element the x- and y-nullcline, and their ranges.
+    struct Nullclines {
+        const Result* x = nullptr;
+        std::vector<std::pair<RCPtr<DSNC>, RCPtr<DSNC>>> sets;
+        XYRange ranges;
+    };
+    std::vector<Nullclines> nullclines;
 
 private:
     void buildSpectra();
+    // Those against x, made on the first call; null without a model or a symbol on either side.
+    Nullclines* nullclinesAgainst(const VarID& x);
 };

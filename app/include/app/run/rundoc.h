@@ -16,6 +16,8 @@
 class model;
 class symbol;
 class CVelmoraDoc;
+class NullclineModel;
+class Process;
 class SymID;
 
 // The document's graph windows as the running side reaches them; the document's list of graph
@@ -105,6 +107,8 @@ public:
     virtual void ShowCheckDTReport(Run* second, Run* first, bool variableStep);
     // The model's symbol named "trigger", or null.
     virtual symbol* TriggerSymbol() const;
+    // The model the nullclines of this document's runs are computed on; null for none.
+    virtual NullclineModel* NullclineSource() { return nullptr; }
 
     // Commands. False when nothing started.
     bool PrepareRun(const ParamDefault* key);
@@ -112,6 +116,15 @@ public:
     bool ContinueRun();
     bool StartBatchRuns();
     bool StartParametricRuns(const ParamDefault* key);
+    // Enters the running state and submits the process (deleted when refused: the running state
+    // is left again). A solver starts with no continuable run. Refused with PrepareRun's
+    // message while the worker has a job.
+    bool StartProcess(Process* p, const ParamDefault* key, bool solver);
+    // False, with PrepareRun's message, while the worker has a job.
+    bool CheckWorkerIdle();
+    // The final run of a solver: waits until the worker is idle, prepares and submits a single
+    // run, and resets the progress dialog's counters without showing it again.
+    bool StartFinalRun();
     void EnterRunningState(const ParamDefault* key, bool solver);
     void LeaveRunningState(bool reEnable);
     bool IsRunning() const;
@@ -168,7 +181,7 @@ public:
     static void OnIdle();
 
 private:
-    bool Submit(class Process* p);
+    bool Submit(Process* p);
     void WaitAndEnter(const ParamDefault* key);
     model* Model() const { return const_cast<RunDocument*>(this)->GetModel(); }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/muldiv.h"
+
 // A colour as 0x00BBGGRR.
 using Colour = uint32_t;
 
@@ -15,10 +17,6 @@ constexpr Colour MakeColour(int r, int g, int b)
 constexpr int RedOf(Colour c) { return static_cast<int>(c & 0xFF); }
 constexpr int GreenOf(Colour c) { return static_cast<int>((c >> 8) & 0xFF); }
 constexpr int BlueOf(Colour c) { return static_cast<int>((c >> 16) & 0xFF); }
-
-// a * b / c rounded half away from zero, over a 64-bit product; -1 when c is 0 or the result
-// does not fit 32 bits. Every conversion between device units (screen, metafile, printer) uses it.
-int MulDiv(int a, int b, int c);
 
 struct DrawPoint {
     int x = 0;
