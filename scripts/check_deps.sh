@@ -122,6 +122,30 @@ rule tools "ui platform_widgets quorlin javabridge" core \
 rule javabridge "ui platform_widgets" core \
     "the Java bridge reaches ui only through the interface ui registers"
 
+# Inside app the running side sits below the graph windows and both below the document: run
+# includes neither graph nor doc, graph does not include doc.
+app_part() {  # a resolved path of app: its folder, or nothing
+    local p
+    case $1 in
+    app/include/app/*) p=${1#app/include/app/} ;;
+    app/*) p=${1#app/} ;;
+    *) return ;;
+    esac
+    echo "${p%%/*}"
+}
+for part in run graph; do
+    case $part in run) above="graph doc" ;; graph) above="doc" ;; esac
+    for folder in app/$part app/include/app/$part; do
+        while IFS=$'\t' read -r file name path; do
+            [ -n "$path" ] || continue
+            to=$(app_part "$path")
+            if [[ " $above " == *" $to "* ]]; then
+                report "$file" "$name" "app's $part does not include app's $to"
+            fi
+        done < <(includes "$folder")
+    done
+done
+
 # The reaction server: the component layer and the callback's font record, nothing else of app;
 # no widgets, ours or Qt's.
 while IFS=$'\t' read -r file name path; do

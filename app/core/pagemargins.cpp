@@ -3,7 +3,7 @@
 
 #include <QLocale>
 
-#include "app/core/uiutil.h"
+#include "platform/core/muldiv.h"
 
 bool IsUSMeasurement() { return QLocale().measurementSystem() == QLocale::ImperialUSSystem; }
 

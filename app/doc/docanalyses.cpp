@@ -175,7 +175,7 @@ bool CVelmoraDoc::OnOptimize()
     return false;
 }
 
-bool CVelmoraDoc::OnParameterPlot(CGraphWindow* from)
+bool CVelmoraDoc::OnParameterPlot(GraphWindow* from)
 {
     if (!EnsureCompiled(false) || !theModel)
         return false;

@@ -141,8 +141,8 @@ bool CVelmoraDoc::CompileModel(bool reportErrors)
     ClearModelSettings();
     const int t = theModel->find("trigger");
     trigger = t >= 0 ? &theModel->symbols[t] : nullptr;
-    for (CGraphWindow* w : graphWindows)
-        w->DropAllRuns(trigger != nullptr);
+    for (GraphWindow* w : graphWindows)
+        w->DropAllRuns();
 
     ClearModelSettings();
     if (!storedModelState.empty()) {

@@ -195,14 +195,14 @@ RCPtr<XYDataset> Run::Result::dataset(const Result* xResult, int element) const
 
 RCPtr<XYDataset> Run::Result::arrayDataset() const { return RCPtr<XYDataset>(new DSVF(*this)); }
 
-const RunValueRange& Run::Result::range()
+const ValueRange& Run::Result::range()
 {
-    if (!valueRange.computed) {
+    if (!rangeComputed) {
         const matrix<float>& out = run->output;
         for (int r = 0; r < out.rows; ++r)
             for (int e = 0; e < elements; ++e)
-                valueRange.add(out.row(r)[firstColumn + e]);
-        valueRange.computed = true;
+                valueRange.Add(out.row(r)[firstColumn + e]);
+        rangeComputed = true;
     }
     return valueRange;
 }
@@ -215,8 +215,8 @@ void Run::Result::buildSpectra()
     for (int e = 0; e < elements; ++e) {
         RCPtr<DSFFT> f(new DSFFT(dataset(nullptr, e)));
         for (int32_t k = 0; k < f->count(); ++k) {
-            spectraX.add(f->x(k));
-            spectraY.add(f->y(k));
+            spectraX.Add(f->x(k));
+            spectraY.Add(f->y(k));
         }
         run->spectrumPoints = f->count();
         made.push_back(f);
@@ -230,15 +230,17 @@ RCPtr<DSFFT> Run::Result::fft(int element)
     return element >= 0 && element < static_cast<int>(spectra.size()) ? spectra[static_cast<size_t>(element)] : RCPtr<DSFFT>();
 }
 
-void Run::Result::fftRanges(RunValueRange& x, RunValueRange& y)
+void Run::Result::fftRanges(ValueRange& x, ValueRange& y)
 {
     buildSpectra();
     x = spectraX;
     y = spectraY;
 }
 
-Run::Result::Nullclines* Run::Result::nullclinesAgainst(model* m, Result* x)
+Run::Result::Nullclines* Run::Result::nullclinesAgainst(const VarID& xVar)
 {
+    model* m = run->nullclineModel ? run->nullclineModel->Get() : nullptr;
+    Result* x = run->findResult(xVar);
     if (!m || !x)
         return nullptr;
     for (Nullclines& n : nullclines)
@@ -250,46 +252,43 @@ Run::Result::Nullclines* Run::Result::nullclinesAgainst(model* m, Result* x)
         return nullptr;
     Nullclines made;
     made.x = x;
-    const RunValueRange rx = x->range();
-    const RunValueRange ry = range();
+    const ValueRange rx = x->range();
+    const ValueRange ry = range();
     for (int e = 0; e < elements; ++e) {
         NullclineCalc calc(m, xs->sym->name, ys->sym->name, rx.min, rx.max, ry.min, ry.max);
         // A plane without values (no rows) has no nullclines.
-        if (!rx.empty() && !ry.empty())
+        if (!rx.Empty() && !ry.Empty())
             calc.ComputeNullclines();
         RCPtr<DSNC> nx = calc.xNullcline();
         RCPtr<DSNC> ny = calc.yNullcline();
         for (const RCPtr<DSNC>& d : {nx, ny})
-            for (int32_t i = 0; i < d->count(); ++i) {
-                made.rangeX.add(d->x(i));
-                made.rangeY.add(d->y(i));
-            }
+            made.ranges.AddDataset(*d);
         made.sets.emplace_back(nx, ny);
     }
     nullclines.push_back(std::move(made));
     return &nullclines.back();
 }
 
-RCPtr<XYDataset> Run::Result::nullclineX(model* m, Result* x, int element)
+RCPtr<XYDataset> Run::Result::nullclineX(const VarID& x, int element)
 {
-    Nullclines* n = nullclinesAgainst(m, x);
+    Nullclines* n = nullclinesAgainst(x);
     if (!n || element < 0 || element >= static_cast<int>(n->sets.size()))
         return RCPtr<XYDataset>();
     return RCPtr<XYDataset>(n->sets[static_cast<size_t>(element)].first);
 }
 
-RCPtr<XYDataset> Run::Result::nullclineY(model* m, Result* x, int element)
+RCPtr<XYDataset> Run::Result::nullclineY(const VarID& x, int element)
 {
-    Nullclines* n = nullclinesAgainst(m, x);
+    Nullclines* n = nullclinesAgainst(x);
     if (!n || element < 0 || element >= static_cast<int>(n->sets.size()))
         return RCPtr<XYDataset>();
     return RCPtr<XYDataset>(n->sets[static_cast<size_t>(element)].second);
 }
 
-void Run::Result::nullclineRanges(model* m, Result* x, RunValueRange& rx, RunValueRange& ry)
+void Run::Result::nullclineRanges(const VarID& x, XYRange& ranges)
 {
-    if (Nullclines* n = nullclinesAgainst(m, x)) {
-        rx = n->rangeX;
-        ry = n->rangeY;
+    if (Nullclines* n = nullclinesAgainst(x)) {
+        ranges.x.Merge(n->ranges.x);
+        ranges.y.Merge(n->ranges.y);
     }
 }

@@ -1,4 +1,4 @@
-// vrun's document analyses, each on doc run's windowless document (doc_session.h):
+// vrun's document analyses, each on doc run's document without a display (doc_session.h):
 //
 //   vrun doc sensitivity --params P,... [OPTIONS] FILE
 //   vrun doc checkdt [OPTIONS] FILE
@@ -373,8 +373,8 @@ int nullclines(const std::vector<std::string>& args)
         Run::Result* yr = run ? run->findResult(SymID(s.find_symbol(o.y))) : nullptr;
         if (!xr || !yr)
             throw std::runtime_error("the run has no results for " + o.x + " and " + o.y);
-        const RunValueRange& rx = xr->range();
-        const RunValueRange& ry = yr->range();
+        const ValueRange& rx = xr->range();
+        const ValueRange& ry = yr->range();
         o.range[0] = rx.min;
         o.range[1] = rx.max;
         o.range[2] = ry.min;

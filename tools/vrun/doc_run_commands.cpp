@@ -1,4 +1,4 @@
-// vrun's document runs: a document without windows but one stand-in graph window that keeps
+// vrun's document runs: a document without a display and a graph window of its own that keeps
 // every run, on the real worker, queue and run processes.
 //
 //   vrun doc run [--continue] [--batch MODE [--param NAME] --series KIND,N,FIRST,LAST]
@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "app/doc/velmoradoc.h"
+#include "app/graph/graphwindow.h"
+#include "app/graph/outputview.h"
 #include "app/run/series.h"
 #include "doc_session.h"
 #include "engine/model.h"
@@ -139,8 +141,9 @@ int doc_run(const std::vector<std::string>& args)
     if (!session.compiled)
         return 1;
     CVelmoraDoc& doc = session.doc;
-    stand_in_window& window = *session.window;
+    GraphWindow& window = *session.window;
     int rc = 0;
+    COutputView& page = *window.Page(0);
     bool any = false;
     if (o.batch >= 0) {
         any = true;
@@ -153,21 +156,20 @@ int doc_run(const std::vector<std::string>& args)
     for (const plot_spec& p : o.plots) {
         any = true;
         const ParamDefault* key = session.find_param(p.param);
-        std::vector<YVarID> saved = window.y;
-        window.parameter = key;
-        window.x.reset(new PrmID(key->sym));
-        window.y.clear();
+        const std::vector<YVarID> saved = page.YVariables();
+        window.SetParameter(key);
+        std::vector<YVarID> ys;
         for (const auto& m : p.measures)
             for (int k = 0; k < MEASURE_COUNT; ++k)
                 if (m.second & (1u << k))
-                    window.y.emplace_back(new SymID(session.find_symbol(m.first), k));
+                    ys.emplace_back(new SymID(session.find_symbol(m.first), k));
+        page.SetYVariables(ys);
         doc.SetSeries(key->sym, p.series, false);
         if (!doc.StartParametricRuns(key))
             rc = 1;
         session.settle();
-        window.parameter = nullptr;
-        window.x.reset(new SymID(&doc.GetModel()->symbols[model::SS_TIME]));
-        window.y = saved;
+        window.SetParameter(nullptr);
+        page.SetYVariables(saved);
     }
     if (!any) {
         if (!doc.StartSingleRun())

@@ -1,4 +1,4 @@
-// The windowless document of vrun's document commands.
+// The document without a display of vrun's document commands.
 #include "doc_session.h"
 
 #include <charconv>
@@ -11,6 +11,7 @@
 #include "app/core/applocale.h"
 #include "app/core/msgqueue.h"
 #include "app/doc/headlesswindows.h"
+#include "app/graph/outputview.h"
 #include "app/run/processes.h"
 #include "app/run/solvers.h"
 #include "engine/builtin.h"
@@ -145,14 +146,40 @@ void print_run(const Run& r)
 
 // The window
 
-stand_in_window::stand_in_window(CVelmoraDoc& d) : CHeadlessGraphWindow(&d), doc(d)
+run_printer::run_printer(GraphWindow& w, bool announce) : window(w), announce(announce)
 {
-    overlay = true;
-    x.reset(new SymID(&d.GetModel()->symbols[model::SS_TIME]));
+    window.SetView(this);
+    if (const COutputView* page = window.Page(0))
+        for (const YVarID& y : page->YVariables())
+            if (y.get())
+                shown.emplace_back(y.get()->clone());
 }
 
-void stand_in_window::OnRunsChanged()
+run_printer::~run_printer() { window.SetView(nullptr); }
+
+void run_printer::print_added()
 {
+    const COutputView* page = window.Page(0);
+    if (!announce || !page)
+        return;
+    for (const YVarID& y : page->YVariables()) {
+        if (!y.get())
+            continue;
+        bool known = false;
+        for (const std::unique_ptr<VarID>& s : shown)
+            known = known || s->matches(*y.get());
+        if (known)
+            continue;
+        std::printf("show %s\n", y.get()->displayName().c_str());
+        shown.emplace_back(y.get()->clone());
+    }
+    std::fflush(stdout);
+}
+
+void run_printer::RunsChanged()
+{
+    print_added();
+    const std::vector<RCPtr<Run>>& runs = window.Runs();
     if (runs.size() == printed && !runs.empty() && runs.back().get() != lastPrinted) {
         print_run(*runs.back());
     } else {
@@ -161,27 +188,6 @@ void stand_in_window::OnRunsChanged()
     }
     printed = runs.size();
     lastPrinted = runs.empty() ? nullptr : runs.back().get();
-    std::fflush(stdout);
-}
-
-int stand_in_window::CountShown(int, const std::vector<const VarID*>& ids) const
-{
-    int n = 0;
-    for (const VarID* id : ids)
-        for (const YVarID& v : y)
-            if (v.get() && v.get()->matches(*id)) {
-                ++n;
-                break;
-            }
-    return n;
-}
-
-void stand_in_window::AddVariables(int, const std::vector<const VarID*>& ids)
-{
-    for (const VarID* id : ids) {
-        y.emplace_back(id->clone());
-        std::printf("show %s\n", id->displayName().c_str());
-    }
     std::fflush(stdout);
 }
 
@@ -207,7 +213,7 @@ void session_progress::keep()
 
 // The session
 
-doc_session::doc_session(const doc_options& o, CDocHost* host, bool solverStop)
+doc_session::doc_session(const doc_options& o, CDocHost* host, bool solver)
     : options(o), worker(&AppQueue(), [] {}), doc(host)
 {
     RunContext& ctx = AppRunContext();
@@ -233,7 +239,7 @@ doc_session::doc_session(const doc_options& o, CDocHost* host, bool solverStop)
         ctx.worker = &worker;
         ctx.dialog = &progress;
         if (o.stopAfter > 0) {
-            if (solverStop)
+            if (solver)
                 RunSingle::stopProbe = [this] {
                     if (progress.counter >= options.stopAfter && !worker.abortFlag())
                         worker.stop();
@@ -259,13 +265,17 @@ doc_session::doc_session(const doc_options& o, CDocHost* host, bool solverStop)
             settle();
             return;
         }
-        window.reset(new stand_in_window(doc));
-        doc.AddGraphWindow(window.get());
+        window = doc.NewGraphWindow(TagRect{}, true, nullptr);
+        if (!window)
+            throw std::runtime_error("no graph window");
+        window->SetOverlay(true);
+        std::vector<YVarID> ys;
         for (const std::string& v : o.vars)
-            window->y.emplace_back(new SymID(find_symbol(v)));
+            ys.emplace_back(new SymID(find_symbol(v)));
+        window->Page(0)->SetYVariables(ys);
+        printer.reset(new run_printer(*window, solver));
     } catch (...) {
-        if (window)
-            doc.RemoveGraphWindow(window.get());
+        printer.reset();
         RunSingle::stopProbe = nullptr;
         ctx.worker = nullptr;
         ctx.dialog = nullptr;
@@ -277,8 +287,7 @@ doc_session::doc_session(const doc_options& o, CDocHost* host, bool solverStop)
 doc_session::~doc_session()
 {
     doc.DeleteContents();
-    if (window)
-        doc.RemoveGraphWindow(window.get());
+    printer.reset();
     RunSingle::stopProbe = nullptr;
     RunNewton::startProbe = nullptr;
     RunSimplex::pointProbe = nullptr;

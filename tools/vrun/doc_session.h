@@ -1,6 +1,7 @@
-// The windowless document that vrun's document commands run: the real worker, queue and run
-// processes, one stand-in graph window that keeps and prints every run, and message boxes
-// printed as "message: TEXT" and answered from --retry.
+// The document without a display that vrun's document commands run: the real worker, queue and
+// run processes, one graph window of its own, made as the program makes it, that keeps every
+// run and prints it through a small view, and message boxes printed as "message: TEXT" and
+// answered from --retry.
 #pragma once
 
 #include <memory>
@@ -8,7 +9,7 @@
 #include <vector>
 
 #include "app/doc/velmoradoc.h"
-#include "app/graph/headlessgraph.h"
+#include "app/graph/graphwindow.h"
 #include "app/run/runprogress.h"
 #include "app/core/thread.h"
 #include "engine/tokenizer.h"
@@ -40,20 +41,36 @@ double parse_double(const std::string& s);
 // "steps N flags F result R".
 void print_run(const Run& r);
 
-// Keeps every run it is given and prints it when it arrives (again when Continue replaced it).
-class stand_in_window : public CHeadlessGraphWindow {
+// Shows a graph window by printing every run it takes when it arrives (again when Continue
+// replaced it). With announce, each variable that then joins the first page prints "show NAME"
+// (a solver's final run shows its variables there).
+class run_printer : public GraphWindowView {
 public:
-    explicit stand_in_window(CVelmoraDoc& d);
-    GraphWindow* Duplicate(bool) override { return nullptr; }
-    void Activate() override { doc.ActivateOutputWindow(this); }
-    void OnRunsChanged() override;
-    // The document shows variables here (a solver's final run): "show NAME" each.
-    int CountShown(int page, const std::vector<const VarID*>& ids) const override;
-    void AddVariables(int page, const std::vector<const VarID*>& ids) override;
+    run_printer(GraphWindow& w, bool announce);
+    ~run_printer();
+    run_printer(const run_printer&) = delete;
+    run_printer& operator=(const run_printer&) = delete;
 
-    CVelmoraDoc& doc;
+    void RunsChanged() override;
+    void TitleChanged() override { print_added(); }
+    void PageAdded(int) override {}
+    void PageRemoved(int) override {}
+    void PageSelected(int) override {}
+    void StateChanged() override {}
+    void AxesChanged() override {}
+    void RepaintReadout() override {}
+    TagRect PlacementRect() const override { return TagRect{}; }
+    bool IsShown() const override { return true; }
+    void ShowWindow() override {}
+
+private:
+    void print_added();
+
+    GraphWindow& window;
     size_t printed = 0;
     const Run* lastPrinted = nullptr;
+    const bool announce;
+    std::vector<std::unique_ptr<VarID>> shown;
 };
 
 // Keeps the solver's counters when its final run resets them.
@@ -72,10 +89,11 @@ public:
 class doc_session {
 public:
     // Loads the plug-ins, sets the locale and the message boxes, starts the worker, opens and
-    // compiles the document (compiled tells whether it did), imports the datasets and adds the
-    // window with the --vars. With solverStop, --stop-after presses Stop at the N-th counted run;
-    // otherwise when the processes have asked for a stop N times.
-    doc_session(const doc_options& o, CDocHost* host, bool solverStop);
+    // compiles the document (compiled tells whether it did), imports the datasets and makes the
+    // window, Overlay on, its first page showing the --vars. For a solver, --stop-after presses
+    // Stop at the N-th counted run, and the variables its final run shows print; otherwise
+    // --stop-after presses Stop when the processes have asked for a stop N times.
+    doc_session(const doc_options& o, CDocHost* host, bool solver);
     ~doc_session();
     doc_session(const doc_session&) = delete;
     doc_session& operator=(const doc_session&) = delete;
@@ -91,7 +109,8 @@ public:
     Thread worker;
     session_progress progress;
     CVelmoraDoc doc;
-    std::unique_ptr<stand_in_window> window;
+    GraphWindow* window = nullptr;   // the document's windows own it
+    std::unique_ptr<run_printer> printer;
     bool compiled = false;
 
 private:

@@ -21,16 +21,11 @@ namespace {
 // The window's current page plots ys.
 void SetCurrentPageYVariables(GraphWindow* w, const std::vector<YVarID>& ys)
 {
-    auto* f = dynamic_cast<COutputFrame*>(w);
-    if (!f) {
-        w->SetFirstPageYVariables(ys);
-        return;
+    if (COutputView* page = w->CurrentPage()) {
+        page->SetYVariables(ys);
+        page->Refresh(COutputView::RefreshData);
     }
-    if (CGraphPageWnd* page = f->CurrentPage()) {
-        page->Page().SetYVariables(ys);
-        page->Page().Refresh(COutputView::RefreshData);
-    }
-    f->UpdateTitle();
+    w->UpdateTitle();
 }
 
 // Names for the chooser's controls, which it makes without them.
@@ -56,7 +51,7 @@ void NameChooser(ChooseYView& y)
 
 }  // namespace
 
-ParameterPlot::ParameterPlot(CVelmoraDoc& d, CGraphWindow* from, QWidget* parent) : QDialog(parent), doc(d)
+ParameterPlot::ParameterPlot(CVelmoraDoc& d, GraphWindow* from, QWidget* parent) : QDialog(parent), doc(d)
 {
     setWindowTitle("Parameter Plot");
     auto* layout = new QVBoxLayout(this);
@@ -96,13 +91,14 @@ ParameterPlot::ParameterPlot(CVelmoraDoc& d, CGraphWindow* from, QWidget* parent
     connect(run, &QPushButton::clicked, this, [this] { Finish(RESULT_RUN); });
     connect(dontRun, &QPushButton::clicked, this, [this] { Finish(RESULT_DONT_RUN); });
 
-    auto* window = dynamic_cast<GraphWindow*>(from);
-    if (window && window->parameter) {
-        series->init(window->parameter->sym);
-        const std::vector<YVarID>& ys = window->PageYVariables(window->ShownPage());
+    GraphWindow* window = from;
+    if (window && window->Parameter()) {
+        series->init(window->Parameter()->sym);
+        const COutputView* shown = window->CurrentPage();
+        const std::vector<YVarID> ys = shown ? shown->YVariables() : std::vector<YVarID>();
         yview->FillLists(&ys);
         // The window asked stays the target, if its parameter could be chosen at all.
-        if (series->selectedParameter() == window->parameter) {
+        if (series->selectedParameter() == window->Parameter()) {
             target = window;
             createNew->setEnabled(true);
             createNew->setChecked(false);
@@ -120,9 +116,9 @@ GraphWindow* ParameterPlot::WindowFor(const ParamDefault* p) const
 {
     if (!p)
         return nullptr;
-    for (CGraphWindow* w : doc.GraphWindows())
-        if (auto* g = dynamic_cast<GraphWindow*>(w); g && g->parameter == p)
-            return g;
+    for (GraphWindow* w : doc.GraphWindows())
+        if (w->Parameter() == p)
+            return w;
     return nullptr;
 }
 
@@ -138,7 +134,7 @@ void ParameterPlot::OnParameterChanged()
 void ParameterPlot::UpdateRun()
 {
     bool on = doc.CanRun() && series->selectedParameter() && yview->yAxes && yview->yAxes->GetCount() > 0;
-    if (!createNew->isChecked() && target && target->locked)
+    if (!createNew->isChecked() && target && target->Locked())
         on = false;
     run->setEnabled(on);
 }
@@ -158,11 +154,11 @@ void ParameterPlot::Finish(int result)
     doc.SetSeries(p->sym, spec, false);
     GraphWindow* w = createNew->isChecked() ? nullptr : target;
     if (w) {
-        w->ShowPage(w->ShownPage());
-    } else if (doc.Windows()) {
-        w = dynamic_cast<GraphWindow*>(doc.Windows()->CreateGraphWindow(TagRect(), true));
+        w->Show();
+    } else {
+        w = doc.NewGraphWindow(TagRect(), true, nullptr);
         if (w)
-            w->SetParameter(p->sym);
+            w->SetParameter(p);
     }
     if (w)
         SetCurrentPageYVariables(w, ys);

@@ -20,7 +20,7 @@ public:
     enum { RESULT_RUN = 1, RESULT_DONT_RUN = 2 };
 
     // Opened from a graph window (from) or from none.
-    ParameterPlot(CVelmoraDoc& doc, CGraphWindow* from, QWidget* parent = nullptr);
+    ParameterPlot(CVelmoraDoc& doc, GraphWindow* from, QWidget* parent = nullptr);
     ~ParameterPlot() override;
 
     // The parameter chosen by Run or Don't Run, null before.

@@ -112,7 +112,7 @@ bool CAppDocHost::SensitivityDialog(CVelmoraDoc& doc)
     return d.exec() == QDialog::Accepted;
 }
 
-bool CAppDocHost::ParameterPlotDialog(CVelmoraDoc& doc, CGraphWindow* from, const ParamDefault*& key)
+bool CAppDocHost::ParameterPlotDialog(CVelmoraDoc& doc, GraphWindow* from, const ParamDefault*& key)
 {
     ParameterPlot d(doc, from, DialogParent());
     if (d.exec() != ParameterPlot::RESULT_RUN)

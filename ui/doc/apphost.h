@@ -18,7 +18,7 @@ public:
     bool CurveFitDialog(CVelmoraDoc& doc) override;
     bool OptimizeDialog(CVelmoraDoc& doc) override;
     bool SensitivityDialog(CVelmoraDoc& doc) override;
-    bool ParameterPlotDialog(CVelmoraDoc& doc, CGraphWindow* from, const ParamDefault*& key) override;
+    bool ParameterPlotDialog(CVelmoraDoc& doc, GraphWindow* from, const ParamDefault*& key) override;
     bool CheckDTReport(CVelmoraDoc& doc, const CheckDTReportTexts& report) override;
 };
 

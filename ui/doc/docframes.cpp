@@ -103,8 +103,8 @@ void CDocFrames::TakeEquations()
 
 void CDocFrames::TitleChanged()
 {
-    for (CGraphWindow* g : doc.GraphWindows())
-        if (COutputFrame* f = dynamic_cast<COutputFrame*>(g))
+    for (GraphWindow* g : doc.GraphWindows())
+        if (COutputFrame* f = dynamic_cast<COutputFrame*>(g->View()))
             f->OnUpdateFrameTitle();
     if (equations)
         equations->OnUpdateFrameTitle();
@@ -121,8 +121,8 @@ void CDocFrames::TitleChanged()
 void CDocFrames::CloseAllFrames()
 {
     closing = true;
-    for (CGraphWindow* g : std::vector<CGraphWindow*>(doc.GraphWindows()))
-        if (COutputFrame* f = dynamic_cast<COutputFrame*>(g))
+    for (GraphWindow* g : std::vector<GraphWindow*>(doc.GraphWindows().Windows()))
+        if (COutputFrame* f = dynamic_cast<COutputFrame*>(g->View()))
             f->DetachFromDocument();
     for (QPointer<CEquationFrame>* p : {&equations, &notesFrame}) {
         if (*p) {
@@ -325,21 +325,22 @@ void CDocFrames::RefreshModelWindows()
     }
 }
 
-CGraphWindow* CDocFrames::CreateGraphWindow(const TagRect& rect, bool show)
+GraphWindow* CDocFrames::CreateGraphWindow(const TagRect& rect, bool show, const GraphWindow* source)
 {
     if (!graphHost)
         graphHost.reset(new CDocGraphHost(doc, mainFrame));
     const QRect r = rect.right > rect.left && rect.bottom > rect.top
                         ? QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top)
                         : QRect();
-    COutputFrame* f = COutputFrame::Create(graphHost.get(), r, show);
+    GraphWindow* w = source ? new GraphWindow(doc, *source) : new GraphWindow(doc);
+    COutputFrame* f = COutputFrame::Create(graphHost.get(), w, r, show);
     f->canClose = [this](CChildFrame* c) { return CanCloseFrame(c); };
-    return f;
+    return w;
 }
 
 bool CDocFrames::HasAnyWindow() const
 {
-    return equations || notesFrame || paramFrame || datasetsFrame || !doc.GraphWindows().empty();
+    return equations || notesFrame || paramFrame || datasetsFrame || !doc.GraphWindows().Empty();
 }
 
 void CDocFrames::UpdateDatasetEntry(int id)
@@ -358,8 +359,8 @@ bool CDocFrames::CanCloseFrame(CChildFrame* frame)
         other = other || (f && f != frame && f->isVisible());
     CVelmoraApp* app = CVelmoraApp::Get();
     COutputFrame* graph = dynamic_cast<COutputFrame*>(frame);
-    for (CGraphWindow* g : doc.GraphWindows())
-        if (COutputFrame* f = dynamic_cast<COutputFrame*>(g))
+    for (GraphWindow* g : doc.GraphWindows())
+        if (COutputFrame* f = dynamic_cast<COutputFrame*>(g->View()))
             other = other || (f != frame && f->isVisible());
     const DocWindowKind kind = frame == equations    ? DW_EQUATIONS
                                : frame == notesFrame ? DW_NOTES
@@ -368,7 +369,8 @@ bool CDocFrames::CanCloseFrame(CChildFrame* frame)
                                                      : DW_COUNT;
     if (!other)
         TakeEquations();
-    switch (doc.CanCloseFrame(other, kind, graph, [&] { return app->SaveModifiedPrompt(&doc); })) {
+    switch (doc.CanCloseFrame(other, kind, graph ? &graph->Window() : nullptr,
+                              [&] { return app->SaveModifiedPrompt(&doc); })) {
     case CVelmoraDoc::CLOSE_REFUSED: return false;
     case CVelmoraDoc::CLOSE_DOCUMENT:
         app->CloseDocument(&doc);  // destroys this frame too

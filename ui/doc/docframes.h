@@ -38,7 +38,7 @@ public:
     void OpenWindow(DocWindowKind kind) override;
     void DestroySliderBar() override;
     void RefreshModelWindows() override;
-    CGraphWindow* CreateGraphWindow(const TagRect& rect, bool show) override;
+    GraphWindow* CreateGraphWindow(const TagRect& rect, bool show, const GraphWindow* source) override;
     bool HasAnyWindow() const override;
     void UpdateDatasetEntry(int id) override;
     void EnableRunInput(bool enable) override;

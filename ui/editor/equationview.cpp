@@ -15,7 +15,6 @@
 
 #include "app/core/appsettings.h"
 #include "app/doc/velmoradoc.h"
-#include "app/core/uiutil.h"
 #include "ui/shell/velmoraapp.h"
 #include "ui/editor/editorobjects.h"
 #include "ui/editor/insertobjectdlg.h"
@@ -24,6 +23,7 @@
 #include "ui/frame/childframe.h"
 #include "ui/frame/mainframe.h"
 #include "platform/core/events.h"
+#include "platform/draw/draw.h"
 #include "platform/widgets/msgbox.h"
 #include "platform/core/strings.h"
 #include "platform/core/text.h"

@@ -48,12 +48,11 @@ TEST_F(DocAnalysesTest, ParameterPlotRunsTheChosenParameter)
     CVelmoraDoc& d = Open(Decay);
     const ParamDefault* k = d.FindParameterDefault("k");
     d.SetSeries(k->sym, Series(4, 0.1, 0.4), false);
-    window->parameter = k;
-    window->x.reset(new PrmID(k->sym));
-    window->y.emplace_back(new SymID(d.FindFitVariable("x"), MEASURE_FINAL));
+    window->SetParameter(k);
+    view->SetY({YVarID(new SymID(d.FindFitVariable("x"), MEASURE_FINAL))});
     // Don't Run: nothing starts.
-    EXPECT_FALSE(d.OnParameterPlot(window.get()));
-    EXPECT_EQ(host.plotFrom, window.get());
+    EXPECT_FALSE(d.OnParameterPlot(window));
+    EXPECT_EQ(host.plotFrom, window);
     host.plotKey = k;
     ASSERT_TRUE(d.OnParameterPlot());
     EXPECT_EQ(host.plotFrom, nullptr);
@@ -61,6 +60,34 @@ TEST_F(DocAnalysesTest, ParameterPlotRunsTheChosenParameter)
     ASSERT_EQ(Runs().size(), 1u);
     EXPECT_EQ(Runs()[0]->key, k);
     EXPECT_EQ(Runs()[0]->output.rows, 4);
+}
+
+// Run Model of a parameter-plot window whose page shows nothing asks the document's Parameter
+// Plot from that window; with y variables it runs without asking.
+TEST_F(DocAnalysesTest, ParameterPlotFromAWindowWithoutVariables)
+{
+    CVelmoraDoc& d = Open(Decay);
+    const ParamDefault* k = d.FindParameterDefault("k");
+    d.SetSeries(k->sym, Series(3, 0.1, 0.3), false);
+    window->SetParameter(k);
+    EXPECT_FALSE(window->RunParameterPlot());   // Don't Run
+    EXPECT_EQ(host.asked, 1);
+    EXPECT_EQ(host.plotFrom, window);
+    host.plotKey = k;
+    ASSERT_TRUE(window->RunParameterPlot());
+    Settle();
+    EXPECT_EQ(host.asked, 2);
+    ASSERT_EQ(Runs().size(), 1u);
+    EXPECT_EQ(Runs()[0]->key, k);
+    EXPECT_EQ(Runs()[0]->output.rows, 3);
+
+    view->SetY({YVarID(new SymID(d.FindFitVariable("x"), MEASURE_FINAL))});
+    host.plotFrom = nullptr;
+    ASSERT_TRUE(window->RunParameterPlot());
+    Settle();
+    EXPECT_EQ(host.asked, 2) << "a page with y variables runs without the dialog";
+    EXPECT_EQ(host.plotFrom, nullptr);
+    EXPECT_EQ(Runs().size(), 2u);
 }
 
 // Without a worker every submit is refused: the process goes and the running state is left,
@@ -156,13 +183,13 @@ TEST_F(DocAnalysesTest, SettingsSurviveARecompileAndTheFile)
         EXPECT_TRUE(doc.CanRepeatBatchRuns()) << when;
     };
     check(d, "as set");
-    doc->RemoveGraphWindow(window.get());
-    window.reset();
     d.editorEquations.text = std::string("z = 2\r\n") + Decay;
     ASSERT_TRUE(d.CompileModel(false));
     check(d, "after a recompile");
     std::string error;
     ASSERT_TRUE(d.OnSaveDocument(dir.File("m.vlx"), error)) << error;
+    view.reset();
+    window = nullptr;
     doc.reset();
 
     CVelmoraDoc back(&host);

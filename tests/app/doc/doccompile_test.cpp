@@ -268,41 +268,50 @@ TEST(DocumentCompile, WindowsMoveToTheNewModelBeforeTheOldOneGoes)
     t.host.settings.ConfRecomp = false;
     t.SetText(kModel);
     ASSERT_TRUE(t.doc.CompileModel(true));
-    FakeGraph graph;
-    t.doc.AddGraphWindow(&graph);
-    graph.lastRun = 3;
+    GraphWindow& graph = t.NewGraph();
+    graph.CommitRuns({NumberedRun(3)});
     model* old = t.doc.GetModel();
     model* atDrop = nullptr;
     model* atRefresh = nullptr;
-    graph.onDrop = [&] { atDrop = t.doc.GetModel(); };
+    struct DropWatch : graph_support::RecordingView {
+        using RecordingView::RecordingView;
+        void RunsChanged() override
+        {
+            RecordingView::RunsChanged();
+            if (onRuns)
+                onRuns();
+        }
+        std::function<void()> onRuns;
+    } view(graph);
+    view.onRuns = [&] { atDrop = t.doc.GetModel(); };
     t.windows->onRefresh = [&] {
         atRefresh = t.doc.GetModel();
         EXPECT_EQ(t.doc.FindParameter("k")->param(), 4.0);   // parameters already point into it
     };
     t.SetText("k = 4\r\nx' = -k*x\r\ninit x = 1\r\n");
     ASSERT_TRUE(t.doc.EnsureCompiled(true));
-    EXPECT_EQ(graph.dropped, 1);
+    EXPECT_EQ(view.runsChanged, 1);
     EXPECT_EQ(graph.LastRunNumber(), 0);
     EXPECT_NE(atDrop, old);
     EXPECT_EQ(atDrop, t.doc.GetModel());
     EXPECT_EQ(atRefresh, t.doc.GetModel());
-    t.doc.RemoveGraphWindow(&graph);
 }
 
 TEST(DocumentCompile, TriggerSymbolShowsTheOscilloscope)
 {
     Doc t;
-    FakeGraph graph;
-    t.doc.AddGraphWindow(&graph);
+    GraphWindow& graph = t.NewGraph();
+    graph_support::RecordingView view(graph);
+    // Each compile tells the window's view, whose Oscilloscope button follows the trigger.
     t.SetText("trigger = 1\r\nx' = 1\r\ninit x = 0\r\n");
     ASSERT_TRUE(t.doc.CompileModel(true));
     EXPECT_TRUE(t.doc.TriggerSymbol());
-    EXPECT_TRUE(graph.oscilloscope);
+    EXPECT_GE(view.stateChanged, 1);
+    const int before = view.stateChanged;
     t.SetText("x' = 1\r\ninit x = 0\r\n");
     ASSERT_TRUE(t.doc.CompileModel(true));
     EXPECT_FALSE(t.doc.TriggerSymbol());
-    EXPECT_FALSE(graph.oscilloscope);
-    t.doc.RemoveGraphWindow(&graph);
+    EXPECT_GT(view.stateChanged, before);
 }
 
 TEST(DocumentCompile, RunFlagsReachEveryModel)

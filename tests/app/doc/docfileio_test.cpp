@@ -499,19 +499,17 @@ TEST(DocumentFile, StoredGraphWindowsReopenCompiledAtTheirRectangles)
         Doc t;
         t.doc.editorEquations.text = "k = 2\r\nx' = -k*x\r\ninit x = 1\r\n";
         ASSERT_TRUE(t.doc.CompileModel(true));
-        FakeGraph* first = static_cast<FakeGraph*>(t.windows->CreateGraphWindow(TagRect{0, 0, 100, 80}, true));
-        FakeGraph* second = static_cast<FakeGraph*>(t.windows->CreateGraphWindow(TagRect{10, 20, 300, 200}, true));
-        first->pages.resize(2);
-        second->locked = true;
+        GraphWindow* first = t.windows->CreateGraphWindow(TagRect{0, 0, 100, 80}, true, nullptr);
+        GraphWindow* second = t.windows->CreateGraphWindow(TagRect{10, 20, 300, 200}, true, nullptr);
+        first->NewPage();
+        second->SetLock(true);
         t.doc.savedRect[DW_DATASETS] = TagRect{4, 4, 50, 50};
         t.doc.fileOpenMarks[DW_DATASETS] = true;
         t.windows->OpenWindow(DW_DATASETS);
         t.doc.FindParameter("k")->param() = 5;
         ASSERT_TRUE(t.doc.OnSaveDocument(d.File("g.vlx"), error)) << error;
         // The document's list holds the most recent window first; the record keeps that order.
-        ASSERT_EQ(t.doc.GraphWindows().front(), second);
-        for (CGraphWindow* g : std::vector<CGraphWindow*>(t.doc.GraphWindows()))
-            t.doc.RemoveGraphWindow(g);
+        ASSERT_EQ(t.doc.GraphWindows().At(0), second);
     }
     Doc back;
     back.windows->openAll = false;
@@ -521,15 +519,14 @@ TEST(DocumentFile, StoredGraphWindowsReopenCompiledAtTheirRectangles)
     EXPECT_TRUE(back.windows->IsOpen(DW_DATASETS));
     EXPECT_FALSE(back.windows->IsOpen(DW_EQUATIONS));
     ASSERT_EQ(back.windows->made.size(), 2u);
-    const FakeGraph* a = back.windows->made[0];
-    const FakeGraph* b = back.windows->made[1];
-    EXPECT_TRUE(a->rect == (TagRect{10, 20, 300, 200}));
-    EXPECT_TRUE(a->locked);
-    EXPECT_TRUE(b->rect == (TagRect{0, 0, 100, 80}));
-    EXPECT_EQ(b->pages.size(), 2u);
-    EXPECT_TRUE(a->visible && b->visible);
-    for (CGraphWindow* g : std::vector<CGraphWindow*>(back.doc.GraphWindows()))
-        back.doc.RemoveGraphWindow(g);
+    const GraphWindow* a = back.windows->made[0];
+    const GraphWindow* b = back.windows->made[1];
+    EXPECT_TRUE(a->PlacementRect() == (TagRect{10, 20, 300, 200}));
+    EXPECT_TRUE(a->Locked());
+    EXPECT_TRUE(b->PlacementRect() == (TagRect{0, 0, 100, 80}));
+    EXPECT_EQ(b->PageCount(), 2);
+    EXPECT_EQ(b->CurrentIndex(), 1);
+    EXPECT_TRUE(a->IsShown() && b->IsShown());
 }
 
 TEST(DocumentFile, SavingToAPathThatDiffersInCaseWritesThatPath)

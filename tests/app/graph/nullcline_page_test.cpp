@@ -2,11 +2,10 @@
 // a copy of the model: the model a run uses is never touched, also while the worker runs it.
 #include <gtest/gtest.h>
 
-#include "app/doc/headlesswindows.h"
-#include "app/graph/runview.h"
 #include "app/run/nullclines.h"
 #include "app/run/processes.h"
 #include "app/run/runprogress.h"
+#include "app/core/thread.h"
 #include "page_support.h"
 #include "run_doc_support.h"
 
@@ -14,41 +13,15 @@ namespace {
 
 const char* const Centre = "x' = y\r\ny' = -x\r\nINIT x = 0.5\r\nINIT y = 0\r\nSTOPTIME = 7\r\n";
 
-// The page's window over a document's runs.
-class DocPageWindow : public TestWindow {
-public:
-    explicit DocPageWindow(CVelmoraDoc& doc) : TestWindow("a = 1\n"), doc(doc) {}
-    model* Model() override { return doc.GetModel(); }
-    int RunCount() override { return static_cast<int>(views.size()); }
-    GraphRun* RunAt(int i) override { return views[static_cast<size_t>(i)].get(); }
-    // A run of the document's model with TIME, x and y recorded.
-    Run* AddDocRun()
-    {
-        model* m = doc.GetModel();
-        m->clear_results();
-        for (const char* n : {"TIME", "x", "y"})
-            m->symbols[static_cast<size_t>(m->find(n))].kind |= SK_OUTPUT;
-        runs.emplace_back(new Run);
-        EXPECT_TRUE(runs.back()->execute(m, nullptr, &doc));
-        views.emplace_back(new RunView(runs.back().get()));
-        return runs.back().get();
-    }
-    symbol* DocSym(const char* n) { return &doc.GetModel()->symbols[static_cast<size_t>(doc.GetModel()->find(n))]; }
-
-    CVelmoraDoc& doc;
-    std::vector<RCPtr<Run>> runs;
-    std::vector<std::unique_ptr<RunView>> views;
-};
-
-struct CompiledDoc {
-    explicit CompiledDoc(const std::string& text)
-    {
-        doc.SetWindows(new CHeadlessWindows(doc));
-        doc.editorEquations.text = text;
-        EXPECT_TRUE(doc.CompileModel(false));
-    }
-    CVelmoraDoc doc;
-};
+// A run of the document's model with TIME, x and y recorded, shown by its window; it keeps
+// number 0, so that its curves are named "y:0", "y[x]:0" and "y[y]:0".
+RCPtr<Run> AddDocRun(PageDoc& d)
+{
+    RCPtr<Run> r = d.AddRun({"x", "y"}, -1, false);
+    r->number = 0;
+    d.Window().CommitRuns({r});
+    return r;
+}
 
 const Plot::Curve* CurveNamed(const Plot& p, const std::string& name)
 {
@@ -58,10 +31,10 @@ const Plot::Curve* CurveNamed(const Plot& p, const std::string& name)
     return nullptr;
 }
 
-void ShowPhasePlane(COutputView& page, DocPageWindow& w)
+void ShowPhasePlane(COutputView& page, PageDoc& d)
 {
-    page.SetXVariable(new SymID(w.DocSym("x")));
-    page.SetYVariables({YVarID(new SymID(w.DocSym("y")))});
+    page.SetXVariable(new SymID(d.Sym("x")));
+    page.SetYVariables({YVarID(new SymID(d.Sym("y")))});
     page.SetNullclines(true);
     page.BuildCurves();
 }
@@ -70,11 +43,10 @@ void ShowPhasePlane(COutputView& page, DocPageWindow& w)
 
 TEST(NullclinePage, PhasePlaneDrawsBothNullclinesBesideTheRun)
 {
-    CompiledDoc d(Centre);
-    DocPageWindow w(d.doc);
-    w.AddDocRun();
-    COutputView page(&w);
-    ShowPhasePlane(page, w);
+    PageDoc d(Centre);
+    AddDocRun(d);
+    COutputView& page = d.Page();
+    ShowPhasePlane(page, d);
     const Plot& plot = page.GetPlot();
     const Plot::Curve* run = CurveNamed(plot, "y:0");
     const Plot::Curve* nx = CurveNamed(plot, "y[x]:0");
@@ -97,13 +69,12 @@ TEST(NullclinePage, PhasePlaneDrawsBothNullclinesBesideTheRun)
 
 TEST(NullclinePage, TheDocumentsModelKeepsItsState)
 {
-    CompiledDoc d(Centre);
-    DocPageWindow w(d.doc);
-    w.AddDocRun();
-    symbol* x = w.DocSym("x");
+    PageDoc d(Centre);
+    AddDocRun(d);
+    symbol* x = d.Sym("x");
     const double value = *x->values();
-    COutputView page(&w);
-    ShowPhasePlane(page, w);
+    COutputView& page = d.Page();
+    ShowPhasePlane(page, d);
     EXPECT_EQ(*x->values(), value);
     EXPECT_NE(d.doc.NullclineSource()->Get(), d.doc.GetModel());
     // A recompile detaches the copy: runs of the old model get no nullclines.
@@ -117,12 +88,11 @@ TEST(NullclinePage, TheDocumentsModelKeepsItsState)
 
 TEST(NullclinePage, ParametersTakeTheirPresentValues)
 {
-    CompiledDoc d("c = 0.25\r\nx' = y - c\r\ny' = -x\r\nINIT x = 0.5\r\nINIT y = 0\r\nSTOPTIME = 7\r\n");
-    DocPageWindow w(d.doc);
-    w.AddDocRun();
-    w.DocSym("c")->param() = 0.125;
-    COutputView page(&w);
-    ShowPhasePlane(page, w);
+    PageDoc d("c = 0.25\r\nx' = y - c\r\ny' = -x\r\nINIT x = 0.5\r\nINIT y = 0\r\nSTOPTIME = 7\r\n");
+    AddDocRun(d);
+    d.Sym("c")->param() = 0.125;
+    COutputView& page = d.Page();
+    ShowPhasePlane(page, d);
     const Plot::Curve* nx = CurveNamed(page.GetPlot(), "y[x]:0");
     ASSERT_TRUE(nx && nx->data->count() > 0);
     EXPECT_NEAR(nx->data->y(0), 0.125, 1e-9);
@@ -132,9 +102,8 @@ TEST(NullclinePage, ParametersTakeTheirPresentValues)
 // run: that run comes out as a run without the page does.
 TEST(NullclinePage, NullclinesWhileTheWorkerRunsTheModel)
 {
-    CompiledDoc d("x' = y\r\ny' = -x\r\nINIT x = 0.5\r\nINIT y = 0\r\nSTOPTIME = 3000\r\nDT = 0.001\r\nDTOUT = 1\r\n");
-    DocPageWindow w(d.doc);
-    ::Run* reference = w.AddDocRun();
+    PageDoc d("x' = y\r\ny' = -x\r\nINIT x = 0.5\r\nINIT y = 0\r\nSTOPTIME = 3000\r\nDT = 0.001\r\nDTOUT = 1\r\n");
+    const RCPtr<::Run> reference = AddDocRun(d);
     const matrix<float>& ref = reference->output;
     const std::vector<float> last(ref.row(ref.rows - 1), ref.row(ref.rows - 1) + ref.columns);
 
@@ -159,11 +128,13 @@ TEST(NullclinePage, NullclinesWhileTheWorkerRunsTheModel)
     ASSERT_TRUE(worker.submit(new Job(&d.doc, &during)));
     {
         // Nullclines made anew as long as the run goes on; at least one while it went on.
-        COutputView page(&w);
+        COutputView page(&d.Window());
+        Run::Result* y = reference->findResult(SymID(d.Sym("y")));
+        ASSERT_TRUE(y);
         int overlapped = 0;
         while (!worker.isIdle()) {
-            w.runs.back()->results[2]->nullclines.clear();
-            ShowPhasePlane(page, w);
+            y->nullclines.clear();
+            ShowPhasePlane(page, d);
             ASSERT_TRUE(CurveNamed(page.GetPlot(), "y[x]:0"));
             if (!worker.isIdle())
                 ++overlapped;

@@ -1,4 +1,4 @@
-// A program document with one stand-in graph window that keeps its runs, a host that answers the
+// A program document with a graph window of its own that keeps its runs, a host that answers the
 // analysis dialogs, and the real worker and queue, for the analyses' tests.
 #pragma once
 
@@ -13,12 +13,14 @@
 #include "app/core/appsettings.h"
 #include "app/doc/headlesswindows.h"
 #include "app/doc/velmoradoc.h"
-#include "app/graph/headlessgraph.h"
+#include "app/graph/graphwindow.h"
+#include "app/graph/outputview.h"
 #include "app/run/analysisruns.h"
 #include "app/run/processes.h"
 #include "app/run/runprogress.h"
 #include "app/run/solvers.h"
 #include "doc/doc_support.h"
+#include "graph_view_support.h"
 #include "run_doc_support.h"
 
 namespace analysis_test {
@@ -31,7 +33,7 @@ public:
     bool CurveFitDialog(CVelmoraDoc& d) override { return Answer(fit, d); }
     bool OptimizeDialog(CVelmoraDoc& d) override { return Answer(optimize, d); }
     bool SensitivityDialog(CVelmoraDoc& d) override { return Answer(sensitivity, d); }
-    bool ParameterPlotDialog(CVelmoraDoc& d, CGraphWindow* from, const ParamDefault*& key) override
+    bool ParameterPlotDialog(CVelmoraDoc& d, GraphWindow* from, const ParamDefault*& key) override
     {
         plotFrom = from;
         key = plotKey;
@@ -48,7 +50,7 @@ public:
     AppSettings settings;
     std::function<bool(CVelmoraDoc&)> bvp, fit, optimize, sensitivity;
     const ParamDefault* plotKey = nullptr;
-    CGraphWindow* plotFrom = nullptr;
+    GraphWindow* plotFrom = nullptr;
     std::vector<CheckDTReportTexts> reports;
     int asked = 0;
 
@@ -60,35 +62,34 @@ private:
     }
 };
 
-// TIME against the y variables it is given; Overlay on, so that it keeps every run.
-class DocWindow : public CHeadlessGraphWindow {
+// Shows the document's graph window and names the variables that join its first page after the
+// test last set the page's variables itself (the document shows a solver's variables there).
+class DocWindow : public graph_support::RecordingView {
 public:
-    explicit DocWindow(CVelmoraDoc& d) : CHeadlessGraphWindow(&d), doc(d)
+    explicit DocWindow(GraphWindow& w) : RecordingView(w) { SetY({}); }
+    // The first page's y variables become ys, which count as shown.
+    void SetY(const std::vector<YVarID>& ys)
     {
-        overlay = true;
-        x.reset(new SymID(&d.GetModel()->symbols[model::SS_TIME]));
+        window->Page(0)->SetYVariables(ys);
+        seen.clear();
+        for (const YVarID& y : ys)
+            seen.emplace_back(y.get()->clone());
+        added.clear();
     }
-    GraphWindow* Duplicate(bool) override { return nullptr; }
-    void Activate() override { doc.ActivateOutputWindow(this); }
-    int CountShown(int, const std::vector<const VarID*>& ids) const override
+    void TitleChanged() override
     {
-        int n = 0;
-        for (const VarID* id : ids)
-            for (const YVarID& v : y)
-                if (v.get() && v.get()->matches(*id)) {
-                    ++n;
-                    break;
-                }
-        return n;
-    }
-    void AddVariables(int, const std::vector<const VarID*>& ids) override
-    {
-        for (const VarID* id : ids) {
-            y.emplace_back(id->clone());
-            added.push_back(id->displayName());
+        RecordingView::TitleChanged();
+        for (const YVarID& y : window->Page(0)->YVariables()) {
+            bool known = false;
+            for (const std::unique_ptr<VarID>& s : seen)
+                known = known || s->matches(*y.get());
+            if (known)
+                continue;
+            seen.emplace_back(y.get()->clone());
+            added.push_back(y.get()->displayName());
         }
     }
-    CVelmoraDoc& doc;
+    std::vector<std::unique_ptr<VarID>> seen;
     std::vector<std::string> added;   // names of the variables the document showed
 };
 
@@ -120,18 +121,17 @@ protected:
             worker->stop();
             worker->waitIdle();
         }
-        if (doc) {
+        if (doc)
             doc->DeleteContents();
-            if (window)
-                doc->RemoveGraphWindow(window.get());
-        }
-        window.reset();
+        view.reset();
+        window = nullptr;
         doc.reset();
         AppQueue().DispatchMessages();
         run_doc_support::UseWorker(nullptr, nullptr);
         worker.reset();
     }
-    // A document over the text, compiled, with its window.
+    // A document over the text, compiled, with its window: TIME against no variables, Overlay
+    // on, so that it keeps every run.
     CVelmoraDoc& Open(const std::string& text)
     {
         doc.reset(new CVelmoraDoc(&host));
@@ -141,8 +141,11 @@ protected:
             throw std::runtime_error("the model does not compile");
         doc->fastExecution = !interpreted;
         doc->SetFastExecution(!interpreted);
-        window.reset(new DocWindow(*doc));
-        doc->AddGraphWindow(window.get());
+        window = doc->NewGraphWindow(TagRect{}, true, nullptr);
+        if (!window)
+            throw std::runtime_error("no graph window");
+        window->SetOverlay(true);
+        view.reset(new DocWindow(*window));
         return *doc;
     }
     void Settle()
@@ -175,7 +178,8 @@ protected:
     doc_test::MessageBoxes boxes;
     std::unique_ptr<Thread> worker;
     std::unique_ptr<CVelmoraDoc> doc;
-    std::unique_ptr<DocWindow> window;
+    GraphWindow* window = nullptr;   // the document's windows own it
+    std::unique_ptr<DocWindow> view;
 };
 
 // Every test of a fixture derived from this runs with the generated code and the interpreter.

@@ -164,7 +164,7 @@ TEST_P(NewtonTest, ThrowReachesItsTargetAndTheFinalRunFollows)
         ASSERT_TRUE(d.StartSingleRun());
         Settle();
         ASSERT_EQ(Runs().size(), 1u);
-        window->y.clear();
+        view->SetY({});
         Points starts;
         RunNewton::startProbe = starts.Probe();
         ASSERT_TRUE(d.OnBoundaryValue());
@@ -173,7 +173,7 @@ TEST_P(NewtonTest, ThrowReachesItsTargetAndTheFinalRunFollows)
         EXPECT_EQ(starts.seen.front(), std::vector<double>{0.6095944556873292 * 5});
         // The final run: the whole time, with y shown, as the next run; Continue extends it.
         ASSERT_EQ(Runs().size(), 2u);
-        EXPECT_EQ(window->added, std::vector<std::string>{"y"});
+        EXPECT_EQ(view->added, std::vector<std::string>{"y"});
         const ::Run& r = *Runs()[1];
         EXPECT_FLOAT_EQ(r.output.row(r.output.rows - 1)[0], 10.0f);
         EXPECT_EQ(r.number, 2);
@@ -286,7 +286,7 @@ TEST_P(SimplexTest, CurveFitFindsTheRateAndShowsTheDataThenTheVariable)
         EXPECT_EQ(progress.status, 329);
         ASSERT_EQ(Runs().size(), 1u);
         EXPECT_EQ(Runs()[0]->output.rows, 501);
-        EXPECT_EQ(window->added, (std::vector<std::string>{"#half", "x"}));
+        EXPECT_EQ(view->added, (std::vector<std::string>{"#half", "x"}));
         EXPECT_EQ(progress.evaluations, static_cast<int>(points.seen.size()));
         TearDown();
         SetUp();

@@ -390,13 +390,13 @@ TEST_F(DatasetsWindowTest, ImportCommandPlotsANewVectorDataset)
     const int id = doc->datasets.find("#in");
     ASSERT_GE(id, 0);
     EXPECT_EQ(doc->datasets.get1D(id)->count(), 5);
-    ASSERT_EQ(doc->GraphWindows().size(), 1u) << "a graph window shows it";
-    EXPECT_EQ(app->MainFrame()->ActiveChild(), dynamic_cast<COutputFrame*>(doc->GraphWindows()[0]));
+    ASSERT_EQ(doc->GraphWindows().Count(), 1) << "a graph window shows it";
+    EXPECT_EQ(app->MainFrame()->ActiveChild(), dynamic_cast<COutputFrame*>(doc->GraphWindows().At(0)->View()));
 
     // Cancel imports nothing.
     WhenModal<ImportDataset>([](ImportDataset* d) { d->reject(); });
     Command(ID_IMPORT_DATASET);
-    EXPECT_EQ(doc->GraphWindows().size(), 1u);
+    EXPECT_EQ(doc->GraphWindows().Count(), 1);
     DatasetManager::Iter it(doc->datasets);
     int count = 0;
     while (it.next() >= 0)

@@ -119,9 +119,8 @@ protected:
     static const std::vector<RCPtr<::Run>>& Runs(CVelmoraDoc* doc)
     {
         static const std::vector<RCPtr<::Run>> none;
-        for (CGraphWindow* w : doc->GraphWindows())
-            if (auto* g = dynamic_cast<GraphWindow*>(w))
-                return g->Runs();
+        for (GraphWindow* w : doc->GraphWindows())
+            return w->Runs();
         return none;
     }
     // The last row's value of a symbol in a run.

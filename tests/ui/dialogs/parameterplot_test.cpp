@@ -7,6 +7,7 @@
 
 #include "analysis_fixture.h"
 #include "modal.h"
+#include "app/graph/outputview.h"
 #include "ui/dialogs/parameterplot.h"
 #include "ui/dialogs/seriesview.h"
 #include "ui/graph/choosedata.h"
@@ -37,19 +38,19 @@ protected:
     }
     static bool RunEnabled(ParameterPlot* d) { return Find<QPushButton>(d, 1210)->isEnabled(); }
     // The document's graph windows set up for that parameter.
-    std::vector<COutputFrame*> PlotWindows(CVelmoraDoc* doc, const char* param)
+    std::vector<GraphWindow*> PlotWindows(CVelmoraDoc* doc, const char* param)
     {
-        std::vector<COutputFrame*> out;
-        for (CGraphWindow* w : doc->GraphWindows())
-            if (auto* f = dynamic_cast<COutputFrame*>(w); f && f->parameter == doc->FindParameterDefault(param))
-                out.push_back(f);
+        std::vector<GraphWindow*> out;
+        for (GraphWindow* w : doc->GraphWindows())
+            if (w->Parameter() == doc->FindParameterDefault(param))
+                out.push_back(w);
         return out;
     }
     // The y variables of the window's current page as their names.
-    static QStringList YNames(COutputFrame* f)
+    static QStringList YNames(GraphWindow* w)
     {
         QStringList l;
-        for (const YVarID& y : f->PageYVariables(f->ShownPage()))
+        for (const YVarID& y : w->CurrentPage()->YVariables())
             l << QString::fromStdString(y.get()->displayName());
         return l;
     }
@@ -87,7 +88,7 @@ TEST_F(ParameterPlotTest, FromTheMenuANewWindowPlotsTheChosenOutputs)
     EXPECT_EQ(seen, 1);
     EXPECT_EQ(messages, std::vector<std::string>{"You must select at least one kind of output for each Y axis variable."});
     Finish(doc);
-    const std::vector<COutputFrame*> windows = PlotWindows(doc, "c");
+    const std::vector<GraphWindow*> windows = PlotWindows(doc, "c");
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(YNames(windows[0]), (QStringList{"y(final)", "y(max)"}));
     ASSERT_EQ(windows[0]->Runs().size(), 1u);
@@ -103,7 +104,9 @@ TEST_F(ParameterPlotTest, FromTheMenuANewWindowPlotsTheChosenOutputs)
     EXPECT_EQ(s.final, 4);
     EXPECT_TRUE(doc->IsModified());
 
-    // Opened again from the menu: that window is the target for c.
+    // Opened again from the menu with the Equations window active (the parameter-plot window
+    // would take the command itself): that window is the target for c.
+    doc->Windows()->OpenEquationsWindow(false);
     WhenModal<ParameterPlot>(
         [&windows](ParameterPlot* d) {
             auto* create = Find<QCheckBox>(d, 1211);
@@ -138,16 +141,18 @@ TEST_F(ParameterPlotTest, FromAParameterPlotWindowItTakesItsParameterAndVariable
         &seen);
     Command(ID_PARAMETER_PLOT);
     Finish(doc);
-    std::vector<COutputFrame*> windows = PlotWindows(doc, "k");
+    std::vector<GraphWindow*> windows = PlotWindows(doc, "k");
     ASSERT_EQ(windows.size(), 1u);
-    COutputFrame* w = windows[0];
+    GraphWindow* w = windows[0];
+    auto* frame = dynamic_cast<COutputFrame*>(w->View());
+    ASSERT_NE(frame, nullptr);
     EXPECT_EQ(YNames(w), QStringList{"x(final)"});
     EXPECT_TRUE(w->Runs().empty());
 
     // Choose Variables in that window opens Parameter Plot over it.
     WhenModal<ParameterPlot>(
         [w](ParameterPlot* d) {
-            EXPECT_EQ(d->Series()->selectedParameter(), w->parameter);
+            EXPECT_EQ(d->Series()->selectedParameter(), w->Parameter());
             EXPECT_EQ(Find<QLineEdit>(d, 1033)->text(), "3");
             EXPECT_EQ(Entries(Find<ODListBox>(d, 1197)), QStringList{"x(final)"});
             EXPECT_EQ(d->Target(), w);
@@ -168,7 +173,7 @@ TEST_F(ParameterPlotTest, FromAParameterPlotWindowItTakesItsParameterAndVariable
             Find<QPushButton>(d, 1210)->click();
         },
         &seen);
-    ASSERT_TRUE(w->OnCommand(ID_CHOOSE_VARIABLES));
+    ASSERT_TRUE(frame->OnCommand(ID_CHOOSE_VARIABLES));
     EXPECT_EQ(seen, 2);
     Finish(doc);
     EXPECT_EQ(PlotWindows(doc, "k").size(), 1u);
@@ -187,7 +192,7 @@ TEST_F(ParameterPlotTest, FromAParameterPlotWindowItTakesItsParameterAndVariable
             Find<QPushButton>(d, 1210)->click();
         },
         &seen);
-    w->Tab()->Action(COutputTab::ID_RUN)->trigger();   // Run Model
+    frame->Tab()->Action(COutputTab::ID_RUN)->trigger();   // Run Model
     EXPECT_EQ(seen, 3);
     Finish(doc);
     EXPECT_EQ(YNames(w), QStringList{"x(max)"});

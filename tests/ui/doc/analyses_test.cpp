@@ -1,6 +1,7 @@
 // The analysis commands of the Model and Window menus in the started program: their update
 // states, and each run through the main frame, the document and its graph window.
 #include <QApplication>
+#include <QMdiArea>
 #include <cmath>
 
 #include "app/run/analysisruns.h"
@@ -10,6 +11,7 @@
 #include "ui/doc/apphost.h"
 #include "ui/frame/mainframe.h"
 #include "ui/graph/outputframe.h"
+#include "ui/graph/outputtab.h"
 #include "ui/resource.h"
 
 namespace {
@@ -22,12 +24,13 @@ public:
     bool OptimizeDialog(CVelmoraDoc& d) override { return optimize && optimize(d); }
     bool SensitivityDialog(CVelmoraDoc& d) override { return sensitivity && sensitivity(d); }
     // As the dialog does: a new window for the parameter, with x's final values.
-    bool ParameterPlotDialog(CVelmoraDoc& d, CGraphWindow*, const ParamDefault*& key) override
+    bool ParameterPlotDialog(CVelmoraDoc& d, GraphWindow* from, const ParamDefault*& key) override
     {
+        plotFrom.push_back(from);
         key = plotKey;
         if (!key)
             return false;
-        COutputFrame* w = dynamic_cast<COutputFrame*>(d.Windows()->CreateGraphWindow(TagRect(), true));
+        GraphWindow* w = d.Windows()->CreateGraphWindow(TagRect(), true, nullptr);
         if (!w)
             return false;
         w->SetParameter(key);
@@ -41,6 +44,7 @@ public:
     }
     std::function<bool(CVelmoraDoc&)> bvp, fit, optimize, sensitivity;
     const ParamDefault* plotKey = nullptr;
+    std::vector<GraphWindow*> plotFrom;   // the window of each Parameter Plot dialog
     std::vector<CheckDTReportTexts> reports;
 };
 
@@ -85,9 +89,9 @@ protected:
     const std::vector<RCPtr<::Run>>& Runs(CVelmoraDoc* doc)
     {
         static const std::vector<RCPtr<::Run>> none;
-        for (CGraphWindow* w : doc->GraphWindows())
-            if (COutputFrame* f = dynamic_cast<COutputFrame*>(w))
-                return f->Runs();
+        for (GraphWindow* w : doc->GraphWindows())
+            if (dynamic_cast<COutputFrame*>(w->View()))
+                return w->Runs();
         return none;
     }
 
@@ -155,10 +159,65 @@ TEST_F(AnalysesTest, SensitivityCheckDTAndParameterPlotFromTheMenus)
     ASSERT_TRUE(app->MainFrame()->RouteCommand(ID_PARAMETER_PLOT));
     Finish(doc);
     bool plotted = false;
-    for (CGraphWindow* w : doc->GraphWindows())
-        if (COutputFrame* f = dynamic_cast<COutputFrame*>(w))
-            for (const RCPtr<::Run>& r : f->Runs())
+    for (GraphWindow* w : doc->GraphWindows())
+        if (dynamic_cast<COutputFrame*>(w->View()))
+            for (const RCPtr<::Run>& r : w->Runs())
                 plotted = plotted || (r->key == k && r->output.rows == 4);
+    EXPECT_TRUE(plotted);
+    Quit();
+}
+
+// In a window that plots against a parameter, Parameter Plot, Choose Variables and (with no y
+// variables) Run Model open the dialog from that window; elsewhere Parameter Plot is the
+// document's, from no window.
+TEST_F(AnalysesTest, ParameterPlotFromAParameterPlotWindow)
+{
+    CVelmoraDoc* doc = OpenModel(Decay);
+    ASSERT_TRUE(doc);
+    const ParamDefault* k = doc->FindParameterDefault("k");
+    SeriesSpec s;
+    s.runs = 3;
+    s.initial = 0.1;
+    s.final = 0.3;
+    doc->SetSeries(k->sym, s, false);
+    doc->OnNewWindow();
+    ASSERT_EQ(doc->GraphWindows().Count(), 1);
+    GraphWindow* time = doc->GraphWindows().At(0);
+    Flush();
+    ASSERT_EQ(app->MainFrame()->ActiveChild(), dynamic_cast<COutputFrame*>(time->View()));
+    ASSERT_TRUE(app->MainFrame()->RouteCommand(ID_PARAMETER_PLOT));   // Don't Run
+    EXPECT_EQ(host.plotFrom, std::vector<GraphWindow*>{nullptr});
+
+    // A parameter-plot window with no y variables.
+    GraphWindow* plot = time->Duplicate(true);
+    ASSERT_TRUE(plot);
+    plot->SetParameter(k);
+    plot->SetFirstPageYVariables({});
+    COutputFrame* frame = dynamic_cast<COutputFrame*>(plot->View());
+    ASSERT_TRUE(frame);
+    auto activate = [&] {
+        app->MainFrame()->MdiClient()->setActiveSubWindow(frame);
+        Flush();
+        ASSERT_EQ(app->MainFrame()->ActiveChild(), frame);
+    };
+    activate();
+    host.plotFrom.clear();
+    ASSERT_TRUE(app->MainFrame()->RouteCommand(ID_PARAMETER_PLOT));
+    ASSERT_TRUE(app->MainFrame()->RouteCommand(32775));   // Choose Variables
+    ASSERT_TRUE(frame->Tab()->OnCommand(COutputTab::ID_RUN, Qt::NoModifier));
+    EXPECT_EQ(host.plotFrom, std::vector<GraphWindow*>(3, plot));
+
+    // On Run the runs start.
+    host.plotKey = k;
+    activate();
+    ASSERT_TRUE(app->MainFrame()->RouteCommand(ID_PARAMETER_PLOT));
+    Finish(doc);
+    EXPECT_EQ(host.plotFrom.size(), 4u);
+    EXPECT_EQ(host.plotFrom.back(), plot);
+    bool plotted = false;
+    for (GraphWindow* w : doc->GraphWindows())
+        for (const RCPtr<::Run>& r : w->Runs())
+            plotted = plotted || (r->key == k && r->output.rows == 3);
     EXPECT_TRUE(plotted);
     Quit();
 }

@@ -304,8 +304,8 @@ TEST_F(AppCommandsTest, RedrawDocumentsRepaintsEveryDocumentsGraphWindows)
     std::vector<CGraphPageWnd*> pages;
     for (CVelmoraDoc* d : app->DocTemplate().Documents()) {
         d->OnNewWindow();
-        ASSERT_EQ(d->GraphWindows().size(), 1u);
-        pages.push_back(dynamic_cast<COutputFrame*>(d->GraphWindows()[0])->CurrentPage());
+        ASSERT_EQ(d->GraphWindows().Count(), 1);
+        pages.push_back(dynamic_cast<COutputFrame*>(d->GraphWindows().At(0)->View())->CurrentPage());
     }
     Flush();
     PaintCounter counters[2];

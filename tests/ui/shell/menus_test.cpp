@@ -268,7 +268,7 @@ TEST_F(MenusTest, OutputCommandTextsFollowTheActiveWindow)
     const QString print = f->Action(ID_FILE_PRINT)->text();
     CVelmoraDoc* doc = app->DocTemplate().Documents()[0];
     ASSERT_TRUE(doc->EnsureCompiled(false));
-    auto* graph = dynamic_cast<COutputFrame*>(doc->Windows()->CreateGraphWindow(TagRect(), true));
+    auto* graph = dynamic_cast<COutputFrame*>(doc->Windows()->CreateGraphWindow(TagRect(), true, nullptr)->View());
     ASSERT_NE(graph, nullptr);
     f->MdiClient()->setActiveSubWindow(graph);
     f->UpdateCommands();

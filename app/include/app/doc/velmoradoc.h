@@ -12,6 +12,8 @@
 #include "app/doc/docfile.h"
 #include "app/doc/docutil.h"
 #include "app/core/fontspec.h"
+#include "app/graph/graphwindow.h"
+#include "app/graph/graphwindows.h"
 #include "app/storage/modelstate.h"
 #include "app/run/rundoc.h"
 #include "app/storage/storedrecords.h"
@@ -34,31 +36,6 @@ public:
     explicit DatasetError(const std::string& message) : message(message) {}
     const char* what() const noexcept override { return message.c_str(); }
     std::string message;
-};
-
-// One graph window, as the document sees it (the graph windows build it); its record side
-// stores it in the model state.
-class CGraphWindow : public GraphWindowRecord {
-public:
-    virtual ~CGraphWindow() = default;
-    // The number of its last run, 0 when it holds none.
-    virtual int LastRunNumber() const = 0;
-    // Asks before discarding runs that no other window holds; false keeps the window.
-    virtual bool CanClose() = 0;
-    // Drops every run and shows the Oscilloscope button only for a model with a trigger.
-    virtual void DropAllRuns(bool hasTrigger) = 0;
-    // Its pages in tab order (PageCount): how many of the identifiers page shows.
-    virtual int CountShown(int page, const std::vector<const VarID*>& ids) const = 0;
-    // Appends copies of the identifiers to the page's y variables (shown, left axis), refreshes.
-    virtual void AddVariables(int page, const std::vector<const VarID*>& ids) = 0;
-    // Selects the page's tab and activates the window.
-    virtual void ShowPage(int page) = 0;
-    // The curves of that dataset changed.
-    virtual void UpdateDataset(int id) = 0;
-    // Redraws everything (numbers printed anew).
-    virtual void Redraw() = 0;
-    // The document's model font changed.
-    virtual void SetModelFont(const FontSpec&) {}
 };
 
 // Which single window of the document. ORDER SINGLE: the saved rectangles follow it.
@@ -107,8 +84,9 @@ public:
     virtual void DestroySliderBar() = 0;
     // Refreshes the parameter window and rebuilds the slider bar, those that exist.
     virtual void RefreshModelWindows() = 0;
-    // A new graph window at rect (empty: default placement); the document's list gets it.
-    virtual CGraphWindow* CreateGraphWindow(const TagRect& rect, bool show) = 0;
+    // A new graph window at rect (empty: default placement), a copy of source when given,
+    // shown when asked; it joins the document's list and belongs to these windows.
+    virtual GraphWindow* CreateGraphWindow(const TagRect& rect, bool show, const GraphWindow* source) = 0;
     // Whether the document has any window at all.
     virtual bool HasAnyWindow() const = 0;
     // The Datasets window's entry of that dataset follows the change.
@@ -159,7 +137,7 @@ public:
     // The Parameter Plot dialog opened from a graph window or from none (the menu). True for Run,
     // with the parameter chosen in key; on Run and on Don't Run it has stored the parameter's
     // series and given a graph window for that parameter the y variables.
-    virtual bool ParameterPlotDialog(CVelmoraDoc&, CGraphWindow* from, const ParamDefault*& key)
+    virtual bool ParameterPlotDialog(CVelmoraDoc&, GraphWindow* from, const ParamDefault*& key)
     {
         (void)from;
         (void)key;
@@ -171,7 +149,7 @@ public:
 };
 CDocHost& DefaultDocHost();
 
-class CVelmoraDoc : public ModelClient, public ModelStateDocument, public RunDocument {
+class CVelmoraDoc : public ModelClient, public ModelStateDocument, public GraphDocument {
 public:
     // A parameter default's address is the parameter key.
     typedef ::ParamDefault ParamDefault;
@@ -214,7 +192,7 @@ public:
     // otherVisible says whether another visible frame of the document stays.
     enum CloseAnswer { CLOSE_REFUSED, CLOSE_FRAME, CLOSE_DOCUMENT };
     // savePrompt, when given, is the program's save / don't save / cancel for a modified document.
-    CloseAnswer CanCloseFrame(bool otherVisible, DocWindowKind kind, CGraphWindow* graph,
+    CloseAnswer CanCloseFrame(bool otherVisible, DocWindowKind kind, GraphWindow* graph,
                               const std::function<bool()>& savePrompt = {});
     // A modified document asks save / don't save / cancel (savePrompt, or a plain prompt that
     // saves under the document's path); else, with runs in graph windows, string 257 with the
@@ -249,9 +227,8 @@ public:
     void SetOptimize(const OptimizeInfo& info) override;
     void SetBVP(const BVPInfo& info) override;
     void SetSensitivity(const std::vector<symbol*>& params) override;
-    int GraphWindowCount() override { return static_cast<int>(graphWindows.size()); }
-    GraphWindowRecord* GraphWindow(int i) override { return graphWindows[i]; }
-    GraphWindowRecord* CreateGraphWindow(const TagRect& rect) override;
+    void WriteGraphWindows(TagWriter& root, int id, bool withRects) override;
+    void ReadGraphWindows(const TagReader& root, int id) override;
     // The series map: null stands for the entry without a parameter.
     const std::map<symbol*, SeriesSpec>& SeriesMap() const { return series.Map(); }
     bool HasCurrentSeries() const { return series.HasCurrent(); }
@@ -264,9 +241,17 @@ public:
 
     // Runs (the rest of the running side is RunDocument's).
     CVelmoraDoc* QueueTarget() override { return this; }
-    ::GraphWindow* CreateOutputWindow() override;
     void EnableRunInput(bool enable) override;
     void RefreshParameter(symbol* sym) override;
+
+    // What the graph windows read and ask.
+    RecordDocument& Records() override { return *this; }
+    DatasetManager* Datasets() override { return &datasets; }
+    FontSpec ModelFont() override { return modelFont; }
+    const AppSettings& Settings() override;
+    GraphWindowList& GraphWindows() override { return graphWindows; }
+    const GraphWindowList& GraphWindows() const { return graphWindows; }
+    GraphWindow* NewGraphWindow(const TagRect& rect, bool show, const GraphWindow* source) override;
 
     // Window commands: New Window, Parameter Window, Datasets, Show/Hide Sliders, Define
     // Sliders, Settings.
@@ -334,7 +319,7 @@ public:
     // The curve fit over the settings as they stand, without compile or dialog (the Java side's).
     bool DoCurveFit();
     bool OnOptimize();
-    bool OnParameterPlot(CGraphWindow* from = nullptr);
+    bool OnParameterPlot(GraphWindow* from = nullptr) override;
     bool OnRepeatBatchRuns();
     // Repeat Batch Runs' update: a model, no job, a current series and its mode allowed.
     bool CanRepeatBatchRuns() const;
@@ -370,13 +355,8 @@ public:
     bool CanChangeDatasets() const { return !running; }
     void PlotVariables(const std::vector<const VarID*>& ids);
 
-    // Graph windows, most recently activated first.
-    const std::vector<CGraphWindow*>& GraphWindows() const { return graphWindows; }
-    void AddGraphWindow(CGraphWindow* w);
-    void ActivateOutputWindow(CGraphWindow* w);
-    void RemoveGraphWindow(CGraphWindow* w);
     // The highest run number among the graph windows' last runs, 0 when none holds a run.
-    int LastRunNumber() const;
+    int LastRunNumber() const { return graphWindows.LastRunNumber(); }
     void RefreshOutputWindows();
 
     DatasetManager datasets;
@@ -427,7 +407,7 @@ private:
     std::unique_ptr<OptimizeInfo> optimize;
     std::unique_ptr<std::vector<symbol*>> sensitivity;
     RCPtr<NullclineModel> nullclineModel;
-    std::vector<CGraphWindow*> graphWindows;
+    GraphWindowList graphWindows{*this};
     DocFileOps* fileOps = nullptr;
     std::string title;
     std::string pathName;

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <limits>
 
-// a * b / c rounded half away from zero; -1 when c is 0 or the result overflows 32 bits.
+// a * b / c rounded half away from zero, over a 64-bit product; -1 when c is 0 or the result
+// does not fit 32 bits. Every conversion between device units (screen, metafile, printer) uses it.
 inline int MulDiv(int a, int b, int c)
 {
     if (c == 0)
