@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/doc/velmoradoc.h"
+#include "ui/datasets/datasetsview.h"
 #include "ui/frame/cmdtarget.h"
 #include "ui/params/paramview.h"
 #include "ui/sliders/sliderbar.h"
@@ -37,7 +38,7 @@ public:
     void OpenWindow(DocWindowKind kind) override;
     void DestroySliderBar() override;
     void RefreshModelWindows() override;
-    CGraphWindow* CreateGraphWindow(const TagRect& rect, bool show) override;
+    GraphWindow* CreateGraphWindow(const TagRect& rect, bool show, const GraphWindow* source) override;
     bool HasAnyWindow() const override;
     void UpdateDatasetEntry(int id) override;
     void EnableRunInput(bool enable) override;
@@ -52,6 +53,7 @@ public:
     CEquationFrame* NotesFrame() const { return notesFrame; }
     bool SliderBarShown() const { return sliderBarShown; }
     CParamFrame* ParamFrame() const { return paramFrame; }
+    CDatasetsFrame* DatasetsFrame() const { return datasetsFrame; }
     SliderBar* Sliders() const { return sliderBar; }
 
     bool OnCommand(int id) override;
@@ -64,6 +66,7 @@ private:
     void OpenTextWindow(DocWindowKind kind, bool caretAtEnd);
     void OpenParamWindow();
     void OpenSliderBar();
+    void OpenDatasetsWindow();
 
     CVelmoraDoc& doc;
     CMainFrame* mainFrame;
@@ -74,6 +77,7 @@ private:
     std::shared_ptr<long long> equationsRevision = std::make_shared<long long>(0);
     QPointer<CEquationFrame> notesFrame;
     QPointer<CParamFrame> paramFrame;
+    QPointer<CDatasetsFrame> datasetsFrame;
     QPointer<SliderBar> sliderBar;
     QPoint sliderOffset;   // the bar's place from the main window's client origin
     bool sliderBarShown = false;

@@ -17,13 +17,13 @@ class CTableWnd;
 class COutputViewWnd : public QWidget, public COutputViewHost {
     Q_OBJECT
 public:
-    // A default page of the window.
-    explicit COutputViewWnd(COutputWindow* window, QWidget* parent = nullptr);
-    // A copy of another page.
-    COutputViewWnd(COutputWindow* window, const COutputViewWnd& other, QWidget* parent = nullptr);
+    // The widget of a page of a graph window; it shows the page until it goes.
+    explicit COutputViewWnd(COutputView& page, QWidget* parent = nullptr);
     ~COutputViewWnd() override;
 
     COutputView& Page() { return *page; }
+    // Choose Variables over the page (the table's double-click); true when accepted.
+    virtual bool ChooseVariables() { return false; }
     CTableWnd* TableWnd() const { return table; }
 
     // The commands' actions (the main frame's accelerators reach them through the window);
@@ -65,7 +65,7 @@ private:
     void Init();
     void Error(const QString& text);
 
-    std::unique_ptr<COutputView> page;
+    COutputView* page;
     CTableWnd* table = nullptr;
     QImage cache;
     bool cacheValid = false;
@@ -81,7 +81,7 @@ private:
 class CTableWnd : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    CTableWnd(COutputView* page, QWidget* parent);
+    CTableWnd(COutputView* page, COutputViewWnd* owner);
     void Changed();
     TableLayout* Layout() const { return page->Table(); }
 
@@ -94,5 +94,6 @@ protected:
 private:
     void SetupScrollBars();
     COutputView* page;
+    COutputViewWnd* owner;
 };
 

@@ -121,7 +121,7 @@ bool CVelmoraApp::InitInstance(const QStringList& args)
     LoadSeparators();
     printer = LoadPrinterBlocks();
     LoadPlugins(homeFolder);
-    RegisterReactionServer(homeFolder);
+    RegisterReactionServer(options.reactionServer.empty() ? homeFolder + "libquorlin.so" : options.reactionServer);
     if (options.redirectLog)
         RedirectToLog(homeFolder + "qf.log");
 
@@ -344,6 +344,7 @@ void CVelmoraApp::CloseApplication()
     mainFrame->hide();
     while (!docTemplate.Documents().empty())
         CloseDocument(docTemplate.Documents().back());
+    delete equationHelp.data();   // keeps its place for the next start
     closeTick = tickCount();
     if (closeTick == 0)
         closeTick = 0xFFFFFFFF;
@@ -378,10 +379,6 @@ void CVelmoraApp::DestroyMainFrame()
         QCoreApplication::exit(0);
 }
 
-void CVelmoraApp::OnFrameDestroyed(CChildFrame*)
-{
-    // Only the Equation Help frame, which no document owns, concerns the application.
-}
 
 void CVelmoraApp::LoadSeparators()
 {
@@ -403,7 +400,9 @@ void CVelmoraApp::LoadSeparators()
 
 void CVelmoraApp::RedrawDocuments()
 {
-    // Graph windows, parameter windows and slider bars print numbers; none exist yet.
+    // Graph windows, parameter windows and slider bars print numbers with the decimal point.
+    for (CVelmoraDoc* doc : docTemplate.Documents())
+        doc->RefreshOutputWindows();
 }
 
 void* CVelmoraApp::GetJava()
@@ -468,6 +467,9 @@ bool CVelmoraApp::OnCommand(int id)
         return true;
     }
     case ID_PREFERENCES: ShowPreferences(*this); return true;
+    case ID_APP_ABOUT: OnAppAbout(); return true;
+    case ID_EQUATION_HELP: OnHelpEquationHelp(); return true;
+    case ID_FILE_PAGE_SETUP: OnFilePageSetup(); return true;
     case ID_APP_EXIT:
         if (mainFrame)
             mainFrame->close();
@@ -503,6 +505,9 @@ bool CVelmoraApp::OnUpdateCommand(CCmdUI& ui)
     case ID_NEW_FLOWCHART:
     case ID_FILE_OPEN:
     case ID_PREFERENCES:
+    case ID_APP_ABOUT:
+    case ID_EQUATION_HELP:
+    case ID_FILE_PAGE_SETUP:
     case ID_APP_EXIT: return true;
     // Default texts of commands that active windows rename; disabled without such a window.
     case ID_EDIT_COPY: ui.SetText(LoadAppString(IDS_COPY)); ui.Enable(false); return true;

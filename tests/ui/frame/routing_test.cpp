@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "app/graph/graphwindow.h"
 #include "app_fixture.h"
 #include "ui/doc/docframes.h"
 #include "ui/doc/equationframe.h"
@@ -72,13 +73,13 @@ const Expected kOwners[] = {
     {ID_NEW_MODEL, "AAAAA"},
     {ID_NEW_FLOWCHART, "AAAAA"},
     {ID_FILE_OPEN, "AAAAA"},
-    {ID_IMPORT_DATASET, "-----"},
+    {ID_IMPORT_DATASET, "DDDD-"},
     {ID_FILE_CLOSE, "DDDD-"},
     {ID_FILE_SAVE, "DDDD-"},
     {ID_FILE_SAVE_AS, "DDDD-"},
     {ID_SAVE_MODEL_NEW, "-----"},
     {ID_SAVE_WINDOW_AS, "FFVFA"},
-    {ID_FILE_PAGE_SETUP, "-----"},
+    {ID_FILE_PAGE_SETUP, "AAAAA"},
     {ID_FILE_PRINT_PREVIEW, "FF-F-"},
     {ID_FILE_PRINT, "FFAFA"},
     {ID_FILE_MRU_FILE1, "AAAAA"},
@@ -111,16 +112,16 @@ const Expected kOwners[] = {
     {ID_DISCARD_FLOWCHART, "-----"},
     // Model
     {ID_EQUATIONS, "DDDD-"},
-    {ID_DATASETS, "-----"},
+    {ID_DATASETS, "DDDD-"},
     {ID_JYTHON, "-----"},
-    {ID_BOUNDARY_VALUE, "-----"},
-    {ID_CHEMICAL_REACTIONS, "-----"},
+    {ID_BOUNDARY_VALUE, "DDDD-"},
+    {ID_CHEMICAL_REACTIONS, "DDDD-"},
     {ID_MODEL_SETTINGS, "DDDD-"},
     {ID_COMPILE, "DDDD-"},
     {ID_RUN, "DDDD-"},
     // Compute
     {ID_METHOD_FIRST, "DDDD-"},
-    {ID_CHECK_DT, "-----"},
+    {ID_CHECK_DT, "DDDD-"},
     {ID_CONTINUE, "DDDD-"},
     // Graph
     {ID_NEW_WINDOW, "DDDD-"},
@@ -135,19 +136,19 @@ const Expected kOwners[] = {
     {ID_DEFINE_SLIDERS, "DDDD-"},
     {ID_SHOW_SLIDERS, "DDDD-"},
     {ID_BATCH_RUNS, "DDDD-"},
-    {ID_REPEAT_BATCH_RUNS, "-----"},
-    {ID_CURVE_FIT, "-----"},
-    {ID_OPTIMIZE, "-----"},
-    {ID_PARAMETER_PLOT, "-----"},
-    {ID_SENSITIVITY, "-----"},
+    {ID_REPEAT_BATCH_RUNS, "DDDD-"},
+    {ID_CURVE_FIT, "DDDD-"},
+    {ID_OPTIMIZE, "DDDD-"},
+    {ID_PARAMETER_PLOT, "DDDD-"},
+    {ID_SENSITIVITY, "DDDD-"},
     // Window
     {ID_VIEW_TOOLBAR, "MMMMM"},
     {ID_VIEW_STATUS_BAR, "MMMMM"},
     {ID_WINDOW_CASCADE, "MMMMM"},
     {ID_WINDOW_TILE, "MMMMM"},
     // Help
-    {ID_APP_ABOUT, "-----"},
-    {ID_EQUATION_HELP, "-----"},
+    {ID_APP_ABOUT, "AAAAA"},
+    {ID_EQUATION_HELP, "AAAAA"},
 };
 
 class RoutingTest : public AppFixture {
@@ -155,9 +156,9 @@ protected:
     const char* const Decay = "METHOD RK4\r\nSTOPTIME = 10\r\nDT = 0.02\r\nx' = -x\r\nINIT x = 1\r\ny = 1 - x\r\n";
 
     // Starts on the decay model with its Equations, Notes, Parameters and one graph window.
-    void StartWithEveryKind()
+    void StartWithEveryKind(const char* text = nullptr)
     {
-        WriteFile("decay.txt", Decay);
+        WriteFile("decay.txt", text ? text : Decay);
         ASSERT_TRUE(Start({QString::fromStdString(Home() + "decay.txt")}));
         f = app->MainFrame();
         doc = app->DocTemplate().Documents().at(0);
@@ -165,7 +166,8 @@ protected:
         ASSERT_TRUE(doc->EnsureCompiled(false));
         ASSERT_TRUE(f->RouteCommand(ID_NOTES));
         ASSERT_TRUE(f->RouteCommand(ID_PARAMETER_WINDOW));
-        graph = dynamic_cast<COutputFrame*>(doc->Windows()->CreateGraphWindow(TagRect(), true));
+        GraphWindow* w = doc->Windows()->CreateGraphWindow(TagRect(), true, nullptr);
+        graph = w ? dynamic_cast<COutputFrame*>(w->View()) : nullptr;
         ASSERT_NE(graph, nullptr);
     }
     // Activates the kind-th child: Equations, Notes, Parameters, graph window; 4 closes them all.
@@ -206,6 +208,25 @@ TEST_F(RoutingTest, EveryMainMenuCommandHasTheOwnerOfItsPart)
     for (int id : MainCommands())
         if (id < ID_FLOW_FIRST || id > ID_FLOW_LAST)
             EXPECT_TRUE(listed.count(id)) << "command " << id << " owned " << owners[id];
+    answer = IDOK;
+    Quit();
+}
+
+// Parameter Plot is the document's, unless the active graph window plots against a parameter:
+// that window owns it and opens the dialog from itself.
+TEST_F(RoutingTest, AParameterPlotWindowOwnsParameterPlot)
+{
+    StartWithEveryKind("METHOD RK4\r\nSTOPTIME = 10\r\nk = 1\r\nx' = -k*x\r\nINIT x = 1\r\n");
+    ActivateKind(3);
+    EXPECT_EQ(OwnerKind(f, app.get(), ID_PARAMETER_PLOT), 'D');
+    const ParamDefault* k = doc->FindParameterDefault("k");
+    ASSERT_NE(k, nullptr);
+    graph->Window().SetParameter(k);
+    f->UpdateCommands();
+    EXPECT_EQ(OwnerKind(f, app.get(), ID_PARAMETER_PLOT), 'F');
+    EXPECT_TRUE(f->Action(ID_PARAMETER_PLOT)->isEnabled());
+    ActivateKind(0);
+    EXPECT_EQ(OwnerKind(f, app.get(), ID_PARAMETER_PLOT), 'D');
     answer = IDOK;
     Quit();
 }

@@ -48,9 +48,9 @@ protected:
     bool Settle(int n, const RCPtr<::Run>& before = RCPtr<::Run>())
     {
         auto done = [&] {
-            if (doc->GraphWindows().empty() || doc->IsRunning() || !app->Worker()->isIdle())
+            if (doc->GraphWindows().Empty() || doc->IsRunning() || !app->Worker()->isIdle())
                 return false;
-            const GraphWindow* w = dynamic_cast<const GraphWindow*>(doc->GraphWindows()[0]);
+            const GraphWindow* w = doc->GraphWindows().At(0);
             return n ? w->LastRunNumber() >= n : w->LastRun() && w->LastRun() != before.get();
         };
         for (int i = 0; i < 500 && !done(); ++i) {
@@ -60,14 +60,14 @@ protected:
         }
         return done();
     }
-    COutputFrame* Graph(int i = 0) { return dynamic_cast<COutputFrame*>(doc->GraphWindows().at(i)); }
+    COutputFrame* Graph(int i = 0) { return dynamic_cast<COutputFrame*>(doc->GraphWindows().At(i)->View()); }
     // Run 1 by the accelerator, in its own graph window, which becomes active.
     COutputFrame* FirstRun()
     {
         f->UpdateCommands();
         QTest::keyClick(f, Qt::Key_R, Qt::ControlModifier);
         EXPECT_TRUE(Settle(1));
-        COutputFrame* w = doc->GraphWindows().empty() ? nullptr : Graph();
+        COutputFrame* w = doc->GraphWindows().Empty() ? nullptr : Graph();
         if (w) {
             f->MdiClient()->setActiveSubWindow(w);
             f->UpdateCommands();
@@ -85,7 +85,7 @@ protected:
             v.GetPlot().Axis(axis).SetScale(AxisScale{4, 0, 2});
         v.Refresh(COutputView::RefreshScales);
         w->CurrentPage()->Render();
-        w->UpdateButtons();
+        w->Window().UpdateButtons();
         return v.GetPlot().DataRect();
     }
 
@@ -107,18 +107,18 @@ TEST_F(AppGraphTest, PickingInitialConditionsAndRunModelStartRuns)
     CGraphPageWnd* page = w->CurrentPage();
     ASSERT_TRUE(page->Page().InitialConditions());
     const QPoint at((r.left + r.right - 1) / 2, r.top);   // x = 1, y = 2
-    const RCPtr<::Run> first(w->LastRun());   // held, so that no new run takes its place
+    const RCPtr<::Run> first(w->Window().LastRun());   // held, so that no new run takes its place
     QTest::mousePress(page, Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseRelease(page, Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_FLOAT_EQ(static_cast<float>(doc->FindParameter("y")->param()), 2.0f);
     ASSERT_TRUE(Settle(0, first)) << "no run after the pick";
     // The window replaces its run (Overlay is off), so the new one is numbered 1 again.
     EXPECT_EQ(w->windowTitle().toStdString(), doc->GetTitle() + " - Run 1: y vs. x");
-    EXPECT_NE(w->LastRun(), first.get());
+    EXPECT_NE(w->Window().LastRun(), first.get());
 
     // Overlay on: Run Model adds the next run beside it.
     w->Tab()->Action(ID_OVERLAY)->trigger();
-    ASSERT_TRUE(w->Overlay());
+    ASSERT_TRUE(w->Window().Overlay());
     w->Tab()->Action(ID_RUN_MODEL)->trigger();
     ASSERT_TRUE(Settle(2));
     EXPECT_EQ(w->windowTitle().toStdString(), doc->GetTitle() + " - Runs 1-2: y vs. x");
@@ -159,7 +159,7 @@ TEST_F(AppGraphTest, GraphMenuCommandsReachTheirOwnHandlers)
     f->Action(ID_CHOOSE_VARIABLES)->trigger();
     EXPECT_EQ(chooser.toStdString(), "Choose Variables");
     f->Action(ID_NEW_WINDOW)->trigger();
-    EXPECT_EQ(doc->GraphWindows().size(), 2u);
+    EXPECT_EQ(doc->GraphWindows().Count(), 2);
     answer = IDOK;
     Quit();
 }
@@ -235,7 +235,8 @@ TEST_F(AppGraphTest, ChildWindowKeysCloseAndGoRound)
     COutputFrame* a = FirstRun();
     ASSERT_NE(a, nullptr);
     auto* frames = static_cast<CDocFrames*>(doc->Windows());
-    auto* b = dynamic_cast<COutputFrame*>(doc->Windows()->CreateGraphWindow(TagRect(), true));
+    GraphWindow* second = doc->Windows()->CreateGraphWindow(TagRect(), true, nullptr);
+    auto* b = second ? dynamic_cast<COutputFrame*>(second->View()) : nullptr;
     ASSERT_NE(b, nullptr);
     f->MdiClient()->setActiveSubWindow(frames->EquationsFrame());
     f->MdiClient()->setActiveSubWindow(a);
@@ -243,7 +244,7 @@ TEST_F(AppGraphTest, ChildWindowKeysCloseAndGoRound)
     messages.clear();
     QTest::keyClick(f, Qt::Key_F4, Qt::ControlModifier);
     Flush();
-    EXPECT_EQ(doc->GraphWindows().size(), 1u);
+    EXPECT_EQ(doc->GraphWindows().Count(), 1);
     EXPECT_TRUE(messages.empty());   // b held no run
     EXPECT_EQ(f->ActiveChild(), a) << "closing went back to " << f->ActiveChild()->windowTitle().toStdString();
 
@@ -300,7 +301,7 @@ TEST_F(AppGraphTest, SlidersShowAndKeepThePresentValue)
     Flush();
     EXPECT_EQ(k->param(), 0.25);
     EXPECT_FALSE(doc->IsModified());
-    EXPECT_TRUE(doc->GraphWindows().empty()) << "a run started";
+    EXPECT_TRUE(doc->GraphWindows().Empty()) << "a run started";
     // A real move still sets and runs.
     QTest::keyClick(track, Qt::Key_Right);
     EXPECT_NEAR(k->param(), 2.0 / 3, 1e-12);

@@ -78,12 +78,12 @@ TEST_F(ModelWindowsTest, AnInvalidEntrysMessageLastsAsLongAsTheEntry)
     };
     typeInvalid();
     ASSERT_TRUE(f->RouteCommand(ID_RUN));
-    for (int i = 0; i < 200 && (Doc()->GraphWindows().empty() || Doc()->IsRunning() || !app->Worker()->isIdle()); ++i) {
+    for (int i = 0; i < 200 && (Doc()->GraphWindows().Empty() || Doc()->IsRunning() || !app->Worker()->isIdle()); ++i) {
         app->Worker()->waitIdle(20);
         Flush();
         app->OnIdle(0);
     }
-    ASSERT_FALSE(Doc()->GraphWindows().empty());
+    ASSERT_FALSE(Doc()->GraphWindows().Empty());
     EXPECT_EQ(status->text().toStdString(), "q: symbol cannot be used in this context") << "the run dropped it";
     EXPECT_EQ(view->Edit()->text(), "2*q");
 
@@ -128,8 +128,8 @@ TEST_F(ModelWindowsTest, TwelvePointBoldReachesTheEquationsWindowAndEveryGraphWi
 {
     StartWith("k = 2\n");
     ASSERT_TRUE(Doc()->EnsureCompiled(false));
-    auto* a = dynamic_cast<COutputFrame*>(Doc()->Windows()->CreateGraphWindow(TagRect(), true));
-    auto* b = dynamic_cast<COutputFrame*>(Doc()->Windows()->CreateGraphWindow(TagRect(), true));
+    auto* a = dynamic_cast<COutputFrame*>(Doc()->Windows()->CreateGraphWindow(TagRect(), true, nullptr)->View());
+    auto* b = dynamic_cast<COutputFrame*>(Doc()->Windows()->CreateGraphWindow(TagRect(), true, nullptr)->View());
     ASSERT_TRUE(a && b);
     FontSpec f = Doc()->modelFont;
     f.height = 240;

@@ -6,14 +6,17 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <functional>
 
 #include "app/core/thread.h"
 #include "app_fixture.h"
+#include "ui/datasets/datasetsview.h"
 #include "ui/doc/docframes.h"
 #include "ui/doc/equationframe.h"
+#include "ui/editor/equationframe.h"
 #include "ui/frame/mainframe.h"
 #include "ui/graph/graphpagewnd.h"
 #include "ui/graph/outputframe.h"
@@ -108,6 +111,31 @@ protected:
         open();
         EXPECT_TRUE(seen) << what << " did not open";
     }
+    // Runs command and waits until a modal dialog of that title is up; lists it and closes it.
+    void Report(const char* what, int command)
+    {
+        bool seen = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d || d->windowTitle() != what)
+                return;
+            poll.stop();
+            seen = true;
+            for (const std::string& u : Unnamed(d))
+                unnamed.push_back(std::string(what) + ": " + u);
+            d->reject();
+        });
+        poll.start();
+        ASSERT_TRUE(app->MainFrame()->RouteCommand(command)) << what;
+        for (int i = 0; i < 500 && !seen; ++i) {
+            app->Worker()->waitIdle(10);
+            Flush();
+            app->OnIdle(0);
+        }
+        EXPECT_TRUE(seen) << what << " did not open";
+    }
     void Window(const char* what, QWidget* w)
     {
         ASSERT_NE(w, nullptr) << what;
@@ -117,14 +145,14 @@ protected:
     }
     bool Settle()
     {
-        for (int i = 0; i < 500 && (doc->GraphWindows().empty() || doc->GraphWindows()[0]->LastRunNumber() == 0 ||
+        for (int i = 0; i < 500 && (doc->GraphWindows().Empty() || doc->GraphWindows().At(0)->LastRunNumber() == 0 ||
                                     !app->Worker()->isIdle());
              ++i) {
             app->Worker()->waitIdle(20);
             Flush();
             app->OnIdle(0);
         }
-        return !doc->GraphWindows().empty();
+        return !doc->GraphWindows().Empty();
     }
 
     CVelmoraDoc* doc = nullptr;
@@ -168,7 +196,7 @@ TEST_F(AccessibleTest, EveryControlOfEveryWindowAndDialogHasAName)
     f->UpdateCommands();
     ASSERT_TRUE(f->RouteCommand(ID_RUN));
     ASSERT_TRUE(Settle());
-    auto* graph = dynamic_cast<COutputFrame*>(doc->GraphWindows()[0]);
+    auto* graph = dynamic_cast<COutputFrame*>(doc->GraphWindows().At(0)->View());
     f->MdiClient()->setActiveSubWindow(graph);
     f->UpdateCommands();
     Window("graph window", graph);
@@ -187,6 +215,37 @@ TEST_F(AccessibleTest, EveryControlOfEveryWindowAndDialogHasAName)
     doc->SetSliders({def});
     ASSERT_TRUE(f->RouteCommand(ID_SHOW_SLIDERS));
     Window("Sliders", frames->Sliders());
+
+    // The Datasets window and its dialogs over a table file.
+    WriteFile("observed.txt", "t x\n0 1\n1 0.6\n2 0.4\n3 0.2\n");
+    const int observed = doc->ImportVectorDataset(Home() + "observed.txt", "observed");
+    ASSERT_GE(observed, 0);
+    app->chooseFile = [this](bool, const std::string&) { return Home() + "observed.txt"; };
+    ASSERT_TRUE(f->RouteCommand(ID_DATASETS));
+    CDatasetsFrame* datasets = frames->DatasetsFrame();
+    Window("Datasets", datasets);
+    ASSERT_NE(datasets, nullptr);
+    Dialog("Import Dataset", [&] { datasets->View()->ImportButton()->click(); });
+    datasets->View()->SelectDataset(observed);
+    Dialog("Rename Dataset", [&] { datasets->View()->RenameButton()->click(); });
+    f->MdiClient()->setActiveSubWindow(frames->EquationsFrame());
+    f->UpdateCommands();
+    Dialog("Chemical Reactions", [&] { f->RouteCommand(ID_CHEMICAL_REACTIONS); });
+
+    // The analyses.
+    Dialog("Sensitivity", [&] { f->RouteCommand(ID_SENSITIVITY); });
+    Dialog("Boundary Value ODE", [&] { f->RouteCommand(ID_BOUNDARY_VALUE); });
+    Dialog("Curve Fit", [&] { f->RouteCommand(ID_CURVE_FIT); });
+    Dialog("Optimize", [&] { f->RouteCommand(ID_OPTIMIZE); });
+    Dialog("Parameter Plot", [&] { f->RouteCommand(ID_PARAMETER_PLOT); });
+    Report("Check DT Report", ID_CHECK_DT);
+
+    // Help and Page Setup.
+    Dialog("About", [&] { f->RouteCommand(ID_APP_ABOUT); });
+    ASSERT_TRUE(f->RouteCommand(ID_EQUATION_HELP));
+    Window("Equation Help", app->EquationHelpFrame());
+    Dialog("Page Setup", [&] { f->RouteCommand(ID_FILE_PAGE_SETUP); });
+
     const MessageBoxHandler recording = SetMessageBoxHandler(nullptr);
     Dialog("message box", [&] { AppMessageBox("A message.", MB_OKCANCEL); });
     SetMessageBoxHandler(recording);
