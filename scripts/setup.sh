@@ -10,6 +10,7 @@ PACKAGES=(
   qt6-base-dev:i386 libx11-dev:i386 fonts-liberation2 fonts-dejavu-core xvfb xauth
   xdotool imagemagick openbox
   emf2svg poppler-utils
+  openjdk-17-jre-headless:i386 openjdk-17-jre:i386 openjdk-17-jdk-headless jython x11-utils xclip
 )
 
 if [ "$(id -u)" -ne 0 ]; then

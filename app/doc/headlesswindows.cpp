@@ -11,11 +11,6 @@ void CHeadlessWindows::CloseAllFrames()
         o = false;
 }
 
-void CHeadlessWindows::StartFlowchart()
-{
-    throw std::runtime_error("The flowchart editor is not available.");
-}
-
 bool CHeadlessWindows::GetNormalRect(DocWindowKind kind, TagRect& rect) const
 {
     if (!IsOpen(kind))

@@ -138,12 +138,6 @@ void CDocFrames::CloseAllFrames()
     closing = false;
 }
 
-void CDocFrames::StartFlowchart()
-{
-    CVelmoraApp::Get()->GetJava();  // throws while the Java environment cannot be made
-    throw std::runtime_error("The flowchart editor is not available.");
-}
-
 void CDocFrames::ShowSliderBar(bool show)
 {
     sliderBarShown = show;

@@ -24,7 +24,6 @@ public:
     void TakeEquations() override;
     void TitleChanged() override;
     void CloseAllFrames() override;
-    void StartFlowchart() override;
     void ShowSliderBar(bool show) override;
     void PlaceSliderBar(bool restore) override;
     void Activate() override;

@@ -522,3 +522,9 @@ void COutputFrame::ShowFirstTime()
 }
 
 void COutputFrame::ReportError(const std::string& text) { AppMessageBox(text, MB_OK | MB_ICONEXCLAMATION, this); }
+
+COutputView* COutputFrame::CurrentOutputView()
+{
+    CGraphPageWnd* page = CurrentPage();
+    return page ? &page->Page() : nullptr;
+}

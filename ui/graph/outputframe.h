@@ -93,6 +93,7 @@ public:
     void UpdateOscilloscope(bool hasTrigger) override;
     void OnFlagsChanged() override;
     void OnParameterChanged() override;
+    COutputView* CurrentOutputView() override;
 
     // COutputWindow.
     model* Model() override;

@@ -87,7 +87,9 @@ public:
     bool PrepareRun(const ParamDefault* key);
     bool StartSingleRun();
     bool ContinueRun();
-    bool StartBatchRuns();
+    // The document's current series, or a custom record's runs (its mode instead of the
+    // document's batch mode); the record lives until the batch has ended.
+    bool StartBatchRuns(CustomBatchRecord* custom = nullptr);
     bool StartParametricRuns(const ParamDefault* key);
     void EnterRunningState(const ParamDefault* key, bool solver);
     void LeaveRunningState(bool reEnable);

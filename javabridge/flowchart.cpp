@@ -1,0 +1,70 @@
+// A document's flowchart on the Java side.
+#include "javabridge/flowchart.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "javabridge/bridge.h"
+
+namespace {
+
+// The flowcharts alive, for Java threads looking for their document.
+std::mutex g_lock;
+std::vector<Java::JavaFlowchart*> g_flowcharts;
+std::vector<CVelmoraDoc*> g_docs;
+
+}  // namespace
+
+namespace Java {
+
+JavaFlowchart::JavaFlowchart(Bridge& b, CVelmoraDoc* d) : bridge(b), doc(d), object(b.CreateNewDocument())
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    g_flowcharts.push_back(this);
+    g_docs.push_back(doc);
+}
+
+JavaFlowchart::~JavaFlowchart()
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    for (size_t i = 0; i < g_flowcharts.size(); ++i) {
+        if (g_flowcharts[i] == this) {
+            g_flowcharts.erase(g_flowcharts.begin() + static_cast<long>(i));
+            g_docs.erase(g_docs.begin() + static_cast<long>(i));
+            break;
+        }
+    }
+}
+
+void JavaFlowchart::Show() { bridge.ShowDocument(object); }
+bool JavaFlowchart::CheckEquations() { return bridge.CheckEquations(object); }
+std::string JavaFlowchart::GetEquations() { return bridge.GetEquations(object); }
+std::string JavaFlowchart::GetModelData() { return bridge.GetModelData(object); }
+void JavaFlowchart::SetModelData(const std::string& data) { bridge.SetModelData(object, data); }
+std::string JavaFlowchart::GetModelDataText() { return bridge.GetModelDataText(object); }
+void JavaFlowchart::SelectIcon(int position) { bridge.SelectIconFromEquations(object, position); }
+void JavaFlowchart::OpenIcon(int position) { bridge.OpenIconFromEquations(object, position); }
+
+void JavaFlowchart::Close()
+{
+    if (closed)
+        return;
+    closed = true;
+    bridge.CloseDocument(object);
+}
+
+CVelmoraDoc* FindJavaDocument(JNIEnv* env, jobject document)
+{
+    if (!document)
+        return nullptr;
+    std::lock_guard<std::mutex> g(g_lock);
+    for (size_t i = 0; i < g_flowcharts.size(); ++i) {
+        jobject o = g_flowcharts[i]->Object().get();
+        if (o && env->IsSameObject(o, document))
+            return g_docs[i];
+    }
+    return nullptr;
+}
+
+}  // namespace Java

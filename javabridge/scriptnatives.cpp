@@ -1,0 +1,522 @@
+// The natives of qf/Model: a script's hold on one document.
+#include <memory>
+#include <stdexcept>
+
+#include "app/core/msgqueue.h"
+#include "app/data/optparm.h"
+#include "app/data/varid.h"
+#include "app/doc/docregistry.h"
+#include "app/doc/velmoradoc.h"
+#include "app/graph/outputview.h"
+#include "app/graph/graphwindow.h"
+#include "app/run/series.h"
+#include "engine/model.h"
+#include "engine/symbol.h"
+#include "javabridge/bridge.h"
+#include "javabridge/natives.h"
+#include "javabridge/sync.h"
+#include "platform/core/events.h"
+
+namespace Java {
+
+namespace {
+
+// A sync native's work, on the user-interface thread.
+class QMWork : public QMSync {
+public:
+    QMWork(CVelmoraDoc* doc, std::function<void()> fn) : QMSync(doc), fn(std::move(fn)) {}
+    void work() override { fn(); }
+    std::function<void()> fn;
+};
+
+void Sync(CVelmoraDoc* doc, std::function<void()> fn) { SendAndWait(new QMWork(doc, std::move(fn))); }
+
+// The document, held open while a direct native uses it.
+struct Held {
+    std::unique_lock<std::recursive_mutex> lock;
+    CVelmoraDoc* doc;
+    Held(JNIEnv* env, jobject self) : lock(DocRegistry::Lock()), doc(GetModelDocument(env, self)) {}
+};
+
+const ParamDefault& Parameter(CVelmoraDoc* doc, int i)
+{
+    const auto& list = doc->ParameterDefaults();
+    if (i < 0 || i >= static_cast<int>(list.size()))
+        throw std::runtime_error("parameter index out of range");
+    return list[static_cast<size_t>(i)];
+}
+
+int ParameterIndex(CVelmoraDoc* doc, const std::string& name)
+{
+    const auto& list = doc->ParameterDefaults();
+    const ParamDefault* p = doc->FindParameterDefault(name);
+    return p ? static_cast<int>(p - list.data()) : -1;
+}
+
+void SetParameterValue(CVelmoraDoc* doc, symbol* sym, double value)
+{
+    // The value now; the parameter window and the sliders follow on the user-interface thread.
+    doc->SetParam(sym, value, true);
+    PostWakeUp();
+}
+
+// The most recently activated graph window's current page.
+GraphWindow& LastGraphWindow(CVelmoraDoc* doc)
+{
+    if (doc->GraphWindows().empty())
+        throw std::runtime_error("no graph windows are open");
+    GraphWindow* w = dynamic_cast<GraphWindow*>(doc->GraphWindows().front());
+    if (!w)
+        throw std::runtime_error("no graph windows are open");
+    return *w;
+}
+
+COutputView& CurrentPage(CVelmoraDoc* doc)
+{
+    COutputView* v = LastGraphWindow(doc).CurrentOutputView();
+    if (!v)
+        throw std::runtime_error("no graph windows are open");
+    return *v;
+}
+
+// A listed scalar variable of the compiled model, or null.
+symbol* FitVariable(CVelmoraDoc* doc, const std::string& name)
+{
+    model* m = doc->GetModel();
+    if (!m)
+        return nullptr;
+    const int i = m->find(name);
+    if (i < 0)
+        return nullptr;
+    symbol* s = &m->symbols[static_cast<size_t>(i)];
+    if (!s->has(SK_VARIABLE) || !s->has(SK_LISTED) || s->dimensions > 0)
+        return nullptr;
+    return s;
+}
+
+CurveFitInfo CurveFit(CVelmoraDoc* doc)
+{
+    const CurveFitInfo* info = doc->GetCurveFit();
+    return info ? *info : CurveFitInfo();
+}
+
+// A batch run's callback object, driven from the worker.
+class JavaBatchRecord : public CustomBatchRecord {
+public:
+    void SetParameters(int i) override
+    {
+        Bridge* b = Bridge::Instance();
+        if (!b)
+            throw std::runtime_error("The Java environment is not available.");
+        JNIEnv* env = b->AttachThread();
+        BatchCallbackScope scope;
+        CallVoidMethodV(env, callback, setParameters, static_cast<jint>(i));
+        CheckJava(env);
+    }
+    jmethodID setParameters = nullptr;
+    jobject callback = nullptr;
+};
+
+// 10 viewNotes ()V
+void JNICALL ViewNotes(JNIEnv* env, jobject self)
+{
+    Native(env, [&] {
+        CVelmoraDoc* doc = GetModelDocument(env, self);
+        Sync(doc, [doc] {
+            if (doc->Windows())
+                doc->Windows()->OpenWindow(DW_NOTES);
+        });
+    });
+}
+
+// 11 countParameters ()I
+jint JNICALL CountParameters(JNIEnv* env, jobject self)
+{
+    jint n = 0;
+    Native(env, [&] {
+        Held h(env, self);
+        n = static_cast<jint>(h.doc->ParameterDefaults().size());
+    });
+    return n;
+}
+
+// 12 findParameter (Ljava/lang/String;)I
+jint JNICALL FindParameter(JNIEnv* env, jobject self, jstring name)
+{
+    jint i = -1;
+    Native(env, [&] {
+        const std::string n = ToString(env, name);
+        Held h(env, self);
+        i = ParameterIndex(h.doc, n);
+    });
+    return i;
+}
+
+// 13 parameterName (I)Ljava/lang/String;
+jstring JNICALL ParameterName(JNIEnv* env, jobject self, jint i)
+{
+    jstring r = nullptr;
+    Native(env, [&] {
+        std::string name;
+        {
+            Held h(env, self);
+            name = SymbolDisplayName(Parameter(h.doc, i).sym);
+        }
+        r = NewStringUTF(env, name);
+    });
+    return r;
+}
+
+// 14 getGraphWindowTitle ()Ljava/lang/String;
+jstring JNICALL GetGraphWindowTitle(JNIEnv* env, jobject self)
+{
+    jstring r = nullptr;
+    Native(env, [&] {
+        CVelmoraDoc* doc = GetModelDocument(env, self);
+        std::string title;
+        RunOnUi(doc, [&] { title = CurrentPage(doc).GetGraphTitle(); });
+        r = NewStringUTF(env, title);
+    });
+    return r;
+}
+
+// 15 getVelmoraHomeDir ()Ljava/lang/String;
+jstring JNICALL GetHomeDir(JNIEnv* env, jobject)
+{
+    jstring r = nullptr;
+    Native(env, [&] {
+        Bridge* b = Bridge::Instance();
+        r = NewStringUTF(env, b ? b->HomeFolder() : std::string());
+    });
+    return r;
+}
+
+// 16 getModelName ()Ljava/lang/String;
+jstring JNICALL GetModelName(JNIEnv* env, jobject self)
+{
+    jstring r = nullptr;
+    Native(env, [&] {
+        CVelmoraDoc* doc = GetModelDocument(env, self);
+        std::string title;
+        RunOnUi(doc, [&] { title = doc->GetTitle(); });
+        r = NewStringUTF(env, title);
+    });
+    return r;
+}
+
+// 17 getData ()Ljava/lang/String;
+jstring JNICALL GetData(JNIEnv* env, jobject self)
+{
+    jstring r = nullptr;
+    Native(env, [&] {
+        CVelmoraDoc* doc = GetModelDocument(env, self);
+        std::string path;
+        RunOnUi(doc, [&] {
+            std::string error;
+            if (!CurrentPage(doc).WriteTableFile(path, error) && !error.empty())
+                throw std::runtime_error(error);
+        });
+        r = NewStringUTF(env, path);
+    });
+    return r;
+}
+
+// 18 getParameter (I)D
+jdouble JNICALL GetParameter(JNIEnv* env, jobject self, jint i)
+{
+    double v = 0;
+    Native(env, [&] {
+        Held h(env, self);
+        v = Parameter(h.doc, i).sym->param();
+    });
+    return v;
+}
+
+// 19 getParameterByName (Ljava/lang/String;)D
+jdouble JNICALL GetParameterByName(JNIEnv* env, jobject self, jstring name)
+{
+    double v = 0;
+    Native(env, [&] {
+        const std::string n = ToString(env, name);
+        Held h(env, self);
+        v = Parameter(h.doc, ParameterIndex(h.doc, n)).sym->param();
+    });
+    return v;
+}
+
+// 20 setParameter (ID)V
+void JNICALL SetParameter(JNIEnv* env, jobject self, jint i, jdouble value)
+{
+    Native(env, [&] {
+        Held h(env, self);
+        SetParameterValue(h.doc, Parameter(h.doc, i).sym, value);
+    });
+}
+
+// 21 setParameterByName (Ljava/lang/String;D)V
+void JNICALL SetParameterByName(JNIEnv* env, jobject self, jstring name, jdouble value)
+{
+    Native(env, [&] {
+        const std::string n = ToString(env, name);
+        Held h(env, self);
+        SetParameterValue(h.doc, Parameter(h.doc, ParameterIndex(h.doc, n)).sym, value);
+    });
+}
+
+// 22 doBatchRuns (IILqf/CustomBatchRun;)V
+void JNICALL DoBatchRuns(JNIEnv* env, jobject self, jint count, jint mode, jobject callback)
+{
+    Native(env, [&] {
+        CVelmoraDoc* doc = GetModelDocument(env, self);
+        if (count < 2)
+            throw std::runtime_error("invalid number of runs");
+        if (!callback)
+            throw std::runtime_error("CustomBatchRun object is null");
+        JavaBatchRecord record;
+        jclass cls = FindClass(env, "qf/CustomBatchRun");
+        record.setParameters = GetMethodID(env, cls, "setParameters", "(I)V");
+        env->DeleteLocalRef(cls);
+        record.count = count;
+        record.mode = mode;
+        record.callback = env->NewGlobalRef(callback);
+        if (!record.callback)
+            CheckJava(env, "NewGlobalRef() failed");
+        struct Release {
+            JNIEnv* env;
+            jobject ref;
+            ~Release() { env->DeleteGlobalRef(ref); }
+        } release{env, record.callback};
+        Sync(doc, [doc, &record] { doc->StartBatchRuns(&record); });
+    });
+}
+
+// 23 plotVariable (Ljava/lang/String;)V
+void JNICALL PlotVariable(JNIEnv* env, jobject self, jstring name)
+{
+    Native(env, [&] {
+        const std::string n = ToString(env, name);
+        CVelmoraDoc* doc = GetModelDocument(env, self);
+        Sync(doc, [doc, n] {
+            std::unique_ptr<VarID> id;
+            if (!n.empty() && n[0] == '#') {
+                const int d = doc->GetDatasets().find(n);
+                if (d < 0)
+                    throw std::runtime_error("dataset not found");
+                if (doc->GetDatasets().is2D(d))
+                    throw std::runtime_error("2D dataset cannot be plotted");
+                id.reset(new DatID(&doc->GetDatasets(), d));
+            } else {
+                model* m = doc->GetModel();
+                const int i = m ? m->find(n) : -1;
+                if (i < 0)
+                    throw std::runtime_error("symbol not found");
+                symbol* s = &m->symbols[static_cast<size_t>(i)];
+                if (!s->has(SK_VARIABLE))
+                    throw std::runtime_error("symbol is not a variable");
+                id.reset(new SymID(s));
+            }
+            doc->PlotVariables({id.get()});
+        });
+    });
+}
+
+// 24 setEquations, 25 appendEquations (Ljava/lang/String;)V
+void JNICALL SetEquations(JNIEnv* env, jobject self, jstring text)
+{
+    Native(env, [&] {
+        const std::string t = ToString(env, text);
+        CVelmoraDoc* doc = GetModelDocument(env, self);
+        Sync(doc, [doc, t] { doc->SetEquations(t); });
+    });
+}
+
+void JNICALL AppendEquations(JNIEnv* env, jobject self, jstring text)
+{
+    Native(env, [&] {
+        const std::string t = ToString(env, text);
+        CVelmoraDoc* doc = GetModelDocument(env, self);
+        Sync(doc, [doc, t] { doc->AppendEquations(t); });
+    });
+}
+
+// 26 doRun, 27 doContinue ()V
+void JNICALL DoRun(JNIEnv* env, jobject self)
+{
+    Native(env, [&] {
+        CVelmoraDoc* doc = GetModelDocument(env, self);
+        Sync(doc, [doc] { doc->StartSingleRun(); });
+    });
+}
+
+void JNICALL DoContinue(JNIEnv* env, jobject self)
+{
+    Native(env, [&] {
+        CVelmoraDoc* doc = GetModelDocument(env, self);
+        Sync(doc, [doc] {
+            if (doc->CanContinue())
+                doc->ContinueRun();
+        });
+    });
+}
+
+// 28 lockWindow (Z)V
+void JNICALL LockWindow(JNIEnv* env, jobject self, jboolean on)
+{
+    Native(env, [&] {
+        CVelmoraDoc* doc = GetModelDocument(env, self);
+        const bool lock = on == JNI_TRUE;
+        RunOnUi(doc, [doc, lock] { LastGraphWindow(doc).SetLock(lock); });
+    });
+}
+
+// 29 setGraphTitle (Ljava/lang/String;)V
+void JNICALL SetGraphTitle(JNIEnv* env, jobject self, jstring text)
+{
+    Native(env, [&] {
+        const std::string t = ToString(env, text);
+        CVelmoraDoc* doc = GetModelDocument(env, self);
+        RunOnUi(doc, [doc, t] {
+            COutputView& page = CurrentPage(doc);
+            page.SetAxisLabel(0, t);
+            page.Refresh(2);
+        });
+    });
+}
+
+// 30 importVectorDataset (Ljava/lang/String;Ljava/lang/String;)V: the file's path, then the name
+void JNICALL ImportVectorDataset(JNIEnv* env, jobject self, jstring path, jstring name)
+{
+    Native(env, [&] {
+        const std::string p = ToString(env, path);
+        const std::string n = ToString(env, name);
+        CVelmoraDoc* doc = GetModelDocument(env, self);
+        Sync(doc, [doc, p, n] { doc->ImportVectorDataset(p, n); });
+    });
+}
+
+// 31 defineCurveFitInfo (D)V
+void JNICALL DefineCurveFitInfo(JNIEnv* env, jobject self, jdouble tolerance)
+{
+    Native(env, [&] {
+        CVelmoraDoc* doc = GetModelDocument(env, self);
+        RunOnUi(doc, [doc, tolerance] {
+            CurveFitInfo info;
+            info.tolerance = tolerance;
+            doc->SetCurveFit(info);
+        });
+    });
+}
+
+// 32 addSingleFitToCurveFitInfo (Ljava/lang/String;Ljava/lang/String;)V
+void JNICALL AddSingleFit(JNIEnv* env, jobject self, jstring variable, jstring dataset)
+{
+    Native(env, [&] {
+        const std::string v = ToString(env, variable);
+        const std::string d = ToString(env, dataset);
+        CVelmoraDoc* doc = GetModelDocument(env, self);
+        RunOnUi(doc, [doc, v, d] {
+            CurveFitInfo info = CurveFit(doc);
+            info.var = FitVariable(doc, v);
+            info.dataset = doc->GetDatasets().find(d);
+            doc->SetCurveFit(info);
+        });
+    });
+}
+
+// 33 addParamToCurveFitInfo (Ljava/lang/String;DDDD)V: first guess, second guess, minimum, maximum
+void JNICALL AddFitParameter(JNIEnv* env, jobject self, jstring name, jdouble g1, jdouble g2, jdouble lo, jdouble hi)
+{
+    Native(env, [&] {
+        const std::string n = ToString(env, name);
+        CVelmoraDoc* doc = GetModelDocument(env, self);
+        RunOnUi(doc, [doc, n, g1, g2, lo, hi] {
+            CurveFitInfo info = CurveFit(doc);
+            symbol* s = doc->FindParameter(n);
+            if (!s)
+                throw std::runtime_error(n + " is not a parameter");
+            OptParm p(s);
+            try {
+                p.set(static_cast<float>(lo), static_cast<float>(hi), static_cast<float>(g1), static_cast<float>(g2));
+            } catch (const OptParm::BadGuess& e) {
+                throw std::runtime_error("guess " + std::to_string(e.which) + " of " + n + " is outside its range");
+            } catch (const OptParm::Exception&) {
+                throw std::runtime_error("the range of " + n + " is empty");
+            }
+            info.params.push_back(p);
+            doc->SetCurveFit(info);
+        });
+    });
+}
+
+// 34 addMultipleFitToCurveFitInfo (Ljava/lang/String;Ljava/lang/String;D)V
+void JNICALL AddMultipleFit(JNIEnv* env, jobject self, jstring variable, jstring dataset, jdouble weight)
+{
+    Native(env, [&] {
+        const std::string v = ToString(env, variable);
+        const std::string d = ToString(env, dataset);
+        CVelmoraDoc* doc = GetModelDocument(env, self);
+        RunOnUi(doc, [doc, v, d, weight] {
+            CurveFitInfo info = CurveFit(doc);
+            symbol* s = FitVariable(doc, v);
+            const int id = doc->GetDatasets().find(d);
+            if (s && id >= 0)
+                info.fits.push_back({s, id, static_cast<float>(weight)});
+            info.multiple = true;
+            doc->SetCurveFit(info);
+        });
+    });
+}
+
+// 35 doCurveFit ()V
+void JNICALL DoCurveFit(JNIEnv* env, jobject self)
+{
+    Native(env, [&] {
+        GetModelDocument(env, self);
+        // The settings above are kept; the fit itself is the curve-fit launcher's.
+        throw std::runtime_error("curve fitting is not available");
+    });
+}
+
+}  // namespace
+
+void RegisterScriptNatives(Bridge& b)
+{
+    // ORDER NATIVES: 10 to 35 of the registration table.
+    struct Row {
+        const char* name;
+        const char* sig;
+        void* fn;
+    } rows[] = {
+        {"viewNotes", "()V", reinterpret_cast<void*>(&ViewNotes)},
+        {"countParameters", "()I", reinterpret_cast<void*>(&CountParameters)},
+        {"findParameter", "(Ljava/lang/String;)I", reinterpret_cast<void*>(&FindParameter)},
+        {"parameterName", "(I)Ljava/lang/String;", reinterpret_cast<void*>(&ParameterName)},
+        {"getGraphWindowTitle", "()Ljava/lang/String;", reinterpret_cast<void*>(&GetGraphWindowTitle)},
+        {"getVelmoraHomeDir", "()Ljava/lang/String;", reinterpret_cast<void*>(&GetHomeDir)},
+        {"getModelName", "()Ljava/lang/String;", reinterpret_cast<void*>(&GetModelName)},
+        {"getData", "()Ljava/lang/String;", reinterpret_cast<void*>(&GetData)},
+        {"getParameter", "(I)D", reinterpret_cast<void*>(&GetParameter)},
+        {"getParameterByName", "(Ljava/lang/String;)D", reinterpret_cast<void*>(&GetParameterByName)},
+        {"setParameter", "(ID)V", reinterpret_cast<void*>(&SetParameter)},
+        {"setParameterByName", "(Ljava/lang/String;D)V", reinterpret_cast<void*>(&SetParameterByName)},
+        {"doBatchRuns", "(IILqf/CustomBatchRun;)V", reinterpret_cast<void*>(&DoBatchRuns)},
+        {"plotVariable", "(Ljava/lang/String;)V", reinterpret_cast<void*>(&PlotVariable)},
+        {"setEquations", "(Ljava/lang/String;)V", reinterpret_cast<void*>(&SetEquations)},
+        {"appendEquations", "(Ljava/lang/String;)V", reinterpret_cast<void*>(&AppendEquations)},
+        {"doRun", "()V", reinterpret_cast<void*>(&DoRun)},
+        {"doContinue", "()V", reinterpret_cast<void*>(&DoContinue)},
+        {"lockWindow", "(Z)V", reinterpret_cast<void*>(&LockWindow)},
+        {"setGraphTitle", "(Ljava/lang/String;)V", reinterpret_cast<void*>(&SetGraphTitle)},
+        {"importVectorDataset", "(Ljava/lang/String;Ljava/lang/String;)V", reinterpret_cast<void*>(&ImportVectorDataset)},
+        {"defineCurveFitInfo", "(D)V", reinterpret_cast<void*>(&DefineCurveFitInfo)},
+        {"addSingleFitToCurveFitInfo", "(Ljava/lang/String;Ljava/lang/String;)V", reinterpret_cast<void*>(&AddSingleFit)},
+        {"addParamToCurveFitInfo", "(Ljava/lang/String;DDDD)V", reinterpret_cast<void*>(&AddFitParameter)},
+        {"addMultipleFitToCurveFitInfo", "(Ljava/lang/String;Ljava/lang/String;D)V",
+         reinterpret_cast<void*>(&AddMultipleFit)},
+        {"doCurveFit", "()V", reinterpret_cast<void*>(&DoCurveFit)},
+    };
+    for (const Row& r : rows)
+        b.RegisterNative(b.modelClass, r.name, r.sig, r.fn);
+}
+
+}  // namespace Java
