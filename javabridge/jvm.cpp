@@ -97,7 +97,8 @@ VMStart CreateJavaVM(const std::string& classPath, const RuntimeSearch& search)
         const SettingsStore& machine = search.machine ? *search.machine : MachineSettings();
         for (const std::string& key : RuntimeKeys()) {
             std::string named;
-            if (!RegReadString(machine, key, "RuntimeLib", named))
+            // An empty name would open the program itself.
+            if (!RegReadString(machine, key, "RuntimeLib", named) || named.empty())
                 continue;
             delete lib;
             lib = new platform::DynLib(named);
