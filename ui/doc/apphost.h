@@ -10,6 +10,7 @@ public:
     bool SliderDialog(CVelmoraDoc& doc, int preselect) override;
     bool ModelSettingsDialog(CVelmoraDoc& doc) override;
     bool BatchRunsDialog(CVelmoraDoc& doc) override;
+    std::unique_ptr<DocFlowchart> CreateFlowchart(CVelmoraDoc& doc) override;
 };
 
 // The one instance the application hands to its document template.
