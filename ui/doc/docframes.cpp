@@ -129,6 +129,9 @@ void CDocFrames::TitleChanged()
         paramFrame->OnUpdateFrameTitle();
     if (sliderBar)
         sliderBar->UpdateTitle();
+    for (const QPointer<CChildFrame>& f : javaFrames)
+        if (f)
+            f->OnUpdateFrameTitle();
 }
 
 void CDocFrames::CloseAllFrames()

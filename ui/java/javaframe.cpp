@@ -4,12 +4,14 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QResizeEvent>
+#include <QTimer>
 #include <cstdlib>
 #include <map>
 
 #include "app/core/msgqueue.h"
 #include "app/doc/velmoradoc.h"
 #include "javabridge/bridge.h"
+#include "platform/core/events.h"
 #include "platform/core/strings.h"
 #include "platform/widgets/msgbox.h"
 #include "ui/doc/docframes.h"
@@ -79,6 +81,9 @@ JavaView::JavaView(uint32_t java, QWidget* parent) : QWidget(parent), javaWindow
     const uint32_t javaMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(c, java, XCB_CW_EVENT_MASK, &javaMask);
     xcb_reparent_window(c, java, hostWindow, 0, 0);
+    // A click into the Java window activates its frame first, as a window manager's would.
+    xcb_grab_button(c, 0, java, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_SYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
+                    XCB_NONE, XCB_BUTTON_INDEX_ANY, XCB_MOD_MASK_ANY);
     Hosted()[java] = this;
     Fit();
     xcb_flush(c);
@@ -202,6 +207,7 @@ bool JavaView::DispatchEvent(void* event)
     case XCB_CONFIGURE_REQUEST: window = reinterpret_cast<xcb_configure_request_event_t*>(e)->window; break;
     case XCB_DESTROY_NOTIFY: window = reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window; break;
     case XCB_PROPERTY_NOTIFY: window = reinterpret_cast<xcb_property_notify_event_t*>(e)->window; break;
+    case XCB_BUTTON_PRESS: window = reinterpret_cast<xcb_button_press_event_t*>(e)->event; break;
     default: return false;
     }
     JavaView* view = ForWindow(window);
@@ -213,11 +219,31 @@ bool JavaView::HandleEvent(void* event)
     auto* e = static_cast<xcb_generic_event_t*>(event);
     xcb_connection_t* c = X11Connection();
     switch (e->response_type & 0x7F) {
-    case XCB_MAP_REQUEST:
+    case XCB_MAP_REQUEST: {
         xcb_map_window(c, javaWindow);
         Fit();
         xcb_flush(c);
+        // Mapped only now: the active frame's window takes the keyboard.
+        auto* frame = qobject_cast<JavaFrame*>(parentWidget());
+        if (frame && frame->mdiArea() && frame->mdiArea()->activeSubWindow() == frame)
+            QTimer::singleShot(0, this, [this] { GiveFocus(); });
         return true;
+    }
+    case XCB_BUTTON_PRESS: {
+        auto* b = reinterpret_cast<xcb_button_press_event_t*>(e);
+        if (auto* frame = qobject_cast<JavaFrame*>(parentWidget())) {
+            if (QMdiArea* area = frame->mdiArea()) {
+                if (area->activeSubWindow() != frame)
+                    area->setActiveSubWindow(frame);
+                else
+                    GiveFocus();
+            }
+        }
+        // The click goes on to the Java side.
+        xcb_allow_events(c, XCB_ALLOW_REPLAY_POINTER, b->time);
+        xcb_flush(c);
+        return true;
+    }
     case XCB_CONFIGURE_REQUEST:
         // Whatever the Java side asked, its window keeps the view's place and size.
         Fit();
@@ -225,8 +251,11 @@ bool JavaView::HandleEvent(void* event)
         return true;
     case XCB_PROPERTY_NOTIFY: {
         const xcb_atom_t atom = reinterpret_cast<xcb_property_notify_event_t*>(e)->atom;
-        if (atom == XCB_ATOM_WM_NAME || atom == X11Atom("_NET_WM_NAME"))
+        if (atom == XCB_ATOM_WM_NAME || atom == X11Atom("_NET_WM_NAME")) {
             AppQueue().QueueMessage(new QMSetTitle(this, JavaTitle()));
+            // An X event starts no idle pass of its own.
+            PostWakeUp();
+        }
         return false;
     }
     case XCB_DESTROY_NOTIFY: {

@@ -244,10 +244,19 @@ void InstallJavaWindowHost(CMainFrame* main)
     host = new JavaWindowHost(main);
     Java::SetWindowHost(host);
     QCoreApplication::instance()->installNativeEventFilter(&host->filter);
-    // An activated Java frame gives its window the keyboard.
-    QObject::connect(main->MdiClient(), &QMdiArea::subWindowActivated, main, [](QMdiSubWindow* w) {
-        if (auto* f = qobject_cast<JavaFrame*>(w))
-            if (JavaView* v = f->GetJavaView())
-                v->GiveFocus();
+    // An activated Java frame gives its window the keyboard; another frame takes it back for
+    // the main window.
+    QObject::connect(main->MdiClient(), &QMdiArea::subWindowActivated, main, [main](QMdiSubWindow* w) {
+        static QPointer<JavaFrame> last;
+        auto* f = qobject_cast<JavaFrame*>(w);
+        if (f && f->GetJavaView()) {
+            f->GetJavaView()->GiveFocus();
+        } else if (last && main->isActiveWindow()) {
+            if (xcb_connection_t* c = X11Connection()) {
+                xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(main->winId()), XCB_CURRENT_TIME);
+                xcb_flush(c);
+            }
+        }
+        last = f;
     });
 }
