@@ -27,7 +27,7 @@ public class JythonConsole extends HostedFrame {
     private PythonInterpreter interpreter;
 
     private JythonConsole(int docPtr) {
-        super("Jython");
+        super(" - Jython");
         this.docPtr = docPtr;
         output.setEditable(false);
         output.setFont(new Font("Monospaced", Font.PLAIN, 12));

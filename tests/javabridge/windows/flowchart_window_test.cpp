@@ -1,6 +1,8 @@
 // Flowchart windows of the Java client hosted in our frames, on a display with a window
 // manager: place and size, the Java side's own moves, titles, hidden frames, keys, closing.
+#include <QClipboard>
 #include <QMenu>
+#include <QMimeData>
 #include <QTest>
 
 #include "window_fixture.h"
@@ -147,4 +149,45 @@ TEST_F(FlowchartWindow, ClosingAsksTheJavaSideAndARefusalKeepsTheFrame)
     Type("space");
     EXPECT_TRUE(WaitFor([&] { return kept.isNull(); }));
     EXPECT_NE(doc->GetFlowchart(), nullptr);   // the document keeps its flowchart
+}
+
+TEST_F(FlowchartWindow, ADrawnIconChangesTheDocumentAndItsEquations)
+{
+    JavaFrame* frame = NewFlowchart();
+    ASSERT_NE(frame, nullptr);
+    CVelmoraDoc* doc = frame->GetDocument();
+    doc->SetModifiedFlag(false);
+    main->MdiClient()->setActiveSubWindow(frame);
+    main->RouteCommand(2015);   // Tools, Reservoir
+    // A click on the canvas: the Java side's event thread makes the icon and reports the change.
+    const QPoint at = frame->GetJavaView()->mapToGlobal(QPoint(120, 100));
+    const std::string click = "mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1";
+    Type(("--delay 50 " + click).c_str());
+    EXPECT_TRUE(WaitFor([&] { return doc->IsModified(); }));
+    EXPECT_TRUE(doc->flowchartChanged);
+    EXPECT_EQ(doc->GetFlowchart()->GetEquations(), "R1' = 0\r\nINIT R1 = 1\r\n");
+    // Copy Image puts the canvas on the clipboard as a bitmap file.
+    main->RouteCommand(2001);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    const QByteArray bmp = data->data("image/bmp");
+    ASSERT_GT(bmp.size(), 54);
+    EXPECT_EQ(bmp.left(2), "BM");
+}
+
+TEST_F(FlowchartWindow, TheJythonConsoleIsAHostedWindowOfItsOwn)
+{
+    JavaFrame* frame = NewFlowchart();
+    ASSERT_NE(frame, nullptr);
+    main->RouteCommand(ID_JYTHON);
+    JavaFrame* console = nullptr;
+    EXPECT_TRUE(WaitFor([&] {
+        for (JavaFrame* f : JavaFrames())
+            if (!f->IsFlowchart() && f->isVisible())
+                console = f;
+        return console != nullptr;
+    }));
+    ASSERT_NE(console, nullptr);
+    EXPECT_EQ(console->OwnTitle(), "Flowchart - Jython");
+    EXPECT_TRUE(messages.empty());
 }
