@@ -2,9 +2,11 @@
 #include "ui/java/javaframe.h"
 
 #include <QCloseEvent>
+#include <QMouseEvent>
 #include <QMdiArea>
 #include <QResizeEvent>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
@@ -352,6 +354,16 @@ void JavaFrame::closeEvent(QCloseEvent* e)
         f->RemoveJavaFrame(this);
     if (view)
         view->RequestClose();
+}
+
+void JavaFrame::mousePressEvent(QMouseEvent* e)
+{
+    // The pointer may come straight from the Java window, which the frame's hover tracking
+    // does not see: the title bar's buttons learn where it is first.
+    QMouseEvent move(QEvent::MouseMove, e->position(), e->scenePosition(), e->globalPosition(), Qt::NoButton,
+                     Qt::NoButton, e->modifiers());
+    CChildFrame::mouseMoveEvent(&move);
+    CChildFrame::mousePressEvent(e);
 }
 
 void JavaFrame::moveEvent(QMoveEvent* e)

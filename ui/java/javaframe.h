@@ -78,6 +78,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
 
 private:
     JavaFrame(CVelmoraDoc* doc, const JRef& window);

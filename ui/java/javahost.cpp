@@ -2,6 +2,8 @@
 #include "ui/java/javahost.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QMenu>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -10,6 +12,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -28,6 +31,33 @@ enum : uint16_t { kShift = 1, kLock = 2, kControl = 4, kAlt = 8, kNumLock = 16 }
 struct KeyTarget {
     int command = 0;
     QPointer<QAction> menu;
+};
+
+// The active Java frame's window takes the keyboard again (after a menu, when the main window
+// is activated).
+void RefocusJavaFrame(CMainFrame* main)
+{
+    QPointer<CMainFrame> frame = main;
+    QTimer::singleShot(0, main, [frame] {
+        if (!frame || !frame->isActiveWindow() || QApplication::activePopupWidget() || QApplication::activeModalWidget())
+            return;
+        if (auto* f = qobject_cast<JavaFrame*>(frame->MdiClient()->activeSubWindow()))
+            if (JavaView* v = f->GetJavaView())
+                v->GiveFocus();
+    });
+}
+
+// The main window's activation.
+class ActivationFilter : public QObject {
+public:
+    explicit ActivationFilter(CMainFrame* main) : QObject(main), main(main) {}
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == main && e->type() == QEvent::WindowActivate)
+            RefocusJavaFrame(main);
+        return false;
+    }
+    CMainFrame* main;
 };
 
 class JavaKeys {
@@ -133,8 +163,16 @@ public:
                     if (a->isEnabled())
                         a->trigger();
             } else if (menu) {
-                frame->activateWindow();
+                // The menu takes the keys that follow: the keyboard goes to the main window
+                // while it is open, and back to the Java window afterwards.
+                if (xcb_connection_t* c = X11Connection()) {
+                    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(frame->winId()), XCB_CURRENT_TIME);
+                    xcb_flush(c);
+                }
                 frame->menuBar()->setActiveAction(menu);
+                if (QMenu* popup = menu->menu())
+                    QObject::connect(popup, &QMenu::aboutToHide, frame, [frame] { RefocusJavaFrame(frame); },
+                                     Qt::SingleShotConnection);
             }
         });
         return true;
@@ -156,6 +194,12 @@ public:
         const uint8_t kind = e->response_type & 0x7F;
         if (kind == XCB_KEY_PRESS || kind == XCB_KEY_RELEASE)
             return keys.Handle(main, reinterpret_cast<xcb_key_press_event_t*>(e), kind == XCB_KEY_PRESS);
+        // The keyboard went into a hosted Java window inside the main window: the main window
+        // stays the active one (its frames would otherwise take the next click for activation).
+        if (kind == XCB_FOCUS_OUT) {
+            auto* f = reinterpret_cast<xcb_focus_out_event_t*>(e);
+            return f->detail == XCB_NOTIFY_DETAIL_INFERIOR && f->event == xcb_window_t(main->winId());
+        }
         return JavaView::DispatchEvent(e);
     }
 
@@ -244,6 +288,7 @@ void InstallJavaWindowHost(CMainFrame* main)
     host = new JavaWindowHost(main);
     Java::SetWindowHost(host);
     QCoreApplication::instance()->installNativeEventFilter(&host->filter);
+    main->installEventFilter(new ActivationFilter(main));
     // An activated Java frame gives its window the keyboard; another frame takes it back for
     // the main window.
     QObject::connect(main->MdiClient(), &QMdiArea::subWindowActivated, main, [main](QMdiSubWindow* w) {

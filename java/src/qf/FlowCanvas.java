@@ -210,6 +210,8 @@ final class FlowCanvas extends Canvas {
         });
         d.add(ok, BorderLayout.SOUTH);
         d.pack();
+        // Room for the window manager's frame, which the packed size does not know yet.
+        d.setSize(d.getWidth() + 24, d.getHeight() + 32);
         d.setLocationRelativeTo(window);
         d.setVisible(true);
     }

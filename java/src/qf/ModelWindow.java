@@ -97,6 +97,8 @@ public class ModelWindow extends HostedFrame {
         });
         keep.addActionListener(e -> d.dispose());
         d.pack();
+        // Room for the window manager's frame, which the packed size does not know yet.
+        d.setSize(d.getWidth() + 24, d.getHeight() + 32);
         d.setLocationRelativeTo(this);
         d.setVisible(true);
         if (closing[0]) {
