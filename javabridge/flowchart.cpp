@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
 #include "javabridge/bridge.h"
@@ -18,7 +19,7 @@ std::vector<CVelmoraDoc*> g_docs;
 
 namespace Java {
 
-JavaFlowchart::JavaFlowchart(Bridge& b, CVelmoraDoc* d) : bridge(b), doc(d), object(b.CreateNewDocument())
+JavaFlowchart::JavaFlowchart(Bridge& b, CVelmoraDoc* d) : doc(d), object(b.CreateNewDocument())
 {
     std::lock_guard<std::mutex> g(g_lock);
     g_flowcharts.push_back(this);
@@ -37,21 +38,31 @@ JavaFlowchart::~JavaFlowchart()
     }
 }
 
-void JavaFlowchart::Show() { bridge.ShowDocument(object); }
-bool JavaFlowchart::CheckEquations() { return bridge.CheckEquations(object); }
-std::string JavaFlowchart::GetEquations() { return bridge.GetEquations(object); }
-std::string JavaFlowchart::GetModelData() { return bridge.GetModelData(object); }
-void JavaFlowchart::SetModelData(const std::string& data) { bridge.SetModelData(object, data); }
-std::string JavaFlowchart::GetModelDataText() { return bridge.GetModelDataText(object); }
-void JavaFlowchart::SelectIcon(int position) { bridge.SelectIconFromEquations(object, position); }
-void JavaFlowchart::OpenIcon(int position) { bridge.OpenIconFromEquations(object, position); }
+Bridge& JavaFlowchart::Env() const
+{
+    Bridge* b = Bridge::Instance();
+    if (!b)
+        throw std::runtime_error("The Java environment is not available.");
+    return *b;
+}
+
+void JavaFlowchart::Show() { Env().ShowDocument(object); }
+bool JavaFlowchart::CheckEquations() { return Env().CheckEquations(object); }
+std::string JavaFlowchart::GetEquations() { return Env().GetEquations(object); }
+std::string JavaFlowchart::GetModelData() { return Env().GetModelData(object); }
+void JavaFlowchart::SetModelData(const std::string& data) { Env().SetModelData(object, data); }
+std::string JavaFlowchart::GetModelDataText() { return Env().GetModelDataText(object); }
+void JavaFlowchart::SelectIcon(int position) { Env().SelectIconFromEquations(object, position); }
+void JavaFlowchart::OpenIcon(int position) { Env().OpenIconFromEquations(object, position); }
 
 void JavaFlowchart::Close()
 {
     if (closed)
         return;
     closed = true;
-    bridge.CloseDocument(object);
+    // After the environment (the program's exit) the Java side goes with the process.
+    if (Bridge* b = Bridge::Instance())
+        b->CloseDocument(object);
 }
 
 CVelmoraDoc* FindJavaDocument(JNIEnv* env, jobject document)

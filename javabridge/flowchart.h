@@ -12,7 +12,8 @@ class Bridge;
 
 class JavaFlowchart : public DocFlowchart {
 public:
-    // A new qf/Document for the document (user-interface thread).
+    // A new qf/Document for the document (user-interface thread). The operations go through the
+    // environment while it exists; without it they fail, and Close does nothing.
     JavaFlowchart(Bridge& bridge, CVelmoraDoc* doc);
     ~JavaFlowchart() override;
 
@@ -29,7 +30,8 @@ public:
     const JRef& Object() const { return object; }
 
 private:
-    Bridge& bridge;
+    Bridge& Env() const;
+
     CVelmoraDoc* doc;
     JRef object;
     bool closed = false;

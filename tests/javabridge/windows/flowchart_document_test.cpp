@@ -137,3 +137,13 @@ TEST_F(FlowchartDocument, TheAboutBoxsJavaLine)
     EXPECT_EQ(again.text(), line.text());
     EXPECT_FALSE(loadAgain.isEnabled());
 }
+
+TEST_F(FlowchartDocument, ADocumentThatOutlivesTheJavaEnvironmentGoesQuietly)
+{
+    ASSERT_NE(NewFlowchart(), nullptr);
+    // The program ends with the document still there: the environment goes first.
+    app->ExitInstance();
+    EXPECT_EQ(Java::Bridge::Instance(), nullptr);
+    app.reset();
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
