@@ -21,15 +21,99 @@ namespace Java {
 
 namespace {
 
-// A sync native's work, on the user-interface thread.
-class QMWork : public QMSync {
+}  // namespace
+
+// The messages of the sync natives; each works on its target document.
+class QMViewNotes : public QMSync {
 public:
-    QMWork(CVelmoraDoc* doc, std::function<void()> fn) : QMSync(doc), fn(std::move(fn)) {}
-    void work() override { fn(); }
-    std::function<void()> fn;
+    explicit QMViewNotes(CVelmoraDoc* doc) : QMSync(doc) {}
+    void work() override
+    {
+        if (target->Windows())
+            target->Windows()->OpenWindow(DW_NOTES);
+    }
 };
 
-void Sync(CVelmoraDoc* doc, std::function<void()> fn) { SendAndWait(new QMWork(doc, std::move(fn))); }
+class QMBatchRuns : public QMSync {
+public:
+    QMBatchRuns(CVelmoraDoc* doc, CustomBatchRecord* record) : QMSync(doc), record(record) {}
+    void work() override { target->StartBatchRuns(record); }
+    CustomBatchRecord* record;
+};
+
+class QMPlotVariable : public QMSync {
+public:
+    QMPlotVariable(CVelmoraDoc* doc, const std::string& name) : QMSync(doc), name(name) {}
+    void work() override;
+    std::string name;
+};
+
+class QMContinue : public QMSync {
+public:
+    explicit QMContinue(CVelmoraDoc* doc) : QMSync(doc) {}
+    void work() override
+    {
+        if (target->CanContinue())
+            target->ContinueRun();
+    }
+};
+
+class QMRun : public QMSync {
+public:
+    explicit QMRun(CVelmoraDoc* doc) : QMSync(doc) {}
+    void work() override { target->StartSingleRun(); }
+};
+
+class QMImportVectorDataset : public QMSync {
+public:
+    QMImportVectorDataset(CVelmoraDoc* doc, const std::string& path, const std::string& name)
+        : QMSync(doc), path(path), name(name)
+    {
+    }
+    void work() override { target->ImportVectorDataset(path, name); }
+    std::string path, name;
+};
+
+// The equations natives change the Equations window: on the user-interface thread too.
+class QMSetEquations : public QMSync {
+public:
+    QMSetEquations(CVelmoraDoc* doc, const std::string& text, bool append) : QMSync(doc), text(text), append(append) {}
+    void work() override
+    {
+        if (append)
+            target->AppendEquations(text);
+        else
+            target->SetEquations(text);
+    }
+    std::string text;
+    bool append;
+};
+
+void QMPlotVariable::work()
+{
+    CVelmoraDoc* doc = target;
+    std::unique_ptr<VarID> id;
+    if (!name.empty() && name[0] == '#') {
+        const int d = doc->GetDatasets().find(name);
+        if (d < 0)
+            throw std::runtime_error("dataset not found");
+        if (doc->GetDatasets().is2D(d))
+            throw std::runtime_error("2D dataset cannot be plotted");
+        id.reset(new DatID(&doc->GetDatasets(), d));
+    } else {
+        model* m = doc->GetModel();
+        const int i = m ? m->find(name) : -1;
+        if (i < 0)
+            throw std::runtime_error("symbol not found");
+        symbol* s = &m->symbols[static_cast<size_t>(i)];
+        if (!s->has(SK_VARIABLE))
+            throw std::runtime_error("symbol is not a variable");
+        id.reset(new SymID(s));
+    }
+    doc->PlotVariables({id.get()});
+}
+
+namespace {
 
 // The document, held open while a direct native uses it.
 struct Held {
@@ -122,10 +206,7 @@ void JNICALL ViewNotes(JNIEnv* env, jobject self)
 {
     Native(env, [&] {
         CVelmoraDoc* doc = GetModelDocument(env, self);
-        Sync(doc, [doc] {
-            if (doc->Windows())
-                doc->Windows()->OpenWindow(DW_NOTES);
-        });
+        SendAndWait(new QMViewNotes(doc));
     });
 }
 
@@ -286,7 +367,7 @@ void JNICALL DoBatchRuns(JNIEnv* env, jobject self, jint count, jint mode, jobje
             jobject ref;
             ~Release() { env->DeleteGlobalRef(ref); }
         } release{env, record.callback};
-        Sync(doc, [doc, &record] { doc->StartBatchRuns(&record); });
+        SendAndWait(new QMBatchRuns(doc, &record));
     });
 }
 
@@ -296,27 +377,7 @@ void JNICALL PlotVariable(JNIEnv* env, jobject self, jstring name)
     Native(env, [&] {
         const std::string n = ToString(env, name);
         CVelmoraDoc* doc = GetModelDocument(env, self);
-        Sync(doc, [doc, n] {
-            std::unique_ptr<VarID> id;
-            if (!n.empty() && n[0] == '#') {
-                const int d = doc->GetDatasets().find(n);
-                if (d < 0)
-                    throw std::runtime_error("dataset not found");
-                if (doc->GetDatasets().is2D(d))
-                    throw std::runtime_error("2D dataset cannot be plotted");
-                id.reset(new DatID(&doc->GetDatasets(), d));
-            } else {
-                model* m = doc->GetModel();
-                const int i = m ? m->find(n) : -1;
-                if (i < 0)
-                    throw std::runtime_error("symbol not found");
-                symbol* s = &m->symbols[static_cast<size_t>(i)];
-                if (!s->has(SK_VARIABLE))
-                    throw std::runtime_error("symbol is not a variable");
-                id.reset(new SymID(s));
-            }
-            doc->PlotVariables({id.get()});
-        });
+        SendAndWait(new QMPlotVariable(doc, n));
     });
 }
 
@@ -326,7 +387,7 @@ void JNICALL SetEquations(JNIEnv* env, jobject self, jstring text)
     Native(env, [&] {
         const std::string t = ToString(env, text);
         CVelmoraDoc* doc = GetModelDocument(env, self);
-        Sync(doc, [doc, t] { doc->SetEquations(t); });
+        SendAndWait(new QMSetEquations(doc, t, false));
     });
 }
 
@@ -335,7 +396,7 @@ void JNICALL AppendEquations(JNIEnv* env, jobject self, jstring text)
     Native(env, [&] {
         const std::string t = ToString(env, text);
         CVelmoraDoc* doc = GetModelDocument(env, self);
-        Sync(doc, [doc, t] { doc->AppendEquations(t); });
+        SendAndWait(new QMSetEquations(doc, t, true));
     });
 }
 
@@ -344,7 +405,7 @@ void JNICALL DoRun(JNIEnv* env, jobject self)
 {
     Native(env, [&] {
         CVelmoraDoc* doc = GetModelDocument(env, self);
-        Sync(doc, [doc] { doc->StartSingleRun(); });
+        SendAndWait(new QMRun(doc));
     });
 }
 
@@ -352,10 +413,7 @@ void JNICALL DoContinue(JNIEnv* env, jobject self)
 {
     Native(env, [&] {
         CVelmoraDoc* doc = GetModelDocument(env, self);
-        Sync(doc, [doc] {
-            if (doc->CanContinue())
-                doc->ContinueRun();
-        });
+        SendAndWait(new QMContinue(doc));
     });
 }
 
@@ -390,7 +448,7 @@ void JNICALL ImportVectorDataset(JNIEnv* env, jobject self, jstring path, jstrin
         const std::string p = ToString(env, path);
         const std::string n = ToString(env, name);
         CVelmoraDoc* doc = GetModelDocument(env, self);
-        Sync(doc, [doc, p, n] { doc->ImportVectorDataset(p, n); });
+        SendAndWait(new QMImportVectorDataset(doc, p, n));
     });
 }
 

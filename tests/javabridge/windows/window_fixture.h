@@ -75,8 +75,9 @@ protected:
         EXPECT_EQ(console.find("FATAL"), std::string::npos) << console;
     }
 
-    // The JNI checks' warnings, less those of the runtime's own font code, which draws the
-    // Java side's text and checks its exceptions late.
+    // The JNI checks' warnings, less those whose native method is the runtime's own (its font
+    // and X11 code check their exceptions late): a warning's first frame is the native method
+    // that made the call; ours are the Java side's natives, or none for the program's own calls.
     static std::string OurWarnings(const std::string& console)
     {
         std::string ours;
@@ -84,7 +85,12 @@ protected:
         for (size_t at = console.find(mark); at != std::string::npos;) {
             const size_t next = console.find(mark, at + mark.size());
             const std::string block = console.substr(at, next == std::string::npos ? std::string::npos : next - at);
-            if (block.find("at sun.font.") == std::string::npos)
+            const size_t frame = block.find("\tat ");
+            const std::string method = frame == std::string::npos ? std::string() : block.substr(frame + 4, 40);
+            const bool runtimes = (method.rfind("java.", 0) == 0 || method.rfind("jdk.", 0) == 0 ||
+                                   method.rfind("sun.", 0) == 0) &&
+                                  method.rfind("sun.awt.windows.", 0) != 0;
+            if (!runtimes)
                 ours += block;
             at = next;
         }
