@@ -142,8 +142,6 @@ public:
     virtual void StopRun(CVelmoraDoc&) {}
     // A new flowchart document on the Java side for the document; throws with the reason.
     virtual std::unique_ptr<DocFlowchart> CreateFlowchart(CVelmoraDoc& doc);
-    // Runs work on the user-interface thread and waits for it (the caller is another thread).
-    virtual void RunOnUiThread(CVelmoraDoc& doc, const std::function<void()>& work) { work(); }
 };
 CDocHost& DefaultDocHost();
 
