@@ -144,44 +144,20 @@ void SetParameterValue(CVelmoraDoc* doc, symbol* sym, double value)
     PostWakeUp();
 }
 
-// The most recently activated graph window's current page.
+// The most recently activated graph window, and the page it shows.
 GraphWindow& LastGraphWindow(CVelmoraDoc* doc)
 {
-    if (doc->GraphWindows().empty())
+    if (doc->GraphWindows().Empty())
         throw std::runtime_error("no graph windows are open");
-    GraphWindow* w = dynamic_cast<GraphWindow*>(doc->GraphWindows().front());
-    if (!w)
-        throw std::runtime_error("no graph windows are open");
-    return *w;
+    return *doc->GraphWindows().At(0);
 }
 
 COutputView& CurrentPage(CVelmoraDoc* doc)
 {
-    COutputView* v = LastGraphWindow(doc).CurrentOutputView();
+    COutputView* v = LastGraphWindow(doc).CurrentPage();
     if (!v)
         throw std::runtime_error("no graph windows are open");
     return *v;
-}
-
-// A listed scalar variable of the compiled model, or null.
-symbol* FitVariable(CVelmoraDoc* doc, const std::string& name)
-{
-    model* m = doc->GetModel();
-    if (!m)
-        return nullptr;
-    const int i = m->find(name);
-    if (i < 0)
-        return nullptr;
-    symbol* s = &m->symbols[static_cast<size_t>(i)];
-    if (!s->has(SK_VARIABLE) || !s->has(SK_LISTED) || s->dimensions > 0)
-        return nullptr;
-    return s;
-}
-
-CurveFitInfo CurveFit(CVelmoraDoc* doc)
-{
-    const CurveFitInfo* info = doc->GetCurveFit();
-    return info ? *info : CurveFitInfo();
 }
 
 // A batch run's callback object, driven from the worker.
@@ -457,11 +433,7 @@ void JNICALL DefineCurveFitInfo(JNIEnv* env, jobject self, jdouble tolerance)
 {
     Native(env, [&] {
         CVelmoraDoc* doc = GetModelDocument(env, self);
-        RunOnUi(doc, [doc, tolerance] {
-            CurveFitInfo info;
-            info.tolerance = tolerance;
-            doc->SetCurveFit(info);
-        });
+        RunOnUi(doc, [doc, tolerance] { doc->DefineCurveFitInfo(tolerance); });
     });
 }
 
@@ -472,12 +444,7 @@ void JNICALL AddSingleFit(JNIEnv* env, jobject self, jstring variable, jstring d
         const std::string v = ToString(env, variable);
         const std::string d = ToString(env, dataset);
         CVelmoraDoc* doc = GetModelDocument(env, self);
-        RunOnUi(doc, [doc, v, d] {
-            CurveFitInfo info = CurveFit(doc);
-            info.var = FitVariable(doc, v);
-            info.dataset = doc->GetDatasets().find(d);
-            doc->SetCurveFit(info);
-        });
+        RunOnUi(doc, [doc, v, d] { doc->AddSingleFit(v, d); });
     });
 }
 
@@ -488,20 +455,17 @@ void JNICALL AddFitParameter(JNIEnv* env, jobject self, jstring name, jdouble g1
         const std::string n = ToString(env, name);
         CVelmoraDoc* doc = GetModelDocument(env, self);
         RunOnUi(doc, [doc, n, g1, g2, lo, hi] {
-            CurveFitInfo info = CurveFit(doc);
-            symbol* s = doc->FindParameter(n);
-            if (!s)
-                throw std::runtime_error(n + " is not a parameter");
-            OptParm p(s);
+            // The range errors are no standard exceptions: the script gets them with the name.
             try {
-                p.set(static_cast<float>(lo), static_cast<float>(hi), static_cast<float>(g1), static_cast<float>(g2));
+                doc->AddFitParameter(n, static_cast<float>(lo), static_cast<float>(hi), static_cast<float>(g1),
+                                     static_cast<float>(g2));
             } catch (const OptParm::BadGuess& e) {
                 throw std::runtime_error("guess " + std::to_string(e.which) + " of " + n + " is outside its range");
-            } catch (const OptParm::Exception&) {
+            } catch (const OptParm::BadRange&) {
                 throw std::runtime_error("the range of " + n + " is empty");
+            } catch (const OptParm::Exception&) {
+                throw std::runtime_error(n + " is not a parameter");
             }
-            info.params.push_back(p);
-            doc->SetCurveFit(info);
         });
     });
 }
@@ -513,25 +477,16 @@ void JNICALL AddMultipleFit(JNIEnv* env, jobject self, jstring variable, jstring
         const std::string v = ToString(env, variable);
         const std::string d = ToString(env, dataset);
         CVelmoraDoc* doc = GetModelDocument(env, self);
-        RunOnUi(doc, [doc, v, d, weight] {
-            CurveFitInfo info = CurveFit(doc);
-            symbol* s = FitVariable(doc, v);
-            const int id = doc->GetDatasets().find(d);
-            if (s && id >= 0)
-                info.fits.push_back({s, id, static_cast<float>(weight)});
-            info.multiple = true;
-            doc->SetCurveFit(info);
-        });
+        RunOnUi(doc, [doc, v, d, weight] { doc->AddMultipleFit(v, d, static_cast<float>(weight)); });
     });
 }
 
-// 35 doCurveFit ()V
+// 35 doCurveFit ()V: starts the fit and returns; a refusal is the document's message box.
 void JNICALL DoCurveFit(JNIEnv* env, jobject self)
 {
     Native(env, [&] {
-        GetModelDocument(env, self);
-        // The settings above are kept; the fit itself is the curve-fit launcher's.
-        throw std::runtime_error("curve fitting is not available");
+        CVelmoraDoc* doc = GetModelDocument(env, self);
+        RunOnUi(doc, [doc] { doc->DoCurveFit(); });
     });
 }
 

@@ -122,9 +122,39 @@ rule tools "ui platform_widgets quorlin javabridge" core \
 rule javabridge "ui platform_widgets" core \
     "the Java bridge reaches ui only through the interface ui registers"
 
-# The reaction server: the component layer and the callback's font record, nothing else of app.
+# Inside app the running side sits below the graph windows and both below the document: run
+# includes neither graph nor doc, graph does not include doc.
+app_part() {  # a resolved path of app: its folder, or nothing
+    local p
+    case $1 in
+    app/include/app/*) p=${1#app/include/app/} ;;
+    app/*) p=${1#app/} ;;
+    *) return ;;
+    esac
+    echo "${p%%/*}"
+}
+for part in run graph; do
+    case $part in run) above="graph doc" ;; graph) above="doc" ;; esac
+    for folder in app/$part app/include/app/$part; do
+        while IFS=$'\t' read -r file name path; do
+            [ -n "$path" ] || continue
+            to=$(app_part "$path")
+            if [[ " $above " == *" $to "* ]]; then
+                report "$file" "$name" "app's $part does not include app's $to"
+            fi
+        done < <(includes "$folder")
+    done
+done
+
+# The reaction server: the component layer and the callback's font record, nothing else of app;
+# no widgets, ours or Qt's.
 while IFS=$'\t' read -r file name path; do
-    [ -n "$path" ] || continue
+    if [ -z "$path" ]; then
+        if is_qt "$name" && is_qt_widgets "$name"; then
+            report "$file" "$name" "the reaction server does not include Qt Widgets"
+        fi
+        continue
+    fi
     case $(owner "$path") in
     ui | platform_widgets | javabridge) report "$file" "$name" "the reaction server does not include the program's windows" ;;
     app) [ "$path" = app/include/app/core/fontspec.h ] ||

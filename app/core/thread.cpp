@@ -103,6 +103,7 @@ void Thread::Loop()
         // reaches the user as an error message.
         std::string failure;
         const bool failed = !RunReportingFailure([p] { p->run(); }, failure);
+        CVelmoraDoc* const target = p->target;
         {
             std::lock_guard<std::mutex> g(deleteLock);
             delete p;
@@ -110,7 +111,7 @@ void Thread::Loop()
         }
         if (failed) {
             try {
-                queue->QueueErrorMessage(nullptr, failure);
+                queue->QueueErrorMessage(target, failure);
             } catch (...) {
             }
         }

@@ -1,41 +1,12 @@
-// Small shared pieces of the user interface.
+// The program's version strings, rich-text resources and the font sample.
 #include "app/core/uiutil.h"
 
 #include <QFile>
 #include <QPainter>
 #include <QRect>
-#include <cstdint>
-#include <cstring>
-#include <limits>
 
 #include "app/core/fontspec.h"
 #include "platform/core/text.h"
-
-int MulDiv(int a, int b, int c)
-{
-    if (c == 0)
-        return -1;
-    const int64_t p = static_cast<int64_t>(a) * b;
-    int64_t q = p / c;
-    const int64_t r = p % c;
-    // Half away from zero: the remainder counts when it is at least half the divisor.
-    const int64_t ar = r < 0 ? -r : r;
-    const int64_t ac = c < 0 ? -static_cast<int64_t>(c) : c;
-    if (2 * ar >= ac)
-        q += ((p < 0) != (c < 0)) ? -1 : 1;
-    if (q > std::numeric_limits<int>::max() || q < std::numeric_limits<int>::min())
-        return -1;
-    return static_cast<int>(q);
-}
-
-void ScaleRect(QRect& r, int mul, int div)
-{
-    const int left = MulDiv(r.left(), mul, div);
-    const int top = MulDiv(r.top(), mul, div);
-    const int right = MulDiv(r.left() + r.width(), mul, div);
-    const int bottom = MulDiv(r.top() + r.height(), mul, div);
-    r = QRect(left, top, right - left, bottom - top);
-}
 
 namespace {
 
@@ -75,40 +46,6 @@ std::string LoadRichTextResource(int id)
         return std::string();
     const QByteArray b = f.readAll();
     return std::string(b.constData(), static_cast<size_t>(b.size()));
-}
-
-hstreambuf::hstreambuf() = default;
-hstreambuf::~hstreambuf() = default;
-
-hstreambuf::int_type hstreambuf::overflow(int_type c)
-{
-    if (traits_type::eq_int_type(c, traits_type::eof()))
-        return traits_type::not_eof(c);
-    const qsizetype written = pptr() ? static_cast<qsizetype>(pptr() - pbase()) : 0;
-    if (!pptr() || pptr() == epptr()) {
-        const qsizetype size = block.isEmpty() ? 4096 : 2 * written;
-        try {
-            block.resize(size);
-        } catch (...) {
-            return traits_type::eof();
-        }
-        if (block.size() != size)
-            return traits_type::eof();
-        setp(block.data(), block.data() + block.size());
-        pbump(static_cast<int>(written));
-    }
-    *pptr() = traits_type::to_char_type(c);
-    pbump(1);
-    return c;
-}
-
-QByteArray hstreambuf::detach()
-{
-    const qsizetype written = pptr() ? static_cast<qsizetype>(pptr() - pbase()) : 0;
-    QByteArray out = block.left(written);
-    block = QByteArray();
-    setp(nullptr, nullptr);
-    return out;
 }
 
 std::string FontSampleText(const FontSpec& f)

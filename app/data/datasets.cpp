@@ -4,7 +4,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "app/graph/plot.h"
+#include "app/data/valuerange.h"
 #include "app/storage/tagstream.h"
 
 // ---- DS1, DS2

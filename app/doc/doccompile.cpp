@@ -5,6 +5,7 @@
 #include "app/core/applocale.h"
 #include "app/doc/docutil.h"
 #include "app/doc/velmoradoc.h"
+#include "app/run/nullclines.h"
 #include "app/storage/offsetmap.h"
 #include "platform/core/msgbox.h"
 #include "platform/core/strings.h"
@@ -81,6 +82,7 @@ bool CVelmoraDoc::CompileModel(bool reportErrors)
     TWStorage viewSource;
     const TWStorage* source = &editorEquations;
     std::unique_ptr<model> built;
+    std::string text;
     try {
         if (hasFlowchart) {
             if (!flowchart)
@@ -94,7 +96,8 @@ bool CVelmoraDoc::CompileModel(bool reportErrors)
             windows->SaveView(DW_EQUATIONS, viewSource);
             source = &viewSource;
         }
-        std::istringstream in(source->makeEquationText(&map));
+        text = source->makeEquationText(&map);
+        std::istringstream in(text);
         built.reset(new model(in, *this, &AppLocale()));
     } catch (const xerr_parse& e) {
         if (reportErrors && windows) {
@@ -125,9 +128,15 @@ bool CVelmoraDoc::CompileModel(bool reportErrors)
         } catch (const std::exception& e) {
             ReportError(e.what());
         }
+        storedStateMethodStatement = compiledMethodStatement;
         previous = std::move(theModel);
     }
     theModel = std::move(built);
+    compiledMethodStatement = MethodStatementOf(text);
+    // Runs of the old model keep their copy until they go; it no longer answers.
+    if (nullclineModel)
+        nullclineModel->Detach();
+    nullclineModel = RCPtr<NullclineModel>(new NullclineModel(this, this, text, AppLocale()));
 
     paramDefaults.clear();
     for (size_t i = 0; i < theModel->symbols.size(); ++i) {
@@ -138,16 +147,21 @@ bool CVelmoraDoc::CompileModel(bool reportErrors)
     ClearModelSettings();
     const int t = theModel->find("trigger");
     trigger = t >= 0 ? &theModel->symbols[t] : nullptr;
-    for (CGraphWindow* w : graphWindows)
-        w->DropAllRuns(trigger != nullptr);
+    for (GraphWindow* w : graphWindows)
+        w->DropAllRuns();
 
     ClearModelSettings();
     if (!storedModelState.empty()) {
+        const int ownMethod = theModel->method;
         try {
             ::ReadModelState(storedModelState, *this);
         } catch (const std::exception& e) {
             ReportError(e.what());
         }
+        // A METHOD statement edited since the state was written is what the text now asks for:
+        // the method chosen for the earlier text does not override it.
+        if (storedStateMethodStatement != METHOD_ANY && compiledMethodStatement != storedStateMethodStatement)
+            theModel->method = ownMethod;
         storedModelState.clear();
     }
     theModel->stop_on_exception = stopOnException;

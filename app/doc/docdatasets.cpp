@@ -135,20 +135,20 @@ void CVelmoraDoc::DatasetChanged(int id)
 {
     if (windows)
         windows->UpdateDatasetEntry(id);
-    for (CGraphWindow* w : graphWindows)
-        w->UpdateDataset(id);
+    for (GraphWindow* w : graphWindows)
+        w->DatasetChanged(id);
     SetModifiedFlag(true);
 }
 
 void CVelmoraDoc::PlotVariables(const std::vector<const VarID*>& ids)
 {
     const int n = static_cast<int>(ids.size());
-    CGraphWindow* best = nullptr;
+    GraphWindow* best = nullptr;
     int bestPage = 0;
     int bestCount = -1;
     bool eligible = false;
-    for (CGraphWindow* w : graphWindows) {
-        if (w->GetParameter() || w->GetLock())
+    for (GraphWindow* w : graphWindows) {
+        if (w->IsParameterPlot() || w->Locked())
             continue;
         eligible = true;
         for (int p = 0; p < w->PageCount() && bestCount < n; ++p) {
@@ -164,7 +164,7 @@ void CVelmoraDoc::PlotVariables(const std::vector<const VarID*>& ids)
     }
     if (bestCount < n) {
         if (!eligible || !best) {
-            best = windows ? windows->CreateGraphWindow(TagRect(), true) : nullptr;
+            best = NewGraphWindow(TagRect(), true, nullptr);
             bestPage = 0;
             if (!best)
                 return;
@@ -176,5 +176,6 @@ void CVelmoraDoc::PlotVariables(const std::vector<const VarID*>& ids)
         best->AddVariables(bestPage, missing);
         SetModifiedFlag(true);
     }
-    best->ShowPage(bestPage);
+    best->SelectPage(bestPage);
+    best->Show();
 }

@@ -123,6 +123,13 @@ bool CVelmoraDoc::ReadModelFile(const std::string& data, const FontSpec& default
     stopOnException = root.readBool(ITEM_STOP_ON_EXCEPTION, true);
     fastExecution = root.readBool(ITEM_FAST_EXECUTION, true);
     storedModelState = root.readString(ITEM_MODEL_STATE);
+    // The stored state was written for the text as stored (a flowchart's is generated later).
+    storedStateMethodStatement = METHOD_ANY;
+    try {
+        if (!hasFlowchart)
+            storedStateMethodStatement = MethodStatementOf(editorEquations.makeEquationText());
+    } catch (const std::exception&) {
+    }
     datasets.load(TagReader(root, ITEM_DATASETS));
     for (int bit = 0; bit < 4; ++bit) {
         const bool on = root.readBool(ITEM_DISPLAY_RATES + bit, (displayFlags >> bit) & 1);
@@ -228,10 +235,8 @@ bool CVelmoraDoc::OnSaveDocument(const std::string& path, std::string& error)
     try {
         // The whole image exists before any file is touched.
         const std::string image = MakeFileImage();
-        std::unique_ptr<CDocFile> next =
-            SaveDocFile(path, image, modelFile.get(), fileOps ? *fileOps : SystemDocFileOps());
-        if (next)
-            modelFile = std::move(next);   // closes (and unlocks) the previous file
+        // Closes (and unlocks) the previous file.
+        modelFile = SaveDocFile(path, image, modelFile.get(), fileOps ? *fileOps : SystemDocFileOps());
         if (path != pathName)
             SetPathName(path);
         SetModifiedFlag(false);

@@ -45,7 +45,7 @@ void CVelmoraDoc::SetModelFont(const FontSpec& font)
     modelFont = font;
     if (windows)
         windows->ModelFontChanged();
-    for (CGraphWindow* w : graphWindows)
+    for (GraphWindow* w : graphWindows)
         w->SetModelFont(font);
 }
 

@@ -9,6 +9,17 @@ void CHeadlessWindows::CloseAllFrames()
 {
     for (bool& o : open)
         o = false;
+    graphs.clear();
+}
+
+GraphWindow* CHeadlessWindows::CreateGraphWindow(const TagRect& rect, bool show, const GraphWindow* source)
+{
+    graphs.emplace_back(source ? new GraphWindow(doc, *source) : new GraphWindow(doc));
+    GraphWindow* w = graphs.back().get();
+    w->SetPlacement(rect);
+    if (show)
+        w->Show();
+    return w;
 }
 
 bool CHeadlessWindows::GetNormalRect(DocWindowKind kind, TagRect& rect) const
@@ -53,5 +64,5 @@ bool CHeadlessWindows::HasAnyWindow() const
     for (bool o : open)
         if (o)
             return true;
-    return false;
+    return !graphs.empty();
 }

@@ -5,9 +5,11 @@
 #include <stdexcept>
 
 #include "app/core/appsettings.h"
+#include "app/data/matrixfile.h"
 #include "app/doc/docregistry.h"
 #include "app/doc/docutil.h"
 #include "app/core/msgqueue.h"
+#include "app/run/nullclines.h"
 #include "platform/core/msgbox.h"
 #include "platform/core/strings.h"
 
@@ -17,11 +19,7 @@ const AppSettings& CDocHost::Settings()
     return defaults;
 }
 
-bool CDocHost::ReadMatrixFile(const std::string& path, matrix<float>&)
-{
-    AppMessageBox("Error importing \"" + path + "\": no table reader", MB_OK | MB_ICONEXCLAMATION);
-    return false;
-}
+bool CDocHost::ReadMatrixFile(const std::string& path, matrix<float>& m) { return ::ReadMatrixFile(path, m); }
 
 int CDocHost::ImportDatasetDialog(CVelmoraDoc&, const matrix<float>&, const std::string&, bool) { return -1; }
 
@@ -47,6 +45,8 @@ CVelmoraDoc::~CVelmoraDoc()
     // The windows go first: they may still look at the model while they close.
     delete windows;
     windows = nullptr;
+    if (nullclineModel)
+        nullclineModel->Detach();
     bvp.reset();
     curveFit.reset();
     optimize.reset();
@@ -108,7 +108,7 @@ void CVelmoraDoc::ReportError(const std::string& text)
     AppMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
-CVelmoraDoc::CloseAnswer CVelmoraDoc::CanCloseFrame(bool otherVisible, DocWindowKind kind, CGraphWindow* graph,
+CVelmoraDoc::CloseAnswer CVelmoraDoc::CanCloseFrame(bool otherVisible, DocWindowKind kind, GraphWindow* graph,
                                                      const std::function<bool()>& savePrompt)
 {
     if (!otherVisible) {
@@ -170,7 +170,7 @@ void CVelmoraDoc::OnNewWindow()
 {
     if (!EnsureCompiled(false) || !windows)
         return;
-    if (windows->CreateGraphWindow(TagRect(), true))
+    if (windows->CreateGraphWindow(TagRect(), true, nullptr))
         SetModifiedFlag(true);
 }
 
@@ -254,34 +254,9 @@ bool CVelmoraDoc::IsMethodEnabled(int index) const
 
 bool CVelmoraDoc::IsMethodChecked(int index) const { return theModel && theModel->method == index; }
 
-void CVelmoraDoc::AddGraphWindow(CGraphWindow* w)
-{
-    if (std::find(graphWindows.begin(), graphWindows.end(), w) == graphWindows.end())
-        graphWindows.insert(graphWindows.begin(), w);
-}
-
-void CVelmoraDoc::ActivateOutputWindow(CGraphWindow* w)
-{
-    RemoveGraphWindow(w);
-    graphWindows.insert(graphWindows.begin(), w);
-}
-
-void CVelmoraDoc::RemoveGraphWindow(CGraphWindow* w)
-{
-    graphWindows.erase(std::remove(graphWindows.begin(), graphWindows.end(), w), graphWindows.end());
-}
-
-int CVelmoraDoc::LastRunNumber() const
-{
-    int last = 0;
-    for (const CGraphWindow* w : graphWindows)
-        last = std::max(last, w->LastRunNumber());
-    return last;
-}
-
 void CVelmoraDoc::RefreshOutputWindows()
 {
-    for (CGraphWindow* w : graphWindows)
+    for (GraphWindow* w : graphWindows)
         w->Redraw();
     if (windows)
         windows->RefreshModelWindows();
@@ -345,10 +320,31 @@ void CVelmoraDoc::SetSensitivity(const std::vector<symbol*>& params)
         sensitivity.reset(new std::vector<symbol*>(params));
 }
 
-GraphWindowRecord* CVelmoraDoc::CreateGraphWindow(const TagRect& rect)
+const AppSettings& CVelmoraDoc::Settings() { return host->Settings(); }
+
+void CVelmoraDoc::EnableRunInput(bool enable)
 {
-    return windows ? windows->CreateGraphWindow(rect, false) : nullptr;
+    if (windows)
+        windows->EnableRunInput(enable);
 }
+
+void CVelmoraDoc::RefreshParameter(symbol* sym)
+{
+    if (windows)
+        windows->RefreshParameter(sym);
+}
+
+GraphWindow* CVelmoraDoc::NewGraphWindow(const TagRect& rect, bool show, const GraphWindow* source)
+{
+    return windows ? windows->CreateGraphWindow(rect, show, source) : nullptr;
+}
+
+void CVelmoraDoc::WriteGraphWindows(TagWriter& root, int id, bool withRects)
+{
+    graphWindows.WriteRecords(root, id, withRects);
+}
+
+void CVelmoraDoc::ReadGraphWindows(const TagReader& root, int id) { graphWindows.ReadRecords(root, id); }
 
 void CVelmoraDoc::ClearModelSettings()
 {
@@ -360,8 +356,11 @@ void CVelmoraDoc::ClearModelSettings()
     }
     if (curveFit) {
         curveFit->params.clear();
+        curveFit->fits.clear();
         curveFit->var = nullptr;
     }
+    if (optimize)
+        optimize->params.clear();
     if (sensitivity)
         sensitivity->clear();
 }

@@ -4,17 +4,12 @@
 #include <algorithm>
 
 #include "app/data/datasets.h"
+#include "app/graph/graphwindow.h"
+#include "app/run/run.h"
 #include "engine/model.h"
 #include "platform/draw/draw_qt.h"
 
-GraphResult::~GraphResult() = default;
-GraphRun::~GraphRun() = default;
-COutputWindow::~COutputWindow() = default;
 COutputViewHost::~COutputViewHost() = default;
-
-RCPtr<XYDataset> GraphResult::NullclineX(const VarID&, int) { return RCPtr<XYDataset>(); }
-RCPtr<XYDataset> GraphResult::NullclineY(const VarID&, int) { return RCPtr<XYDataset>(); }
-void GraphResult::NullclineRanges(const VarID&, XYRange&) {}
 
 namespace {
 
@@ -26,10 +21,10 @@ FontSpec Bold(FontSpec f)
 
 }
 
-COutputView::COutputView(COutputWindow* window, COutputViewHost* host)
+COutputView::COutputView(GraphWindow* window, COutputViewHost* host)
     : window(window), host(host), legend(this, &plot), params(this)
 {
-    if (const PrmID* p = window->Parameter())
+    if (const PrmID* p = window->ParameterId())
         xVar.reset(p->clone());
     else if (symbol* t = TimeSymbol())
         xVar.reset(new SymID(t));
@@ -53,7 +48,7 @@ COutputView::COutputView(COutputWindow* window, COutputViewHost* host)
     ApplyScaleState(stacks[CurrentMode()].back());
 }
 
-COutputView::COutputView(COutputWindow* window, COutputViewHost* host, const COutputView& o)
+COutputView::COutputView(GraphWindow* window, COutputViewHost* host, const COutputView& o)
     : window(window), host(host), legend(this, &plot), params(this)
 {
     if (o.xVar)
@@ -93,6 +88,21 @@ COutputView::~COutputView()
 {
     legend.Show(false);
     params.Show(false);
+}
+
+void COutputView::SetHost(COutputViewHost* h)
+{
+    if (h == host)
+        return;
+    // The boxes' windows belong to the widget they were made in.
+    ShowBoxes(false);
+    host = h;
+    if (!host)
+        return;
+    if (tableMode)
+        host->ShowTable(true);
+    else
+        ShowBoxes(true);
 }
 
 symbol* COutputView::TimeSymbol() const
@@ -162,16 +172,18 @@ void COutputView::PopScales()
 
 void COutputView::UpdateParams()
 {
-    const int runs = window->RunCount();
+    const std::vector<RCPtr<Run>>& runs = window->Runs();
     std::vector<PlotParams::Entry> entries;
-    if (runs > 0) {
+    if (!runs.empty()) {
         const std::vector<std::string> names = window->ParameterNames();
-        for (int i = 0; i < static_cast<int>(names.size()); ++i) {
-            PlotParams::Entry e{names[static_cast<size_t>(i)], 0, 0};
+        for (size_t i = 0; i < names.size(); ++i) {
+            PlotParams::Entry e{names[i], 0, 0};
             bool any = false;
-            for (int r = 0; r < runs; ++r) {
-                double lo, hi;
-                if (!window->RunAt(r)->ParamRange(i, lo, hi))
+            for (const RCPtr<Run>& r : runs) {
+                if (i >= r->paramRanges.size())
+                    continue;
+                const double lo = r->paramRanges[i].first, hi = r->paramRanges[i].second;
+                if (!(lo <= hi))
                     continue;
                 if (!any || lo < e.lowest)
                     e.lowest = lo;
@@ -183,7 +195,7 @@ void COutputView::UpdateParams()
                 entries.push_back(e);
         }
     }
-    params.SetParameters(runs > 0, entries);
+    params.SetParameters(!runs.empty(), entries);
 }
 
 void COutputView::Refresh(int level)
@@ -274,8 +286,8 @@ void COutputView::BuildCurves()
         colourCounter = (colourCounter + 1) % 7;
         ++dashCounter;
     }
-    for (int r = 0; r < window->RunCount(); ++r)
-        BuildRunCurves(window->RunAt(r));
+    for (const RCPtr<Run>& r : window->Runs())
+        BuildRunCurves(r.get());
 }
 
 void COutputView::AddRunCurve(Plot::Curve& c, const RCPtr<XYDataset>& data, const XYRange& ranges, bool right, int k,
@@ -296,19 +308,19 @@ void COutputView::AddRunCurve(Plot::Curve& c, const RCPtr<XYDataset>& data, cons
         plot.AddCurve(std::move(c));
 }
 
-void COutputView::BuildRunCurves(GraphRun* run)
+void COutputView::BuildRunCurves(Run* run)
 {
     if (!run || !xVar)
         return;
-    const std::string suffix = run->CurveSuffix();
+    const std::string suffix = run->curveSuffix();
     if (!fft && xVar->asIdxID()) {
         for (size_t i = 0; i < yVars.size(); ++i) {
             const VarID* v = yVars[i].get();
-            GraphResult* r = v ? run->FindResult(*v) : nullptr;
-            if (!r || !r->IsArray())
+            Run::Result* r = v ? run->findResult(*v) : nullptr;
+            if (!r || r->dims.empty())
                 continue;
             if (yVars[i].shown) {
-                RCPtr<XYDataset> data = r->ArrayDataset();
+                RCPtr<XYDataset> data = r->arrayDataset();
                 XYRange ranges;
                 if (data)
                     ranges.AddDataset(*data);
@@ -322,41 +334,41 @@ void COutputView::BuildRunCurves(GraphRun* run)
         return;
     }
 
+    model* m = window->Model();
     symbol* time = TimeSymbol();
-    GraphResult* xr = nullptr;
+    Run::Result* xr = nullptr;
     if (scope) {
         if (time)
-            xr = run->FindResult(SymID(time));
+            xr = run->findResult(SymID(time));
     } else {
-        xr = run->FindResult(*xVar);
+        xr = run->findResult(*xVar);
     }
     if (!xr)
         return;
     RCPtr<XYDataset> trigger;
-    if (scope && window->Model()) {
-        model* m = window->Model();
+    if (scope && m) {
         const int t = m->find("trigger");
         if (t >= 0)
-            if (GraphResult* tr = run->FindResult(SymID(&m->symbols[static_cast<size_t>(t)])))
-                trigger = tr->Dataset(nullptr, 0);
+            if (Run::Result* tr = run->findResult(SymID(&m->symbols[static_cast<size_t>(t)])))
+                trigger = tr->dataset(nullptr, 0);
     }
     for (size_t i = 0; i < yVars.size(); ++i) {
         const VarID* v = yVars[i].get();
-        GraphResult* r = v ? run->FindResult(*v) : nullptr;
+        Run::Result* r = v ? run->findResult(*v) : nullptr;
         if (!r)
             continue;
-        const int n = r->Elements();
+        const int n = r->elements;
         if (yVars[i].shown) {
             try {
                 XYRange ranges;
                 if (fft) {
-                    r->FftRanges(ranges.x, ranges.y);
+                    r->fftRanges(ranges.x, ranges.y);
                 } else {
-                    xr->Range(ranges.x);
-                    r->Range(ranges.y);
+                    ranges.x.Merge(xr->range());
+                    ranges.y.Merge(r->range());
                     if (nullclines) {
                         XYRange nr;
-                        r->NullclineRanges(*xVar, nr);
+                        r->nullclineRanges(*xVar, nr);
                         ranges.x.Merge(nr.x);
                         ranges.y.Merge(nr.y);
                     }
@@ -373,16 +385,17 @@ void COutputView::BuildRunCurves(GraphRun* run)
                     const int group = static_cast<int>(i);
                     Plot::Curve c;
                     if (!fft) {
-                        AddRunCurve(c, r->Dataset(xr, e), ranges, right, k++, label + suffix, group, trigger);
+                        AddRunCurve(c, r->dataset(xr, e), ranges, right, k++, label + suffix, group, trigger);
                         if (nullclines) {
                             Plot::Curve cx, cy;
-                            AddRunCurve(cx, r->NullclineX(*xVar, e), ranges, right, k++, label + "[x]" + suffix, group,
-                                        RCPtr<XYDataset>());
-                            AddRunCurve(cy, r->NullclineY(*xVar, e), ranges, right, k++, label + "[y]" + suffix, group,
-                                        RCPtr<XYDataset>());
+                            AddRunCurve(cx, r->nullclineX(*xVar, e), ranges, right, k++, label + "[x]" + suffix,
+                                        group, RCPtr<XYDataset>());
+                            AddRunCurve(cy, r->nullclineY(*xVar, e), ranges, right, k++, label + "[y]" + suffix,
+                                        group, RCPtr<XYDataset>());
                         }
                     } else {
-                        AddRunCurve(c, r->Fft(e), ranges, right, k++, label + suffix, group, RCPtr<XYDataset>());
+                        AddRunCurve(c, RCPtr<XYDataset>(r->fft(e)), ranges, right, k++, label + suffix, group,
+                                    RCPtr<XYDataset>());
                     }
                 }
             } catch (const std::exception& e) {
@@ -394,7 +407,7 @@ void COutputView::BuildRunCurves(GraphRun* run)
     }
 }
 
-void COutputView::ShowRunProgress(GraphRun* run, bool keep)
+void COutputView::ShowRunProgress(Run* run, bool keep)
 {
     if (tableMode)
         return;
@@ -445,7 +458,7 @@ void COutputView::SwitchMode(bool& flag, bool on)
     flag = on;
     PopScales();
     Refresh(RefreshData);
-    window->Retitle();
+    window->UpdateTitle();
 }
 
 void COutputView::SetFft(bool on) { SwitchMode(fft, on); }
@@ -531,10 +544,10 @@ void COutputView::DatasetRemoved(int id)
     }
     Refresh(RefreshData);
     if (window->IsCurrentPage(this))
-        window->Retitle();
+        window->UpdateTitle();
 }
 
-std::string COutputView::GetGraphTitle() const { return window->GraphTitle(); }
+std::string COutputView::GetGraphTitle() const { return window->Title(); }
 
 std::string COutputView::DefaultAxisLabel(int axis, bool force) const
 {
@@ -600,7 +613,7 @@ TableLayout& COutputView::MakeTable()
 std::string COutputView::FillTable(TableText& t)
 {
     t.Clear();
-    const PrmID* parameter = window->Parameter();
+    const PrmID* parameter = window->ParameterId();
     DatasetManager* sets = window->Datasets();
     if (!parameter && sets) {
         for (const YVarID& y : yVars) {
@@ -618,20 +631,19 @@ std::string COutputView::FillTable(TableText& t)
             }
         }
     }
-    for (int r = 0; r < window->RunCount(); ++r) {
-        GraphRun* run = window->RunAt(r);
-        const std::string suffix = run->CurveSuffix();
+    for (const RCPtr<Run>& run : window->Runs()) {
+        const std::string suffix = run->curveSuffix();
         for (const YVarID& y : yVars) {
             const SymID* s = y.get() ? y.get()->asSymID() : nullptr;
             if (!s || !y.shown)
                 continue;
             std::string name;
-            if (GraphResult* res = run->FindResult(*s)) {
-                for (int e = 0; e < res->Elements(); ++e) {
+            if (Run::Result* res = run->findResult(*s)) {
+                for (int e = 0; e < res->elements; ++e) {
                     s->formatName(name, e);
                     RCPtr<XYDataset> data;
                     try {
-                        data = fft ? res->Fft(e) : res->Dataset(nullptr, e);
+                        data = fft ? RCPtr<XYDataset>(res->fft(e)) : res->dataset(nullptr, e);
                     } catch (const std::exception& x) {
                         window->ReportError(x.what());   // a column without data
                     }

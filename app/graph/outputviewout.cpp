@@ -1,5 +1,6 @@
 // A graph page's output: drawing, printing, bitmap and metafile capture, Save Window As,
 // table text and temporary table files.
+#include "app/graph/graphwindow.h"
 #include "app/graph/outputview.h"
 
 #include <QDir>
@@ -18,14 +19,6 @@
 namespace {
 
 const Colour Grey = MakeColour(192, 192, 192);
-
-int MulDiv(int a, int b, int c)
-{
-    if (c == 0)
-        return -1;
-    const long long n = static_cast<long long>(a) * b;
-    return static_cast<int>((n + (n >= 0 ? c / 2 : -c / 2)) / c);
-}
 
 DrawRect Union(const DrawRect& a, const DrawRect& b)
 {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "app/graph/graphwindow.h"
 #include "app/graph/outputview.h"
 #include "app/storage/storedrecords.h"
 #include "app/storage/tagstream.h"

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr double Inf = std::numeric_limits<double>::infinity();
-
 // Whether a curve with this range may leave an axis with this scale.
 bool NeedsClip(const ValueRange& r, const PlotAxis& axis, const AxisScale& s)
 {
@@ -44,51 +42,6 @@ std::array<Colour, 256> GraphColourTable()
     t[9] = MakeColour(192, 192, 192);
     t[10] = MakeColour(128, 128, 128);
     return t;
-}
-
-void ValueRange::Reset()
-{
-    min = Inf;
-    max = -Inf;
-    minMagnitude = Inf;
-    nonFinite = false;
-    zero = false;
-}
-
-void ValueRange::Add(double v)
-{
-    if (!std::isfinite(v)) {
-        nonFinite = true;
-        return;
-    }
-    if (v < min)
-        min = v;
-    if (v > max)
-        max = v;
-    if (v == 0) {
-        zero = true;
-        return;
-    }
-    if (std::fabs(v) < minMagnitude)
-        minMagnitude = std::fabs(v);
-}
-
-void ValueRange::Merge(const ValueRange& o)
-{
-    min = std::min(min, o.min);
-    max = std::max(max, o.max);
-    minMagnitude = std::min(minMagnitude, o.minMagnitude);
-    nonFinite = nonFinite || o.nonFinite;
-    zero = zero || o.zero;
-}
-
-void XYRange::AddDataset(const XYDataset& data)
-{
-    const int32_t n = data.count();
-    for (int32_t i = 0; i < n; ++i) {
-        x.Add(data.x(i));
-        y.Add(data.y(i));
-    }
 }
 
 AxisScale PlotAxis::GetScale()

@@ -9,18 +9,6 @@
 #include "platform/draw/draw_qt.h"
 #include "platform/core/strings.h"
 
-namespace {
-
-int MulDiv(int a, int b, int c)
-{
-    if (c == 0)
-        return -1;
-    const long long n = static_cast<long long>(a) * b;
-    return static_cast<int>((n + (n >= 0 ? c / 2 : -c / 2)) / c);
-}
-
-}
-
 PlotObjWindow::~PlotObjWindow() = default;
 PlotObjParent::~PlotObjParent() = default;
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/core/format.h"
+#include "app/graph/graphwindow.h"
 #include "app/graph/outputview.h"
 #include "app/run/rundoc.h"
 #include "engine/model.h"

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/graph/graphwindow.h"
 #include "app/graph/outputview.h"
 
 namespace {

@@ -37,7 +37,7 @@ void CountRun()
 
 // RunSingle
 
-RunSingle::RunSingle(RunDocument* d, Run* c) : doc(d), m(d->GetModel()), cont(c) {}
+RunSingle::RunSingle(RunDocument* d, Run* c) : doc(d), m(d->GetModel()), cont(c) { target = d->QueueTarget(); }
 RunSingle::~RunSingle() = default;
 
 bool RunSingle::abortRequested()

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/run/nullclines.h"
 #include "app/run/rundoc.h"
 #include "engine/model.h"
 
@@ -47,6 +48,8 @@ bool Run::execute(model* m, Run* previous, RunDocument* doc)
             }
         }
         recordParameterRanges(doc, previous);
+        if (doc && !nullclineModel)
+            nullclineModel = RCPtr<NullclineModel>(doc->NullclineSource());
         return true;
     } catch (const std::exception& e) {
         if (doc)
@@ -91,6 +94,7 @@ void Run::copyShape(const Run& source, RunDocument* doc)
         results.push_back(std::move(c));
     }
     paramRanges = source.paramRanges;
+    nullclineModel = source.nullclineModel;
 }
 
 void Run::buildParametricResults(RunDocument* doc, const ParamDefault* k)
@@ -191,14 +195,14 @@ RCPtr<XYDataset> Run::Result::dataset(const Result* xResult, int element) const
 
 RCPtr<XYDataset> Run::Result::arrayDataset() const { return RCPtr<XYDataset>(new DSVF(*this)); }
 
-const RunValueRange& Run::Result::range()
+const ValueRange& Run::Result::range()
 {
-    if (!valueRange.computed) {
+    if (!rangeComputed) {
         const matrix<float>& out = run->output;
         for (int r = 0; r < out.rows; ++r)
             for (int e = 0; e < elements; ++e)
-                valueRange.add(out.row(r)[firstColumn + e]);
-        valueRange.computed = true;
+                valueRange.Add(out.row(r)[firstColumn + e]);
+        rangeComputed = true;
     }
     return valueRange;
 }
@@ -211,8 +215,8 @@ void Run::Result::buildSpectra()
     for (int e = 0; e < elements; ++e) {
         RCPtr<DSFFT> f(new DSFFT(dataset(nullptr, e)));
         for (int32_t k = 0; k < f->count(); ++k) {
-            spectraX.add(f->x(k));
-            spectraY.add(f->y(k));
+            spectraX.Add(f->x(k));
+            spectraY.Add(f->y(k));
         }
         run->spectrumPoints = f->count();
         made.push_back(f);
@@ -226,9 +230,65 @@ RCPtr<DSFFT> Run::Result::fft(int element)
     return element >= 0 && element < static_cast<int>(spectra.size()) ? spectra[static_cast<size_t>(element)] : RCPtr<DSFFT>();
 }
 
-void Run::Result::fftRanges(RunValueRange& x, RunValueRange& y)
+void Run::Result::fftRanges(ValueRange& x, ValueRange& y)
 {
     buildSpectra();
     x = spectraX;
     y = spectraY;
+}
+
+Run::Result::Nullclines* Run::Result::nullclinesAgainst(const VarID& xVar)
+{
+    model* m = run->nullclineModel ? run->nullclineModel->Get() : nullptr;
+    Result* x = run->findResult(xVar);
+    if (!m || !x)
+        return nullptr;
+    for (Nullclines& n : nullclines)
+        if (n.x == x)
+            return &n;
+    const SymID* xs = x->var ? x->var->asSymID() : nullptr;
+    const SymID* ys = var ? var->asSymID() : nullptr;
+    if (!xs || !xs->sym || !ys || !ys->sym)
+        return nullptr;
+    Nullclines made;
+    made.x = x;
+    const ValueRange rx = x->range();
+    const ValueRange ry = range();
+    for (int e = 0; e < elements; ++e) {
+        NullclineCalc calc(m, xs->sym->name, ys->sym->name, rx.min, rx.max, ry.min, ry.max);
+        // A plane without values (no rows) has no nullclines.
+        if (!rx.Empty() && !ry.Empty())
+            calc.ComputeNullclines();
+        RCPtr<DSNC> nx = calc.xNullcline();
+        RCPtr<DSNC> ny = calc.yNullcline();
+        for (const RCPtr<DSNC>& d : {nx, ny})
+            made.ranges.AddDataset(*d);
+        made.sets.emplace_back(nx, ny);
+    }
+    nullclines.push_back(std::move(made));
+    return &nullclines.back();
+}
+
+RCPtr<XYDataset> Run::Result::nullclineX(const VarID& x, int element)
+{
+    Nullclines* n = nullclinesAgainst(x);
+    if (!n || element < 0 || element >= static_cast<int>(n->sets.size()))
+        return RCPtr<XYDataset>();
+    return RCPtr<XYDataset>(n->sets[static_cast<size_t>(element)].first);
+}
+
+RCPtr<XYDataset> Run::Result::nullclineY(const VarID& x, int element)
+{
+    Nullclines* n = nullclinesAgainst(x);
+    if (!n || element < 0 || element >= static_cast<int>(n->sets.size()))
+        return RCPtr<XYDataset>();
+    return RCPtr<XYDataset>(n->sets[static_cast<size_t>(element)].second);
+}
+
+void Run::Result::nullclineRanges(const VarID& x, XYRange& ranges)
+{
+    if (Nullclines* n = nullclinesAgainst(x)) {
+        ranges.x.Merge(n->ranges.x);
+        ranges.y.Merge(n->ranges.y);
+    }
 }

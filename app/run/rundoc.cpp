@@ -1,6 +1,5 @@
 // The running side of a document.
 #include "app/run/rundoc.h"
-#include "app/graph/graphwindow.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -58,7 +57,7 @@ symbol* RunDocument::TriggerSymbol() const
 
 // Commands.
 
-bool RunDocument::PrepareRun(const ParamDefault* key)
+bool RunDocument::CheckWorkerIdle()
 {
     RunContext& ctx = AppRunContext();
     if (ctx.worker && !ctx.worker->isIdle()) {
@@ -69,61 +68,26 @@ bool RunDocument::PrepareRun(const ParamDefault* key)
         AppMessageBox(buf, MB_OK);
         return false;
     }
+    return true;
+}
+
+bool RunDocument::PrepareRun(const ParamDefault* key)
+{
+    if (!CheckWorkerIdle())
+        return false;
     model* m = Model();
     if (!m)
         return false;
-    if (!key) {
-        GraphWindow* shows = nullptr;
-        GraphWindow* first = nullptr;
-        for (GraphWindow* w : OutputWindows()) {
-            if (w->parameter)
-                continue;
-            if (w->ShowsVariables() && !w->locked) {
-                shows = w;
-                break;
-            }
-            if (!first)
-                first = w;
-        }
-        if (!shows) {
-            if (first && first->locked && first->ShowsVariables()) {
-                first->Duplicate(true);
-            } else {
-                std::vector<YVarID> vars;
-                for (size_t i = model::SS_COUNT; i < m->symbols.size() && vars.size() < 8; ++i)
-                    if ((m->symbols[i].kind & (SK_VARIABLE | SK_LISTED)) == (SK_VARIABLE | SK_LISTED))
-                        vars.emplace_back(new SymID(&m->symbols[i]));
-                if (vars.empty()) {
-                    AppMessageBox(276, MB_OK);
-                    return false;
-                }
-                GraphWindow* w = first;
-                if (w) {
-                    if (w->locked)
-                        w = w->Duplicate(true);
-                    if (w && w->PageCount() > 0)
-                        for (const YVarID& y : w->PageYVariables(0))
-                            vars.push_back(y);
-                } else {
-                    w = CreateOutputWindow();
-                }
-                if (w) {
-                    w->SetFirstPageYVariables(vars);
-                    w->Activate();
-                    ActivateOutputWindow(w);
-                }
-                SetModifiedFlag(true);
-            }
-        }
-    }
+    // Parameter plots bring their own window.
+    if (!key && !OutputWindows().PrepareTimeRun())
+        return false;
     continuable = 0;
     requested.clear();
     m->clear_results();
     m->symbols[model::SS_TIME].kind |= SK_OUTPUT;
     if (symbol* t = TriggerSymbol())
         t->kind |= SK_OUTPUT;
-    for (GraphWindow* w : OutputWindows())
-        w->MarkOutputVariables(key);
+    OutputWindows().MarkOutputVariables(key);
     return true;
 }
 
@@ -184,23 +148,45 @@ bool RunDocument::StartBatchRuns(CustomBatchRecord* custom)
         p = new RunSeparate(this, custom);
     else if (mode == 1 || mode == 2)
         p = new RunAverage(this, mode == 2, custom);
-    EnterRunningState(nullptr, false);
-    if (!Submit(p)) {
-        LeaveRunningState(true);
-        return false;
-    }
-    return true;
+    // Any other mode builds nothing, which the submit refuses.
+    return StartProcess(p, nullptr, false);
 }
 
 bool RunDocument::StartParametricRuns(const ParamDefault* key)
 {
     if (!key || !PrepareRun(key))
         return false;
-    EnterRunningState(key, false);
-    if (!Submit(new RunParametric(this, key))) {
+    return StartProcess(new RunParametric(this, key), key, false);
+}
+
+bool RunDocument::StartProcess(Process* p, const ParamDefault* key, bool solver)
+{
+    // The running state belongs to the document whose job the worker has.
+    if (!CheckWorkerIdle()) {
+        delete p;
+        return false;
+    }
+    EnterRunningState(key, solver);
+    if (!Submit(p)) {
         LeaveRunningState(true);
         return false;
     }
+    if (solver)
+        continuable = 0;
+    return true;
+}
+
+bool RunDocument::StartFinalRun()
+{
+    RunContext& ctx = AppRunContext();
+    // The solver queued this at its end and is finishing its job.
+    if (ctx.worker)
+        ctx.worker->waitIdle(-1);
+    if (!PrepareRun(nullptr) || !Submit(new RunSingle(this)))
+        return false;
+    // Still in the solver's running state: the dialog leaves its solver mode for the run.
+    if (ctx.dialog)
+        ctx.dialog->show(nullptr, false);
     return true;
 }
 
@@ -212,8 +198,7 @@ void RunDocument::EnterRunningState(const ParamDefault* key, bool solver)
     if (ctx.dialog)
         ctx.dialog->show(this, solver);
     EnableRunInput(false);
-    for (GraphWindow* w : OutputWindows())
-        w->EnableRunControls(false, key);
+    OutputWindows().EnableRunControls(false, key);
 }
 
 void RunDocument::LeaveRunningState(bool reEnable)
@@ -227,8 +212,7 @@ void RunDocument::LeaveRunningState(bool reEnable)
     if (!reEnable)
         return;
     EnableRunInput(true);
-    for (GraphWindow* w : OutputWindows())
-        w->EnableRunControls(true, nullptr);
+    OutputWindows().EnableRunControls(true, nullptr);
 }
 
 bool RunDocument::IsRunning() const { return AppRunContext().running == this; }
@@ -289,28 +273,17 @@ void RunDocument::SaveRun(Run* run, bool show)
 {
     pending.emplace_back(run);
     if (show)
-        for (GraphWindow* w : OutputWindows())
-            w->ShowRun(run);
+        OutputWindows().ShowRun(run);
 }
 
 void RunDocument::CommitRuns(int kind)
 {
     if (pending.empty())
         return;
-    const ParamDefault* key = pending.front()->key;
-    int highest = 0;
-    for (GraphWindow* w : OutputWindows()) {
-        const Run* last = w->LastRun();
-        if (!last)
-            continue;
-        if (!w->locked && !w->overlay && w->parameter == key)
-            continue;   // replaces its runs by these
-        highest = std::max(highest, last->number);
-    }
+    int highest = OutputWindows().HighestKeptRunNumber(pending.front()->key);
     for (const RCPtr<Run>& r : pending)
         r->number = ++highest;
-    for (GraphWindow* w : OutputWindows())
-        w->CommitRuns(pending);
+    OutputWindows().CommitRuns(pending);
     if (kind == 2 && pending.size() == 2)
         ShowCheckDTReport(pending[1].get(), pending[0].get(), IsVariableStepMethod());
     continuable = kind == 1 ? pending.back()->number : 0;
@@ -320,32 +293,13 @@ void RunDocument::CommitRuns(int kind)
 void RunDocument::SaveContinuedRun(Run* run)
 {
     run->number = continuable;
-    const RCPtr<Run> keep(run);
-    for (GraphWindow* w : OutputWindows())
-        w->ReplaceLastRun(keep);
+    OutputWindows().ReplaceLastRun(RCPtr<Run>(run));
 }
 
 void RunDocument::DiscardPendingRuns()
 {
     pending.clear();
-    for (GraphWindow* w : OutputWindows())
-        w->DropShownRuns();
-}
-
-void RunDocument::DiscardRunsInOtherWindows(GraphWindow* window, bool all)
-{
-    for (GraphWindow* w : OutputWindows())
-        if (w != window)
-            w->RemoveRunsOf(window, all);
-}
-
-std::vector<GraphWindow*> RunDocument::OutputWindows() const
-{
-    std::vector<GraphWindow*> out;
-    for (CGraphWindow* w : GraphWindows())
-        if (GraphWindow* g = dynamic_cast<GraphWindow*>(w))
-            out.push_back(g);
-    return out;
+    OutputWindows().DropShownRuns();
 }
 
 void RunDocument::RequestElement(const SymID& id)
@@ -406,16 +360,6 @@ bool RunDocument::IsParameter(const symbol* sym) const
         if (p.sym == sym)
             return true;
     return false;
-}
-
-Run* RunDocument::LastRun() const
-{
-    Run* best = nullptr;
-    for (const GraphWindow* w : OutputWindows())
-        if (Run* r = w->LastRun())
-            if (!best || r->number > best->number)
-                best = r;
-    return best;
 }
 
 // Series.

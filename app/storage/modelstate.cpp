@@ -1,4 +1,4 @@
-// The model-state record and the graph-window record.
+// The model-state record.
 #include "app/storage/modelstate.h"
 
 #include <cmath>
@@ -17,44 +17,6 @@ bool SeriesIsUsable(const SeriesSpec& s, bool withParameter)
     if (!std::isfinite(s.initial) || !std::isfinite(s.final))
         return false;
     return s.kind != 1 || (s.initial > 0 && s.final > 0) || (s.initial < 0 && s.final < 0);
-}
-
-// ---- graph-window record
-
-void WriteGraphWindowState(TagWriter& parent, int id, GraphWindowRecord& window, bool withRect)
-{
-    TagWriter w(parent, id);
-    if (withRect)
-        w.writeRect(0, window.GetPlacementRect());
-    if (symbol* p = window.GetParameter())
-        w.writeString(1, p->name);
-    w.writeBool(2, window.GetLock());
-    w.writeBool(3, window.GetOverlay());
-    TagWriter pages(w, 4);
-    for (int i = 0; i < window.PageCount(); ++i)
-        window.SavePage(pages, i, i);
-    pages.finish();
-    const int shown = window.ShownPage();
-    if (shown >= 0)
-        w.writeInt(5, shown);
-    w.finish();
-}
-
-void ReadGraphWindowState(const TagReader& r, GraphWindowRecord& window, RecordDocument& doc)
-{
-    const std::string param = r.readString(1);
-    window.SetParameter(param.empty() ? nullptr : doc.FindParameter(param));
-    window.SetLock(r.readBool(2, false));
-    window.SetOverlay(r.readBool(3, false));
-    const TagReader pages(r, 4);
-    for (const auto& e : pages.entries())
-        if (window.GetOrAddPage(e.first))
-            window.LoadPage(pages, e.first, e.first);
-    int shown = r.readInt(5, 0);
-    // A damaged index selects the first page rather than one that is not there.
-    if (shown < 0 || shown >= window.PageCount())
-        shown = 0;
-    window.SelectPage(shown);
 }
 
 // ---- writing
@@ -196,12 +158,7 @@ std::string WriteModelState(ModelStateDocument& doc, bool withRects)
         s.finish();
     }
 
-    if (const int n = doc.GraphWindowCount()) {
-        TagWriter windows(root, 11);
-        for (int i = 0; i < n; ++i)
-            WriteGraphWindowState(windows, i, *doc.GraphWindow(i), withRects);
-        windows.finish();
-    }
+    doc.WriteGraphWindows(root, 11, withRects);
 
     root.finish();
     return out.str();
@@ -286,31 +243,6 @@ void ReadSeries(const TagReader& root, ModelStateDocument& doc)
     }
 }
 
-void ReadGraphWindows(const TagReader& root, ModelStateDocument& doc)
-{
-    const TagReader list(root, 11);
-    const auto& entries = list.entries();
-    if (entries.empty())
-        return;
-    std::vector<GraphWindowRecord*> windows;
-    for (const auto& e : entries) {
-        TagRect rect;
-        if (TagReader(list, e.first).readRect(0, rect))
-            windows.push_back(doc.CreateGraphWindow(rect));
-    }
-    if (windows.empty())
-        for (int i = 0; i < doc.GraphWindowCount(); ++i)
-            windows.push_back(doc.GraphWindow(i));
-    // From the back: the last window takes the last entry.
-    size_t w = windows.size(), n = entries.size();
-    while (w > 0 && n > 0) {
-        GraphWindowRecord& window = *windows[--w];
-        ReadGraphWindowState(TagReader(list, entries[--n].first), window, doc);
-        if (!window.IsVisible())
-            window.ShowFirstTime();
-    }
-}
-
 }
 
 void ReadModelState(const std::string& state, ModelStateDocument& doc)
@@ -324,8 +256,10 @@ void ReadModelState(const std::string& state, ModelStateDocument& doc)
 
     const std::string method = root.readString(12);
     if (m && !method.empty()) {
+        // As the Integration Method menu: a model that sets its own DT takes fixed-step methods only.
         const int index = model::iml.find(method);
-        if (index >= 0)
+        const PLUGIN_IMETH* found = model::iml.get(index);
+        if (found && (!m->custom_dt || found->fixed_step))
             m->method = index;
     }
 
@@ -391,5 +325,5 @@ void ReadModelState(const std::string& state, ModelStateDocument& doc)
     if (!params.empty())
         doc.SetSensitivity(params);
 
-    ReadGraphWindows(root, doc);
+    doc.ReadGraphWindows(root, 11);
 }

@@ -3,12 +3,27 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace {
 
 [[noreturn]] void corrupt() { throw std::runtime_error("corrupt file"); }
 
+// What strings read again through other entries may add up to, beyond the stream's own size:
+// pooled names and a few equal embedded objects fit, a directory aimed at one string does not.
+constexpr int64_t kAgainFactor = 4;
+constexpr int64_t kAgainSlack = 64 * 1024;
+// Counted for each string read again, besides its bytes: the cost of a copy even when empty.
+constexpr int64_t kCopyCost = 16;
+
 }
+
+struct TagReader::Walk {
+    std::unordered_set<uint64_t> entries;   // (directory offset, item id) of every entry read
+    std::unordered_set<int32_t> items;      // offsets of the items they led to
+    int64_t fresh = 0;   // bytes of items read for the first time, directories included
+    int64_t again = 0;   // bytes of strings read through another entry than the first
+};
 
 // ---- TagWriter
 
@@ -159,7 +174,7 @@ void TagWriter::writeFloatMatrix(int i, const matrix<float>& m)
 
 // ---- TagReader
 
-TagReader::TagReader(std::istream& i) : in(i)
+TagReader::TagReader(std::istream& i) : in(i), walk(std::make_shared<Walk>())
 {
     in.clear();
     in.seekg(0, std::ios::end);
@@ -172,16 +187,52 @@ TagReader::TagReader(std::istream& i) : in(i)
     seek(total - 8);
     const int32_t at = readVarint();
     readDirectory(at);
+    walk->fresh = total - remaining() - at;
 }
 
-TagReader::TagReader(const TagReader& parent, int i) : in(parent.in), total(parent.total)
+TagReader::TagReader(const TagReader& parent, int i) : in(parent.in), total(parent.total), walk(parent.walk)
 {
-    if (parent.find(i, TAG_RECORD)) {
-        const std::streamoff p = in.tellg();
-        if (p < 0)
+    const int32_t item = parent.locate(i, TAG_RECORD);
+    if (item < 0)
+        return;
+    const std::streamoff p = in.tellg();
+    if (p < 0)
+        corrupt();
+    // Refused before its directory is read when another entry reached it first.
+    const int reached = parent.reach(item, i);
+    if (reached == REACHED_AGAIN)
+        corrupt();
+    // The directory follows its type code directly.
+    readDirectory(static_cast<int32_t>(p));
+    charge(reached, total - remaining() - p, false);
+}
+
+int TagReader::reach(int32_t offset, int i) const
+{
+    const uint64_t entry = (static_cast<uint64_t>(static_cast<uint32_t>(where)) << 32) | static_cast<uint32_t>(i);
+    if (!walk->entries.insert(entry).second)
+        return REACHED_BEFORE;
+    return walk->items.insert(offset).second ? REACHED_FIRST : REACHED_AGAIN;
+}
+
+void TagReader::charge(int reached, int64_t bytes, bool shared) const
+{
+    switch (reached) {
+    case REACHED_FIRST:
+        // Items of a sound stream do not overlap: together they hold at most its size.
+        walk->fresh += bytes;
+        if (walk->fresh > total)
             corrupt();
-        // The directory follows its type code directly.
-        readDirectory(static_cast<int32_t>(p));
+        break;
+    case REACHED_AGAIN:
+        if (!shared)
+            corrupt();
+        walk->again += bytes + kCopyCost;
+        if (walk->again > kAgainFactor * total + kAgainSlack)
+            corrupt();
+        break;
+    default:
+        break;
     }
 }
 
@@ -258,7 +309,9 @@ int32_t TagReader::typeAt(int32_t offset) const
     return readVarint();
 }
 
-bool TagReader::find(int i, int type) const
+bool TagReader::find(int i, int type) const { return locate(i, type) >= 0; }
+
+int32_t TagReader::locate(int i, int type) const
 {
     size_t lo = 0, hi = directory.size();
     while (lo < hi) {
@@ -269,10 +322,10 @@ bool TagReader::find(int i, int type) const
             hi = mid;
     }
     if (lo == directory.size() || directory[lo].first != i)
-        return false;
+        return -1;
     if (typeAt(directory[lo].second) != type)
         throw std::runtime_error("type mismatch");
-    return true;
+    return directory[lo].second;
 }
 
 int32_t TagReader::readInt(int i, int32_t def) const
@@ -305,11 +358,13 @@ bool TagReader::readBool(int i, bool def) const
 
 std::string TagReader::readString(int i) const
 {
-    if (!find(i, TAG_STRING))
+    const int32_t item = locate(i, TAG_STRING);
+    if (item < 0)
         return std::string();
     const int32_t n = readVarint();
     if (n < 0 || n > remaining())
         corrupt();
+    charge(reach(item, i), n, true);
     std::string s(static_cast<size_t>(n), '\0');
     readBytes(&s[0], n);
     return s;
@@ -330,13 +385,15 @@ bool TagReader::readRect(int i, TagRect& r) const
 
 bool TagReader::readFloatMatrix(int i, matrix<float>& m) const
 {
-    if (!find(i, TAG_MATRIX))
+    const int32_t item = locate(i, TAG_MATRIX);
+    if (item < 0)
         return false;
     const int32_t rows = readVarint();
     const int32_t columns = readVarint();
     const int64_t bytes = static_cast<int64_t>(rows) * columns * 4;
     if (rows < 0 || columns < 0 || bytes > remaining())
         corrupt();
+    charge(reach(item, i), bytes, false);
     matrix<float> t;
     t.resize(rows, columns);
     if (bytes > 0)

@@ -1,6 +1,7 @@
 // Rich text storage: its record, style runs, objects and the reactions' lines.
 #include "app/storage/twstorage.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -173,6 +174,38 @@ const TWStorage::Quorlin* AsReaction(const RCPtr<TWStorage::Object>& o)
     return dynamic_cast<const TWStorage::Quorlin*>(o.get());
 }
 
+// The n characters from at leave the runs that cover them; a run left empty goes.
+void RemoveFromRuns(std::vector<TWStorage::StyleRun>& runs, int at, int n)
+{
+    int start = 0;
+    for (auto it = runs.begin(); it != runs.end();) {
+        const int end = start + it->length;
+        const int overlap = std::min(end, at + n) - std::max(start, at);
+        start = end;
+        if (overlap <= 0) {
+            ++it;
+            continue;
+        }
+        it->length -= overlap;
+        it = it->length == 0 ? runs.erase(it) : it + 1;
+    }
+}
+
+// n characters inserted at p take the style of the character before them (the first run's at
+// the start); text past the runs stays without them.
+void InsertIntoRuns(std::vector<TWStorage::StyleRun>& runs, int p, int n)
+{
+    int start = 0;
+    for (TWStorage::StyleRun& r : runs) {
+        const int end = start + r.length;
+        if (p == 0 || (p - 1 >= start && p - 1 < end)) {
+            r.length += n;
+            return;
+        }
+        start = end;
+    }
+}
+
 }
 
 void TWStorage::fillGenerator(quorlin::generator& g) const
@@ -235,6 +268,7 @@ void TWStorage::takeReactions(const quorlin::generator& g)
         const int n = crlfAt(at + 1) && at + 2 != static_cast<int>(text.size()) - 1 ? 3 : 1;
         objects.erase(it);
         text.erase(at, n);
+        RemoveFromRuns(runs, at, n);
         shiftObjects(at + 1, -n);
         p = at;
         it = objects.lower_bound(at);
@@ -258,6 +292,7 @@ void TWStorage::takeReactions(const quorlin::generator& g)
         }
         const std::string line = crlfAt(p) ? " " : " \r\n";
         text.insert(static_cast<size_t>(p), line);
+        InsertIntoRuns(runs, p, static_cast<int>(line.size()));
         shiftObjects(p, static_cast<int>(line.size()));
         if (!objects.emplace(p, fresh).second)
             throw std::runtime_error("object insertion failed");

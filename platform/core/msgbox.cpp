@@ -12,6 +12,8 @@ std::mutex lock;
 MessageBoxHandler handler;
 MessageBoxHandler shower;
 std::string title = "Velmora";
+// The caption of the box being shown on this thread, when it has its own.
+thread_local const std::string* caption = nullptr;
 
 // No window system: the text on standard error, the cancelling answer.
 int Headless(const std::string& text, unsigned type)
@@ -41,6 +43,17 @@ int AppMessageBox(const std::string& text, unsigned type)
 
 int AppMessageBox(unsigned stringId, unsigned type) { return AppMessageBox(std::string(LoadAppString(stringId)), type); }
 
+int AppMessageBox(const std::string& text, unsigned type, const std::string& own)
+{
+    const std::string* outer = caption;
+    caption = &own;
+    struct Restore {
+        const std::string* outer;
+        ~Restore() { caption = outer; }
+    } restore{outer};
+    return AppMessageBox(text, type);
+}
+
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler h)
 {
     std::lock_guard<std::mutex> g(lock);
@@ -69,6 +82,8 @@ void SetMessageBoxTitle(const std::string& t)
 
 std::string MessageBoxTitle()
 {
+    if (caption)
+        return *caption;
     std::lock_guard<std::mutex> g(lock);
     return title;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 bool DrawPen::operator==(const DrawPen& o) const
 {
@@ -23,9 +24,8 @@ DrawFont DrawFont::Point(const std::string& face, int tenthsOfPoint, int dpiY)
 {
     DrawFont f;
     f.face = face;
-    // A point font asks for the character height, rounded like MulDiv.
-    const long long num = static_cast<long long>(tenthsOfPoint) * dpiY;
-    f.height = -static_cast<int>((std::llabs(num) + 360) / 720);
+    // A point font asks for the character height.
+    f.height = -std::abs(MulDiv(tenthsOfPoint, dpiY, 720));
     return f;
 }
 

@@ -75,17 +75,6 @@ void PutFloat(QByteArray& out, float f)
     Put32(out, v);
 }
 
-int MulDiv(int a, int b, int c)
-{
-    if (c == 0)
-        return -1;
-    const long long n = static_cast<long long>(a) * b;
-    const long long half = std::llabs(c) / 2;
-    const long long q = (n >= 0) == (c > 0) ? (std::llabs(n) + half) / std::llabs(c)
-                                             : -((std::llabs(n) + half) / std::llabs(c));
-    return static_cast<int>(q);
-}
-
 // ORDER DrawPen::Style: the metafile's pen styles for ours.
 const uint32_t PenStyles[] = {0, 1, 2, 3, 4, 5, 7, 8};
 

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPaintEngine>
 #include <QScreen>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -396,8 +397,21 @@ const QImage& ImageDrawContext::Finish()
 
 InfoDrawContext::InfoDrawContext(int dpiX, int dpiY) : dpiX(dpiX), dpiY(dpiY) {}
 
+namespace {
+std::atomic<int> fixedDpiX{0};
+std::atomic<int> fixedDpiY{0};
+}
+
+void InfoDrawContext::SetScreenDpi(int dpiX, int dpiY)
+{
+    fixedDpiX = dpiX > 0 && dpiY > 0 ? dpiX : 0;
+    fixedDpiY = dpiX > 0 && dpiY > 0 ? dpiY : 0;
+}
+
 std::unique_ptr<InfoDrawContext> InfoDrawContext::Screen()
 {
+    if (fixedDpiX > 0)
+        return std::make_unique<InfoDrawContext>(fixedDpiX.load(), fixedDpiY.load());
     int dx = 96, dy = 96;
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         if (QScreen* s = app->primaryScreen()) {

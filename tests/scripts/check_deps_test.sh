@@ -27,8 +27,14 @@ make_tree() {
     printf '#include "platform/core/settings.h"\n#include <QString>\n#include <QPainter>\n' > platform/core/settings.cpp
     printf '#include "platform/widgets/msgbox.h"\n#include "platform/core/settings.h"\n#include <QMessageBox>\n' > platform/widgets/msgbox.cpp
     printf '#include "engine/model.h"\n#include "platform/core/settings.h"\n#include "app/doc/doc.h"\n#include <QFont>\n' > app/doc/doc.cpp
+    mkdir -p app/run app/graph app/include/app/run app/include/app/graph
+    echo '#pragma once' > app/include/app/run/run.h
+    echo '#pragma once' > app/include/app/graph/window.h
+    printf '#include "app/run/run.h"\n#include "app/core/fontspec.h"\n' > app/run/run.cpp
+    printf '#include "app/graph/window.h"\n#include "app/run/run.h"\n' > app/graph/window.cpp
+    printf '#include "app/graph/window.h"\n#include "app/run/run.h"\n' >> app/doc/doc.cpp
     printf '#include "app/doc/doc.h"\n#include "ui/frame/mainframe.h"\n#include "platform/widgets/msgbox.h"\n#include <QWidget>\n' > ui/main.cpp
-    printf '#include "app/core/fontspec.h"\n#include "platform/core/settings.h"\n#include "engine/model.h"\n' > quorlin/server.cpp
+    printf '#include "app/core/fontspec.h"\n#include "platform/core/settings.h"\n#include "engine/model.h"\n#include <QFont>\n' > quorlin/server.cpp
     printf '#include "app/doc/doc.h"\n#include "platform/core/settings.h"\n' > javabridge/bridge.cpp
     printf '#include "engine/model.h"\n' > plugin/plugin.cpp
     printf '#include "engine/model.h"\n#include "vrun.h"\n' > tools/vrun/main.cpp
@@ -73,11 +79,16 @@ app/doc/doc.cpp|#include "platform/widgets/msgbox.h"|app including the widget li
 app/doc/doc.cpp|#include <QDialog>|app including Qt Widgets
 app/doc/doc.cpp|#include <QtWidgets/QWidget>|app including Qt Widgets by module path
 app/doc/doc.cpp|#include "bstate.h"|app including a private engine header
+app/run/run.cpp|#include "app/doc/doc.h"|app's running side including the document
+app/include/app/run/run.h|#include "app/graph/window.h"|app's running side including the graph windows
+app/graph/window.cpp|#include "../../app/include/app/doc/doc.h"|app's graph windows including the document by a relative path
 tools/vrun/main.cpp|#include "codegen.h"|a tool including a private engine header
 tools/vrun/main.cpp|#include "ui/frame/mainframe.h"|a tool including ui
 plugin/plugin.cpp|#  include "platform/core/settings.h"|a plug-in including platform
 quorlin/server.cpp|#include "app/doc/doc.h"|the reaction server including app beyond the font record
 quorlin/server.cpp|#include "ui/frame/mainframe.h"|the reaction server including ui
+quorlin/server.cpp|#include "platform/widgets/msgbox.h"|the reaction server including the widget library
+quorlin/server.cpp|#include <QMessageBox>|the reaction server including Qt Widgets
 javabridge/bridge.cpp|#include "ui/frame/mainframe.h"|the Java bridge including ui
 CASES
 

@@ -1,11 +1,12 @@
-// A started program over a temporary home folder and an in-memory settings store, with
-// message boxes recorded and answered by the test.
+// A started program over a temporary home folder and in-memory user and machine settings,
+// registering the built reaction server, with message boxes recorded and answered by the test.
 #pragma once
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@ protected:
     {
         ASSERT_TRUE(home.isValid());
         SetUserSettings(&store);
+        SetMachineSettings(&machine);
         SetMessageBoxHandler([this](const std::string& text, unsigned type) {
             messages.push_back(text);
             return answer;
@@ -30,6 +32,7 @@ protected:
     {
         Stop();
         SetMessageBoxHandler(nullptr);
+        SetMachineSettings(nullptr);
         SetUserSettings(nullptr);
     }
 
@@ -50,6 +53,7 @@ protected:
         o.homeFolder = Home();
         o.redirectLog = false;
         o.shell = false;
+        o.reactionServer = reactionServer;
         app = std::make_unique<CVelmoraApp>(o);
         app->tickCount = [this] { return ticks; };
         return app->InitInstance(args);
@@ -77,10 +81,16 @@ protected:
         app->ExitInstance();
         app.reset();
         Flush();
+        // The program's exit asks the loop to end; until an application loop has run, every
+        // later modal dialog would return at once.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
     }
 
     QTemporaryDir home;
     MemorySettingsStore store;
+    MemorySettingsStore machine;   // class registrations
+    std::string reactionServer = VELMORA_BIN_DIR "/libquorlin.so";
     std::unique_ptr<CVelmoraApp> app;
     std::vector<std::string> messages;
     int answer = IDOK;

@@ -1,7 +1,9 @@
 cmake_minimum_required(VERSION 3.25)
 # Runs every case of tests/vrun/cases: NAME.args holds the arguments (one per line, %SRC% for the
 # source folder, %BIN% for the folder of vrun and the built libraries), NAME.expected the exit
-# code on its first line and the exact output after it. With -DCASE=NAME only that case runs.
+# code on its first line and the exact output after it (%SRC% and %BIN% stand for the same
+# there). NAME.setup, when present, holds the arguments of a vrun command that prepares the
+# case's settings and must succeed first. With -DCASE=NAME only that case runs.
 if(DEFINED CASE)
   set(cases ${SRC}/tests/vrun/cases/${CASE}.args)
 else()
@@ -18,9 +20,21 @@ foreach(case ${cases})
   set(config ${BIN}/vrun-config/${name})
   file(REMOVE_RECURSE ${config})
   set(ENV{XDG_CONFIG_HOME} ${config})
+  string(REGEX REPLACE "\\.args$" ".setup" setup_file ${case})
+  if(EXISTS ${setup_file})
+    file(STRINGS ${setup_file} setup)
+    list(TRANSFORM setup REPLACE "%SRC%" "${SRC}")
+    list(TRANSFORM setup REPLACE "%BIN%" "${BIN}")
+    execute_process(COMMAND ${VRUN} ${setup} RESULT_VARIABLE setup_rc OUTPUT_VARIABLE setup_out ERROR_VARIABLE setup_err)
+    if(NOT setup_rc STREQUAL "0")
+      message(SEND_ERROR "vrun case ${name}: setup exit ${setup_rc}\n${setup_out}${setup_err}")
+    endif()
+  endif()
   execute_process(COMMAND ${VRUN} ${args} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   string(REGEX REPLACE "\\.args$" ".expected" expected_file ${case})
   file(READ ${expected_file} expected)
+  string(REPLACE "%SRC%" "${SRC}" expected "${expected}")
+  string(REPLACE "%BIN%" "${BIN}" expected "${expected}")
   string(FIND "${expected}" "\n" eol)
   string(SUBSTRING "${expected}" 0 ${eol} expected_rc)
   math(EXPR body "${eol}+1")

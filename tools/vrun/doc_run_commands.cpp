@@ -1,4 +1,4 @@
-// vrun's document runs: a document without windows but one stand-in graph window that keeps
+// vrun's document runs: a document without a display and a graph window of its own that keeps
 // every run, on the real worker, queue and run processes.
 //
 //   vrun doc run [--continue] [--batch MODE [--param NAME] --series KIND,N,FIRST,LAST]
@@ -14,29 +14,17 @@
 // Stop once the processes have asked for a stop N times. KIND is a (arithmetic) or g
 // (geometric); KINDS are the measure words (init, final, min, max, mean, std, freq, ampl)
 // joined by "+". Exit 1 when an action did not start.
-#include <charconv>
-#include <cmath>
 #include <cstdio>
-#include <dlfcn.h>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "app/core/applocale.h"
-#include "app/core/appsettings.h"
-#include "app/doc/headlesswindows.h"
 #include "app/doc/velmoradoc.h"
-#include "app/core/msgqueue.h"
-#include "app/graph/headlessgraph.h"
-#include "app/run/processes.h"
-#include "app/run/runprogress.h"
+#include "app/graph/graphwindow.h"
+#include "app/graph/outputview.h"
 #include "app/run/series.h"
-#include "app/core/thread.h"
-#include "engine/builtin.h"
+#include "doc_session.h"
 #include "engine/model.h"
-#include "engine/plugin.h"
-#include "platform/core/msgbox.h"
 #include "vrun.h"
 
 namespace vrun {
@@ -57,35 +45,8 @@ struct run_options {
     SeriesSpec batchSeries;
     bool hasBatchSeries = false;
     std::vector<plot_spec> plots;
-    std::vector<bool> retry;
-    int stopAfter = 0;
-    int execution = 0;
-    bool hasVars = false;
-    std::vector<std::string> vars;
-    std::vector<std::pair<std::string, std::string>> datasets;
-    std::vector<std::string> plugins;
-    bool hasLocale = false;
-    tokenizer::locale loc{'.', ','};
-    std::string file;
+    doc_options doc;
 };
-
-int ParseInt(const std::string& s, const char* what)
-{
-    int v = 0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size())
-        throw usage_error{std::string(what) + " takes a whole number"};
-    return v;
-}
-
-double ParseDouble(const std::string& s)
-{
-    double v = 0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size())
-        throw usage_error{"bad number " + s};
-    return v;
-}
 
 SeriesSpec ParseSeries(const std::string& s)
 {
@@ -94,9 +55,9 @@ SeriesSpec ParseSeries(const std::string& s)
         throw usage_error{"--series takes KIND,N,FIRST,LAST with KIND a or g"};
     SeriesSpec spec;
     spec.kind = p[0] == "g" ? SERIES_GEOMETRIC : SERIES_ARITHMETIC;
-    spec.runs = ParseInt(p[1], "--series");
-    spec.initial = ParseDouble(p[2]);
-    spec.final = ParseDouble(p[3]);
+    spec.runs = parse_int(p[1], "--series");
+    spec.initial = parse_double(p[2]);
+    spec.final = parse_double(p[3]);
     if (spec.runs < 2 || spec.runs > 1000)
         throw usage_error{"--series takes 2 to 1000 runs"};
     return spec;
@@ -129,7 +90,7 @@ run_options ParseRunArgs(const std::vector<std::string>& args)
         if (a == "--continue") {
             o.cont = true;
         } else if (a == "--batch") {
-            o.batch = ParseInt(value(), "--batch");
+            o.batch = parse_int(value(), "--batch");
         } else if (a == "--param") {
             if (o.batch < 0)
                 throw usage_error{"--param belongs to --batch"};
@@ -156,40 +117,11 @@ run_options ParseRunArgs(const std::vector<std::string>& args)
             if (eq == std::string::npos || eq == 0)
                 throw usage_error{"--measure takes VAR=KINDS"};
             o.plots.back().measures.emplace_back(v.substr(0, eq), ParseKinds(v.substr(eq + 1)));
-        } else if (a == "--retry") {
-            for (const std::string& w : split(value(), ',')) {
-                if (w != "yes" && w != "no")
-                    throw usage_error{"--retry takes yes and no"};
-                o.retry.push_back(w == "yes");
-            }
-        } else if (a == "--stop-after") {
-            o.stopAfter = ParseInt(value(), "--stop-after");
-        } else if (a == "--interpreted" || a == "--fast") {
-            if (o.execution)
-                throw usage_error{"--interpreted and --fast exclude each other"};
-            o.execution = a == "--interpreted" ? 1 : 2;
-        } else if (a == "--vars") {
-            o.hasVars = true;
-            for (const std::string& n : split(value(), ','))
-                if (!n.empty())
-                    o.vars.push_back(n);
-        } else if (a == "--dataset") {
-            o.datasets.push_back(parse_dataset(value()));
-        } else if (a == "--plugin") {
-            o.plugins.push_back(value());
-        } else if (a == "--locale") {
-            const auto chars = parse_locale(value());
-            o.hasLocale = true;
-            o.loc = {chars.first, chars.second};
-        } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
+        } else if (!parse_doc_option(args, i, o.doc, "run")) {
             throw usage_error{"unknown option " + a};
-        } else if (o.file.empty()) {
-            o.file = a;
-        } else {
-            throw usage_error{"doc run takes one FILE"};
         }
     }
-    if (o.file.empty())
+    if (o.doc.file.empty())
         throw usage_error{"doc run takes one FILE"};
     if (o.batch >= 0 && !o.hasBatchSeries)
         throw usage_error{"--batch needs --series"};
@@ -199,229 +131,56 @@ run_options ParseRunArgs(const std::vector<std::string>& args)
     return o;
 }
 
-// Registers a plug-in library's methods, then its functions, as start-up does.
-void LoadPlugin(const std::string& path)
-{
-    void* lib = dlopen(path.c_str(), RTLD_NOW);
-    if (!lib) {
-        const char* why = dlerror();
-        throw std::runtime_error("\"" + path + "\" failed to load: " + (why ? why : "unknown error"));
-    }
-    const auto* m = static_cast<const PLUGIN_IMETH*>(dlsym(lib, "plugin_imeth_list"));
-    const auto* mc = static_cast<const int*>(dlsym(lib, "plugin_imeth_count"));
-    if (m && mc)
-        model::iml.add(m, *mc);
-    const auto* f = static_cast<const PLUGIN_FUNC*>(dlsym(lib, "plugin_func_list"));
-    const auto* fc = static_cast<const int*>(dlsym(lib, "plugin_func_count"));
-    if (f && fc)
-        model::bfunc_add(f, *fc);
-}
-
-void PrintNumber(double v)
-{
-    if (std::isnan(v))
-        std::printf("nan");
-    else
-        std::printf("%.9g", v);
-}
-
-void PrintRun(const Run& r)
-{
-    std::printf("run %d", r.number);
-    if (!r.label.empty())
-        std::printf(" %s", r.label.c_str());
-    std::printf("\n");
-    bool first = true;
-    for (const auto& res : r.results) {
-        for (int e = 0; e < res->elements; ++e) {
-            std::string name;
-            const SymID* s = res->var ? res->var->asSymID() : nullptr;
-            if (s && s->sym && s->sym->is_array())
-                s->formatName(name, e);
-            else if (res->var)
-                res->var->name(name);
-            std::printf(first ? "%s" : "\t%s", name.c_str());
-            first = false;
-        }
-    }
-    std::printf("\n");
-    for (int row = 0; row < r.output.rows; ++row) {
-        for (int c = 0; c < r.output.columns; ++c) {
-            if (c)
-                std::printf("\t");
-            PrintNumber(r.output.row(row)[c]);
-        }
-        std::printf("\n");
-    }
-    std::printf("steps %d flags %d result %d\n", r.steps, r.error, r.ok ? 1 : 0);
-}
-
-// Keeps every run it is given and prints it when it arrives (again when Continue replaced it).
-class StandInWindow : public CHeadlessGraphWindow {
-public:
-    explicit StandInWindow(CVelmoraDoc& d) : CHeadlessGraphWindow(&d), doc(d)
-    {
-        overlay = true;
-        x.reset(new SymID(&d.GetModel()->symbols[model::SS_TIME]));
-    }
-    GraphWindow* Duplicate(bool) override { return nullptr; }
-    void Activate() override { doc.ActivateOutputWindow(this); }
-    void OnRunsChanged() override
-    {
-        if (runs.size() == printed && !runs.empty() && runs.back().get() != lastPrinted) {
-            PrintRun(*runs.back());
-        } else {
-            for (size_t i = printed; i < runs.size(); ++i)
-                PrintRun(*runs[i]);
-        }
-        printed = runs.size();
-        lastPrinted = runs.empty() ? nullptr : runs.back().get();
-        std::fflush(stdout);
-    }
-
-    CVelmoraDoc& doc;
-    size_t printed = 0;
-    const Run* lastPrinted = nullptr;
-};
-
-// Idle passes until the worker has no job and the queue is empty.
-void Settle(Thread& worker)
-{
-    for (;;) {
-        RunDocument::OnIdle();
-        if (worker.isIdle() && AppQueue().Count() == 0)
-            return;
-        if (AppQueue().Count() == 0)
-            worker.waitIdle(20);
-    }
-}
-
-symbol* FindSymbol(CVelmoraDoc& doc, const std::string& name)
-{
-    model* m = doc.GetModel();
-    const int i = m->find(name);
-    if (i < 0)
-        throw std::runtime_error(name + ": symbol not found");
-    return &m->symbols[static_cast<size_t>(i)];
-}
-
-const ParamDefault* FindParam(CVelmoraDoc& doc, const std::string& name)
-{
-    const ParamDefault* p = doc.FindParameterDefault(name);
-    if (!p)
-        throw std::runtime_error(name + " is not a parameter");
-    return p;
-}
-
 }  // namespace
 
 int doc_run(const std::vector<std::string>& args)
 {
     const run_options o = ParseRunArgs(args);
-    for (const std::string& lib : o.plugins)
-        LoadPlugin(lib);
-    bftable.sort();
-    if (o.hasLocale)
-        SetAppLocale(o.loc);
-
-    size_t nextAnswer = 0;
-    SetMessageBoxHandler([&](const std::string& text, unsigned type) {
-        std::printf("message: %s\n", text.c_str());
-        std::fflush(stdout);
-        switch (type & MB_TYPEMASK) {
-        case MB_YESNO:
-        case MB_YESNOCANCEL: {
-            const bool yes = nextAnswer < o.retry.size() && o.retry[nextAnswer];
-            ++nextAnswer;
-            return int(yes ? IDYES : IDNO);
-        }
-        case MB_OKCANCEL: return int(IDOK);
-        default: return int(IDOK);
-        }
-    });
-
-    Thread worker(&AppQueue(), [] {});
-    RunProgress progress;
-    RunContext& ctx = AppRunContext();
-    ctx.worker = &worker;
-    ctx.dialog = &progress;
-    int asked = 0;
-    if (o.stopAfter > 0)
-        RunSingle::stopProbe = [&asked, &worker, &o] {
-            if (++asked == o.stopAfter)
-                worker.stop();
-        };
-
+    CDocHost host;
+    doc_session session(o.doc, &host, false);
+    if (!session.compiled)
+        return 1;
+    CVelmoraDoc& doc = session.doc;
+    GraphWindow& window = *session.window;
     int rc = 0;
-    {
-        CVelmoraDoc doc;
-        doc.SetWindows(new CHeadlessWindows(doc));
-        std::string error;
-        if (!doc.OnOpenDocument(o.file, AppSettings::DefaultFontSpec(), error))
-            throw std::runtime_error(error);
-        doc.fastExecution = o.execution != 1;
-        for (const auto& d : o.datasets) {
-            const std::string name = d.first[0] == '#' ? d.first.substr(1) : d.first;
-            if (doc.ImportVectorDataset(d.second, name) < 0)
-                throw std::runtime_error("cannot import " + d.second);
-        }
-        if (!doc.EnsureCompiled(false) || !doc.GetModel()) {
-            Settle(worker);
-            return 1;
-        }
-        StandInWindow window(doc);
-        doc.AddGraphWindow(&window);
-        try {
-            for (const std::string& v : o.vars)
-                window.y.emplace_back(new SymID(FindSymbol(doc, v)));
-            bool any = false;
-            if (o.batch >= 0) {
-                any = true;
-                doc.SetSeries(o.batchParam.empty() ? nullptr : FindParam(doc, o.batchParam)->sym, o.batchSeries, true);
-                doc.SetBatchMode(o.batch);
-                if (!doc.StartBatchRuns())
-                    rc = 1;
-                Settle(worker);
-            }
-            for (const plot_spec& p : o.plots) {
-                any = true;
-                const ParamDefault* key = FindParam(doc, p.param);
-                std::vector<YVarID> saved = window.y;
-                window.parameter = key;
-                window.x.reset(new PrmID(key->sym));
-                window.y.clear();
-                for (const auto& m : p.measures)
-                    for (int k = 0; k < MEASURE_COUNT; ++k)
-                        if (m.second & (1u << k))
-                            window.y.emplace_back(new SymID(FindSymbol(doc, m.first), k));
-                doc.SetSeries(key->sym, p.series, false);
-                if (!doc.StartParametricRuns(key))
-                    rc = 1;
-                Settle(worker);
-                window.parameter = nullptr;
-                window.x.reset(new SymID(&doc.GetModel()->symbols[model::SS_TIME]));
-                window.y = saved;
-            }
-            if (!any) {
-                if (!doc.StartSingleRun())
-                    rc = 1;
-                Settle(worker);
-            }
-            if (o.cont) {
-                if (!doc.CanContinue() || !doc.ContinueRun())
-                    rc = 1;
-                Settle(worker);
-            }
-        } catch (...) {
-            doc.RemoveGraphWindow(&window);
-            throw;
-        }
-        doc.DeleteContents();
-        doc.RemoveGraphWindow(&window);
+    COutputView& page = *window.Page(0);
+    bool any = false;
+    if (o.batch >= 0) {
+        any = true;
+        doc.SetSeries(o.batchParam.empty() ? nullptr : session.find_param(o.batchParam)->sym, o.batchSeries, true);
+        doc.SetBatchMode(o.batch);
+        if (!doc.StartBatchRuns())
+            rc = 1;
+        session.settle();
     }
-    RunSingle::stopProbe = nullptr;
-    ctx.worker = nullptr;
-    ctx.dialog = nullptr;
+    for (const plot_spec& p : o.plots) {
+        any = true;
+        const ParamDefault* key = session.find_param(p.param);
+        const std::vector<YVarID> saved = page.YVariables();
+        window.SetParameter(key);
+        std::vector<YVarID> ys;
+        for (const auto& m : p.measures)
+            for (int k = 0; k < MEASURE_COUNT; ++k)
+                if (m.second & (1u << k))
+                    ys.emplace_back(new SymID(session.find_symbol(m.first), k));
+        page.SetYVariables(ys);
+        doc.SetSeries(key->sym, p.series, false);
+        if (!doc.StartParametricRuns(key))
+            rc = 1;
+        session.settle();
+        window.SetParameter(nullptr);
+        page.SetYVariables(saved);
+    }
+    if (!any) {
+        if (!doc.StartSingleRun())
+            rc = 1;
+        session.settle();
+    }
+    if (o.cont) {
+        if (!doc.CanContinue() || !doc.ContinueRun())
+            rc = 1;
+        session.settle();
+    }
     return rc;
 }
 

@@ -5,6 +5,7 @@
 //   vrun compile [--locale DL] FILE
 //   vrun run [--interpreted|--fast] [--vars a,b,...] [--dataset NAME=FILE]... [--plugin LIB]...
 //            [--locale DL] FILE
+//   vrun table [--locale DL] FILE
 //
 // run executes the generated code (--fast, the default); --interpreted evaluates the trees.
 // --plugin loads a plug-in library and registers its methods and functions as start-up does.
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/data/matrixfile.h"
 #include "engine/enode.h"
 #include "engine/model.h"
 #include "engine/parser.h"
@@ -180,55 +182,30 @@ int cmd_expr(const options& o)
     return 0;
 }
 
-// A table of numbers read from a text file: rows of equal length, numbers separated by
-// blanks, tabs, commas or semicolons, read without regard to the process locale.
+// A table of numbers read from a text file by the program's table reader (Import Dataset's),
+// with the decimal point and list separator of --locale.
 struct table {
-    int rows = 0;
-    int columns = 0;
-    std::vector<double> values;
-    double at(int r, int c) const { return values[static_cast<size_t>(r) * columns + c]; }
+    matrix<float> m;
+    int rows() const { return m.rows; }
+    int columns() const { return m.columns; }
+    double at(int r, int c) const { return m.row(r)[c]; }
 };
 
-table read_table(const std::string& path)
+table read_table(const std::string& path, const tokenizer::locale& loc)
 {
-    const std::string text = read_file(path);
     table t;
-    int line_no = 0;
-    for (const std::string& line : split(text, '\n')) {
-        ++line_no;
-        std::vector<double> row;
-        const char* p = line.data();
-        const char* end = p + line.size();
-        for (;;) {
-            while (p < end && (*p == ' ' || *p == '\t' || *p == ',' || *p == ';' || *p == '\r'))
-                ++p;
-            if (p == end)
-                break;
-            double v = 0;
-            auto r = std::from_chars(p, end, v);
-            if (r.ec != std::errc())
-                throw std::runtime_error(path + ":" + std::to_string(line_no) + ": not a number");
-            row.push_back(v);
-            p = r.ptr;
-        }
-        if (row.empty())
-            continue;
-        if (t.rows == 0)
-            t.columns = static_cast<int>(row.size());
-        else if (static_cast<int>(row.size()) != t.columns)
-            throw std::runtime_error(path + ":" + std::to_string(line_no) + ": rows differ in length");
-        t.values.insert(t.values.end(), row.begin(), row.end());
-        ++t.rows;
+    try {
+        ReadMatrixTable(path, loc, t.m);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(path + ": " + e.what());
     }
-    if (t.rows < 2 || t.columns < 2)
-        throw std::runtime_error(path + ": a dataset needs at least two rows and two columns");
     return t;
 }
 
 class vector_dataset : public XYDataset {
 public:
     explicit vector_dataset(const table& t) : t(t) {}
-    int32_t count() const override { return t.rows; }
+    int32_t count() const override { return t.rows(); }
     double x(int32_t i) const override { return t.at(i, 0); }
     double y(int32_t i) const override { return t.at(i, 1); }
 
@@ -239,8 +216,8 @@ private:
 class matrix_dataset : public XYZDataset {
 public:
     explicit matrix_dataset(const table& t) : t(t) {}
-    int32_t rows() const override { return t.rows; }
-    int32_t cols() const override { return t.columns; }
+    int32_t rows() const override { return t.rows(); }
+    int32_t cols() const override { return t.columns(); }
     double z(int32_t row, int32_t col) const override { return t.at(row, col); }
 
 private:
@@ -251,12 +228,12 @@ private:
 // dataset, a wider table a matrix dataset. Names compare ignoring case and a leading "#".
 class vrun_datasets : public ModelClient {
 public:
-    explicit vrun_datasets(const std::vector<std::pair<std::string, std::string>>& given)
+    vrun_datasets(const std::vector<std::pair<std::string, std::string>>& given, const tokenizer::locale& loc)
     {
         for (const auto& g : given) {
-            const table t = read_table(g.second);
+            const table t = read_table(g.second, loc);
             entry& e = sets[bare(g.first)];
-            if (t.columns == 2)
+            if (t.columns() == 2)
                 e.vec = RCPtr<XYDataset>(new vector_dataset(t));
             else
                 e.mat = RCPtr<XYZDataset>(new matrix_dataset(t));
@@ -297,7 +274,7 @@ private:
 
 class no_datasets : public vrun_datasets {
 public:
-    no_datasets() : vrun_datasets({}) {}
+    no_datasets() : vrun_datasets({}, tokenizer::locale{'.', ','}) {}
 };
 
 void print_order(const std::vector<symbol*>& order)
@@ -354,7 +331,7 @@ int cmd_run(const options& o)
         load_plugin(lib);
     plugin::finish_registration();
     std::istringstream in(read_file(o.positional[0]));
-    vrun_datasets client(o.datasets);
+    vrun_datasets client(o.datasets, o.has_locale ? o.loc : tokenizer::locale{'.', ','});
     model m(in, client, o.has_locale ? &o.loc : nullptr);
     m.fast_execution = o.execution != 1;
     m.clear_results();
@@ -402,6 +379,30 @@ const command expr_command("expr", "  vrun expr [--locale DL] 'TEXT'",
     [](const std::vector<std::string>& a) { return cmd_expr(parse_args("expr", a)); });
 const command compile_command("compile", "  vrun compile [--locale DL] FILE",
     [](const std::vector<std::string>& a) { return cmd_compile(parse_args("compile", a)); });
+// The table reader's matrix, one tab-separated row a line; its refusal is "error: TEXT".
+int cmd_table(const options& o)
+{
+    if (o.positional.size() != 1)
+        throw usage_error{"table takes one FILE"};
+    if (o.has_flags || o.execution || o.has_vars || !o.datasets.empty() || !o.plugins.empty())
+        throw usage_error{"table takes --locale only"};
+    matrix<float> m;
+    ReadMatrixTable(o.positional[0], o.loc, m);
+    row_text out;
+    for (int r = 0; r < m.rows; ++r) {
+        for (int c = 0; c < m.columns; ++c) {
+            if (c)
+                out.put('\t');
+            out.number(m.row(r)[c]);
+        }
+        out.put('\n');
+    }
+    out.flush();
+    return 0;
+}
+
+const command table_command("table", "  vrun table [--locale DL] FILE",
+    [](const std::vector<std::string>& a) { return cmd_table(parse_args("table", a)); });
 const command run_command("run",
     "  vrun run [--interpreted|--fast] [--vars a,b,...] [--dataset NAME=FILE]... [--plugin LIB]...\n"
     "           [--locale DL] FILE",

@@ -4,23 +4,32 @@
 //   vrun graph [--size WxH] [--vars a,b] [--x NAME] [--log x,y,r] [--bmp F] [--emf F]
 //              [--table [--sep C]] FILE
 //
-// The page is 96 dpi, 640 x 480 unless --size says otherwise, without variable buttons; its
-// y variables are --vars or the model's listed symbols, its x variable --x or TIME. Prints
-// per axis with divisions "axis I N MIN MAX" and its tick labels (tab-separated), then
-// "data L T R B"; --table prints the table text instead (tab, or --sep, between fields).
+// FILE's text is a document's equations; the run is the document's run 1, shown on the first
+// page of a graph window of the document, as in the program. The page is 96 dpi, 640 x 480
+// unless --size says otherwise, without variable buttons; its y variables are --vars or the
+// model's listed symbols, its x variable --x or TIME. Prints per axis with divisions
+// "axis I N MIN MAX" and its tick labels (tab-separated), then "data L T R B"; --table prints
+// the table text instead (tab, or --sep, between fields).
 #include <QGuiApplication>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "app/graph/matrixrun.h"
+#include "app/core/appsettings.h"
+#include "app/core/msgqueue.h"
+#include "app/doc/headlesswindows.h"
+#include "app/doc/velmoradoc.h"
+#include "app/graph/graphwindow.h"
 #include "app/graph/outputview.h"
+#include "app/run/run.h"
 #include "engine/model.h"
 #include "engine/xerr.h"
+#include "platform/core/msgbox.h"
 #include "platform/draw/draw_qt.h"
 #include "vrun.h"
 
@@ -38,36 +47,6 @@ public:
     {
         throw std::runtime_error("Dataset \"" + name + "\" not found");
     }
-};
-
-// The graph window of the page: one run of one model, no datasets, default preferences.
-class graph_window : public COutputWindow {
-public:
-    explicit graph_window(model* m) : m(m) {}
-    model* Model() override { return m; }
-    DatasetManager* Datasets() override { return nullptr; }
-    FontSpec ModelFont() override { return settings.DefaultFont; }
-    std::string DocTitle() override { return title; }
-    const AppSettings& Settings() override { return settings; }
-    std::vector<std::string> ParameterNames() override { return names; }
-    void SetModified() override {}
-    void ReportError(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-    int RunCount() override { return run ? 1 : 0; }
-    GraphRun* RunAt(int) override { return run.get(); }
-    const PrmID* Parameter() override { return nullptr; }
-    bool Locked() override { return false; }
-    bool IsCurrentPage(const COutputView*) override { return true; }
-    void Retitle() override {}
-    std::string GraphTitle() override { return std::string(); }
-    void UpdateButtons() override {}
-    void RepaintReadout() override {}
-    void ChooseVariables() override {}
-
-    model* m;
-    std::unique_ptr<MatrixRun> run;
-    AppSettings settings;
-    std::string title;
-    std::vector<std::string> names;
 };
 
 struct graph_options {
@@ -168,11 +147,31 @@ int cmd_graph(const std::vector<std::string>& args)
     char* argv[] = {name, nullptr};
     QGuiApplication app(argc, argv);
 
-    std::istringstream in(read_file(o.file));
-    no_client host;
-    model m(in, host, nullptr);
-    m.clear_results();
-    m.symbols[model::SS_TIME].kind |= SK_OUTPUT;
+    const std::string text = read_file(o.file);
+    {
+        // Errors of the text are reported with their place, as vrun run reports them.
+        std::istringstream in(text);
+        no_client host;
+        model check(in, host, nullptr);
+    }
+    std::string message;
+    SetMessageBoxHandler([&message](const std::string& t, unsigned) {
+        if (message.empty())
+            message = t;
+        return int(IDOK);
+    });
+    // A new document of the text, as vrun doc new --text makes one.
+    CVelmoraDoc doc;
+    doc.SetWindows(new CHeadlessWindows(doc));
+    std::string error;
+    if (!doc.NewModel(false, AppSettings::DefaultFontSpec(), error))
+        throw std::runtime_error(error);
+    doc.SetTitle(o.file.substr(o.file.find_last_of('/') + 1));
+    doc.editorEquations.clear();
+    doc.editorEquations.text = text;
+    if (!doc.CompileModel(false))
+        throw std::runtime_error("the model does not compile");
+    model& m = *doc.GetModel();
     std::vector<symbol*> ys;
     if (o.has_vars) {
         for (const std::string& n : o.vars)
@@ -183,26 +182,11 @@ int cmd_graph(const std::vector<std::string>& args)
                 ys.push_back(&m.symbols[i]);
     }
     symbol* xs = o.x.empty() ? nullptr : find_symbol(m, o.x);
-    for (symbol* s : ys)
-        s->kind |= SK_OUTPUT;
-    if (xs)
-        xs->kind |= SK_OUTPUT;
-    matrix<float> results;
-    model::run_info info{0, 0};
-    m.run(results, info, false);
 
-    graph_window window(&m);
-    const size_t slash = o.file.find_last_of('/');
-    window.title = slash == std::string::npos ? o.file : o.file.substr(slash + 1);
-    for (size_t i = model::SS_COUNT; i < m.symbols.size(); ++i)
-        if (m.symbols[i].has(SK_PARAMETER))
-            window.names.push_back(m.symbols[i].name);
-    window.run = std::make_unique<MatrixRun>(m, results, 1);
-    for (size_t i = model::SS_COUNT; i < m.symbols.size(); ++i)
-        if (m.symbols[i].has(SK_PARAMETER))
-            window.run->paramRanges.emplace_back(m.symbols[i].param(), m.symbols[i].param());
-
-    COutputView page(&window);
+    GraphWindow* window = doc.NewGraphWindow(TagRect{0, 0, o.width, o.height}, true, nullptr);
+    if (!window)
+        throw std::runtime_error("no graph window");
+    COutputView& page = *window->Page(0);
     page.SetVarButtons(false);
     const DrawRect client{0, 0, o.width, o.height};
     page.SetGeometry(client, client);
@@ -215,11 +199,27 @@ int cmd_graph(const std::vector<std::string>& args)
     for (int a = 0; a < 3; ++a)
         page.GetPlot().Axis(a).logarithmic = o.log[a];
     page.SetTableMode(o.table);
+
+    // The run as the document makes one: the symbols the window shows marked for output, the
+    // model run, the run committed to the window as run 1.
+    if (!doc.PrepareRun(nullptr))
+        throw std::runtime_error(message);
+    RCPtr<Run> run(new Run);
+    const bool executed = run->execute(&m, nullptr, &doc);
+    AppQueue().DispatchMessages();
+    if (!executed)
+        throw std::runtime_error(message);
+    doc.SaveRun(run.get(), false);
+    doc.CommitRuns(0);
+    SetMessageBoxHandler([](const std::string& t, unsigned) {
+        std::fprintf(stderr, "%s\n", t.c_str());
+        return int(IDOK);
+    });
     page.Refresh(COutputView::RefreshAll);
 
     if (o.table) {
-        const std::string text = page.CopyText(o.sep);
-        std::fwrite(text.data(), 1, text.size(), stdout);
+        const std::string table = page.CopyText(o.sep);
+        std::fwrite(table.data(), 1, table.size(), stdout);
         return 0;
     }
     InfoDrawContext dc(96, 96);
@@ -237,7 +237,6 @@ int cmd_graph(const std::vector<std::string>& args)
     }
     const DrawRect& d = plot.DataRect();
     std::printf("data %d %d %d %d\n", d.left, d.top, d.right, d.bottom);
-    std::string error;
     if (!o.bmp.empty() && !page.SaveGraphBitmap(o.bmp, error))
         throw std::runtime_error(error);
     if (!o.emf.empty() && !page.SaveGraphMetafile(o.emf, error))

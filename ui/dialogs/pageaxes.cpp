@@ -4,7 +4,7 @@
 #include <QApplication>
 
 #include "app/graph/outputview.h"
-#include "app/graph/outputwindow.h"
+#include "app/graph/graphwindow.h"
 #include "ui/dialogs/axissettings.h"
 #include "ui/graph/graphpagewnd.h"
 
@@ -21,7 +21,7 @@ public:
     void AxisSettingsApplied() override
     {
         page.Refresh(COutputView::RefreshScales);
-        if (COutputWindow* w = page.Window()) {
+        if (GraphWindow* w = page.Window()) {
             w->UpdateButtons();
             w->SetModified();
         }

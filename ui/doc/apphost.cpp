@@ -4,7 +4,9 @@
 #include <QFileDialog>
 
 #include "ui/shell/velmoraapp.h"
+#include "ui/datasets/datasetdialogs.h"
 #include "ui/dialogs/modelsettings.h"
+#include "ui/dialogs/quorlins.h"
 #include "ui/dialogs/mrunsdialog.h"
 #include "ui/sliders/sliderdialog.h"
 #include "ui/frame/mainframe.h"
@@ -57,6 +59,27 @@ std::unique_ptr<DocFlowchart> CAppDocHost::CreateFlowchart(CVelmoraDoc& doc)
     if (!app)
         return CDocHost::CreateFlowchart(doc);
     return std::make_unique<Java::JavaFlowchart>(app->GetJava(), &doc);
+}
+
+int CAppDocHost::ImportDatasetDialog(CVelmoraDoc& doc, const matrix<float>& m, const std::string& title, bool with2D)
+{
+    CVelmoraApp* app = CVelmoraApp::Get();
+    ImportDataset d(doc.datasets, m, title, with2D, app ? app->MainFrame() : nullptr);
+    return d.exec() == QDialog::Accepted ? d.DatasetId() : -1;
+}
+
+bool CAppDocHost::RenameDatasetDialog(CVelmoraDoc& doc, int id)
+{
+    CVelmoraApp* app = CVelmoraApp::Get();
+    RenameDataset d(doc.datasets, id, app ? app->MainFrame() : nullptr);
+    return d.exec() == QDialog::Accepted;
+}
+
+bool CAppDocHost::ChemicalReactionsDialog(CVelmoraDoc&, quorlin::generator& g, int* displayFlags, int reaction)
+{
+    CVelmoraApp* app = CVelmoraApp::Get();
+    Quorlins d(g, displayFlags, reaction, app ? app->MainFrame() : nullptr);
+    return d.exec() == QDialog::Accepted;
 }
 
 CAppDocHost& AppDocHost()

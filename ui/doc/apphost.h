@@ -1,4 +1,5 @@
-// What the program gives its documents: the preferences and the file chooser of Import Dataset.
+// What the program gives its documents: the preferences, the file chooser of Import Dataset and
+// the dialogs the document asks.
 #pragma once
 
 #include "app/doc/velmoradoc.h"
@@ -11,6 +12,9 @@ public:
     bool ModelSettingsDialog(CVelmoraDoc& doc) override;
     bool BatchRunsDialog(CVelmoraDoc& doc) override;
     std::unique_ptr<DocFlowchart> CreateFlowchart(CVelmoraDoc& doc) override;
+    int ImportDatasetDialog(CVelmoraDoc& doc, const matrix<float>& m, const std::string& title, bool with2D) override;
+    bool RenameDatasetDialog(CVelmoraDoc& doc, int id) override;
+    bool ChemicalReactionsDialog(CVelmoraDoc& doc, quorlin::generator& g, int* displayFlags, int reaction) override;
 };
 
 // The one instance the application hands to its document template.

@@ -118,8 +118,8 @@ void CDocFrames::TakeEquations()
 
 void CDocFrames::TitleChanged()
 {
-    for (CGraphWindow* g : doc.GraphWindows())
-        if (COutputFrame* f = dynamic_cast<COutputFrame*>(g))
+    for (GraphWindow* g : doc.GraphWindows())
+        if (COutputFrame* f = dynamic_cast<COutputFrame*>(g->View()))
             f->OnUpdateFrameTitle();
     if (equations)
         equations->OnUpdateFrameTitle();
@@ -127,6 +127,8 @@ void CDocFrames::TitleChanged()
         notesFrame->OnUpdateFrameTitle();
     if (paramFrame)
         paramFrame->OnUpdateFrameTitle();
+    if (datasetsFrame)
+        datasetsFrame->OnUpdateFrameTitle();
     if (sliderBar)
         sliderBar->UpdateTitle();
     for (const QPointer<CChildFrame>& f : javaFrames)
@@ -137,8 +139,8 @@ void CDocFrames::TitleChanged()
 void CDocFrames::CloseAllFrames()
 {
     closing = true;
-    for (CGraphWindow* g : std::vector<CGraphWindow*>(doc.GraphWindows()))
-        if (COutputFrame* f = dynamic_cast<COutputFrame*>(g))
+    for (GraphWindow* g : std::vector<GraphWindow*>(doc.GraphWindows().Windows()))
+        if (COutputFrame* f = dynamic_cast<COutputFrame*>(g->View()))
             f->DetachFromDocument();
     for (QPointer<CEquationFrame>* p : {&equations, &notesFrame}) {
         if (*p) {
@@ -150,6 +152,11 @@ void CDocFrames::CloseAllFrames()
     if (paramFrame) {
         CParamFrame* f = paramFrame;
         paramFrame = nullptr;
+        f->DetachAndDestroy();
+    }
+    if (datasetsFrame) {
+        CDatasetsFrame* f = datasetsFrame;
+        datasetsFrame = nullptr;
         f->DetachAndDestroy();
     }
     DestroySliderBar();
@@ -178,7 +185,10 @@ bool CDocFrames::IsFlowchartVisible() const
     return false;
 }
 
-bool CDocFrames::HasOtherWindow() const { return equations || notesFrame || paramFrame || !doc.GraphWindows().empty(); }
+bool CDocFrames::HasOtherWindow() const
+{
+    return equations || notesFrame || paramFrame || datasetsFrame || !doc.GraphWindows().Empty();
+}
 
 void CDocFrames::SetEquationsText(const std::string& text, bool append)
 {
@@ -310,6 +320,19 @@ void CDocFrames::OpenParamWindow()
     mainFrame->MdiClient()->setActiveSubWindow(f);
 }
 
+void CDocFrames::OpenDatasetsWindow()
+{
+    if (datasetsFrame) {
+        mainFrame->MdiClient()->setActiveSubWindow(datasetsFrame);
+        return;
+    }
+    const TagRect& saved = doc.savedRect[DW_DATASETS];
+    CDatasetsFrame* f = CDatasetsFrame::Create(&doc, mainFrame, IsEmpty(saved) ? QRect() : ToQRect(saved));
+    f->canClose = [this](CChildFrame* c) { return CanCloseFrame(c); };
+    datasetsFrame = f;
+    mainFrame->MdiClient()->setActiveSubWindow(f);
+}
+
 void CDocFrames::RefreshParameter(symbol* sym)
 {
     if (paramFrame)
@@ -336,6 +359,8 @@ bool CDocFrames::IsOpen(DocWindowKind kind) const
         return paramFrame != nullptr;
     if (kind == DW_SLIDERS)
         return sliderBar != nullptr;
+    if (kind == DW_DATASETS)
+        return datasetsFrame != nullptr;
     return TextFrame(kind) != nullptr;
 }
 
@@ -348,7 +373,9 @@ bool CDocFrames::GetNormalRect(DocWindowKind kind, TagRect& rect) const
         rect = ToTagRect(QRect(p, sliderBar->size()));
         return true;
     }
-    CChildFrame* f = kind == DW_PARAMETERS ? static_cast<CChildFrame*>(paramFrame.data()) : TextFrame(kind);
+    CChildFrame* f = kind == DW_PARAMETERS  ? static_cast<CChildFrame*>(paramFrame.data())
+                     : kind == DW_DATASETS ? static_cast<CChildFrame*>(datasetsFrame.data())
+                                           : TextFrame(kind);
     if (!f)
         return false;
     rect = ToTagRect(f->NormalRect());
@@ -384,7 +411,8 @@ void CDocFrames::OpenWindow(DocWindowKind kind)
         OpenParamWindow();
     else if (kind == DW_SLIDERS)
         OpenSliderBar();
-    // The Datasets window comes with its own window.
+    else if (kind == DW_DATASETS)
+        OpenDatasetsWindow();
 }
 
 void CDocFrames::DestroySliderBar()
@@ -407,43 +435,51 @@ void CDocFrames::RefreshModelWindows()
     }
 }
 
-CGraphWindow* CDocFrames::CreateGraphWindow(const TagRect& rect, bool show)
+GraphWindow* CDocFrames::CreateGraphWindow(const TagRect& rect, bool show, const GraphWindow* source)
 {
     if (!graphHost)
         graphHost.reset(new CDocGraphHost(doc, mainFrame));
     const QRect r = rect.right > rect.left && rect.bottom > rect.top
                         ? QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top)
                         : QRect();
-    COutputFrame* f = COutputFrame::Create(graphHost.get(), r, show);
+    GraphWindow* w = source ? new GraphWindow(doc, *source) : new GraphWindow(doc);
+    COutputFrame* f = COutputFrame::Create(graphHost.get(), w, r, show);
     f->canClose = [this](CChildFrame* c) { return CanCloseFrame(c); };
-    return f;
+    return w;
 }
 
 bool CDocFrames::HasAnyWindow() const { return HasOtherWindow() || !javaFrames.empty(); }
 
-void CDocFrames::UpdateDatasetEntry(int) {}
+void CDocFrames::UpdateDatasetEntry(int id)
+{
+    if (datasetsFrame)
+        datasetsFrame->View()->UpdateDataset(id);
+}
 
 bool CDocFrames::CanCloseFrame(CChildFrame* frame)
 {
     if (closing)
         return true;
     bool other = false;
-    for (CChildFrame* f : std::initializer_list<CChildFrame*>{equations.data(), notesFrame.data(), paramFrame.data()})
+    for (CChildFrame* f : std::initializer_list<CChildFrame*>{equations.data(), notesFrame.data(), paramFrame.data(),
+                                                               datasetsFrame.data()})
         other = other || (f && f != frame && f->isVisible());
     CVelmoraApp* app = CVelmoraApp::Get();
     COutputFrame* graph = dynamic_cast<COutputFrame*>(frame);
-    for (CGraphWindow* g : doc.GraphWindows())
-        if (COutputFrame* f = dynamic_cast<COutputFrame*>(g))
+    for (GraphWindow* g : doc.GraphWindows())
+        if (COutputFrame* f = dynamic_cast<COutputFrame*>(g->View()))
             other = other || (f != frame && f->isVisible());
     for (const QPointer<CChildFrame>& f : javaFrames)
         other = other || (f && f != frame && f->isVisible());
     const DocWindowKind kind = frame == equations    ? DW_EQUATIONS
                                : frame == notesFrame ? DW_NOTES
                                : frame == paramFrame ? DW_PARAMETERS
+                               : frame == datasetsFrame ? DW_DATASETS
                                                      : DW_COUNT;
     if (!other)
         TakeEquations();
-    switch (doc.CanCloseFrame(other, kind, graph, [&] { return app->SaveModifiedPrompt(&doc); })) {
+    switch (doc.CanCloseFrame(other, kind, graph ? &graph->Window() : nullptr,
+                              [&] { return app->SaveModifiedPrompt(&doc); })) {
     case CVelmoraDoc::CLOSE_REFUSED: return false;
     case CVelmoraDoc::CLOSE_DOCUMENT:
         app->CloseDocument(&doc);  // destroys this frame too
@@ -456,6 +492,8 @@ bool CDocFrames::CanCloseFrame(CChildFrame* frame)
         notesFrame = nullptr;
     else if (frame == paramFrame)
         paramFrame = nullptr;
+    else if (frame == datasetsFrame)
+        datasetsFrame = nullptr;
     return true;
 }
 
@@ -467,6 +505,8 @@ void CDocFrames::EnableRunInput(bool enable)
         paramFrame->View()->EnableEditing(enable);
     if (sliderBar)
         sliderBar->EnableSliders(enable);
+    if (datasetsFrame)
+        datasetsFrame->View()->EnableCommands(enable);
 }
 
 bool CDocFrames::Save(bool askForPath)
@@ -509,6 +549,16 @@ bool CDocFrames::OnCommand(int id)
     case ID_SHOW_SLIDERS: doc.OnShowHideSliders(); return true;
     case ID_MODEL_SETTINGS: doc.OnModelSettings(); return true;
     case ID_BATCH_RUNS: doc.OnBatchRuns(); return true;
+    case ID_DATASETS: doc.OnDatasetsWindow(); return true;
+    case ID_IMPORT_DATASET: doc.OnImportDataset(); return true;
+    case ID_CHEMICAL_REACTIONS: doc.EditReactions(0); return true;
+    case ID_REPEAT_BATCH_RUNS: doc.OnRepeatBatchRuns(); return true;
+    case ID_PARAMETER_PLOT: doc.OnParameterPlot(); return true;
+    case ID_SENSITIVITY: doc.OnSensitivity(); return true;
+    case ID_CHECK_DT: doc.OnCheckDT(); return true;
+    case ID_BOUNDARY_VALUE: doc.OnBoundaryValue(); return true;
+    case ID_CURVE_FIT: doc.OnCurveFit(); return true;
+    case ID_OPTIMIZE: doc.OnOptimize(); return true;
     case ID_CONTINUE:
         if (doc.CanContinue())
             doc.ContinueRun();
@@ -561,8 +611,18 @@ bool CDocFrames::OnUpdateCommand(CCmdUI& ui)
     }
     if (ui.id == ID_JYTHON || ui.id == ID_SAVE_MODEL_NEW)
         return true;
-    if (ui.id == ID_BATCH_RUNS) {
-        ui.Enable(doc.CanRun());
+    switch (ui.id) {
+    case ID_BATCH_RUNS:
+    case ID_SENSITIVITY:
+    case ID_CHECK_DT:
+    case ID_BOUNDARY_VALUE:
+    case ID_CURVE_FIT:
+    case ID_OPTIMIZE: ui.Enable(doc.CanRun()); return true;
+    case ID_REPEAT_BATCH_RUNS: ui.Enable(doc.CanRepeatBatchRuns()); return true;
+    default: break;
+    }
+    if (ui.id == ID_IMPORT_DATASET || ui.id == ID_CHEMICAL_REACTIONS) {
+        ui.Enable(ui.id == ID_IMPORT_DATASET ? doc.CanChangeDatasets() : doc.CanEditReactions());
         return true;
     }
     if (ui.id >= ID_METHOD_FIRST && ui.id <= ID_METHOD_LAST) {
@@ -572,5 +632,6 @@ bool CDocFrames::OnUpdateCommand(CCmdUI& ui)
     }
     return ui.id == ID_EQUATIONS || ui.id == ID_NOTES || ui.id == ID_FILE_CLOSE || ui.id == ID_FILE_SAVE ||
            ui.id == ID_FILE_SAVE_AS || ui.id == ID_PARAMETER_WINDOW || ui.id == ID_DEFINE_SLIDERS ||
-           ui.id == ID_MODEL_SETTINGS;
+           ui.id == ID_MODEL_SETTINGS || ui.id == ID_DATASETS ||
+           ui.id == ID_PARAMETER_PLOT;
 }

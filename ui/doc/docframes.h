@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/doc/velmoradoc.h"
+#include "ui/datasets/datasetsview.h"
 #include "ui/frame/cmdtarget.h"
 #include "ui/params/paramview.h"
 #include "ui/sliders/sliderbar.h"
@@ -36,7 +37,7 @@ public:
     void OpenWindow(DocWindowKind kind) override;
     void DestroySliderBar() override;
     void RefreshModelWindows() override;
-    CGraphWindow* CreateGraphWindow(const TagRect& rect, bool show) override;
+    GraphWindow* CreateGraphWindow(const TagRect& rect, bool show, const GraphWindow* source) override;
     bool HasAnyWindow() const override;
     void UpdateDatasetEntry(int id) override;
     void EnableRunInput(bool enable) override;
@@ -60,6 +61,7 @@ public:
     CEquationFrame* NotesFrame() const { return notesFrame; }
     bool SliderBarShown() const { return sliderBarShown; }
     CParamFrame* ParamFrame() const { return paramFrame; }
+    CDatasetsFrame* DatasetsFrame() const { return datasetsFrame; }
     SliderBar* Sliders() const { return sliderBar; }
 
     bool OnCommand(int id) override;
@@ -72,6 +74,7 @@ private:
     void OpenTextWindow(DocWindowKind kind, bool caretAtEnd);
     void OpenParamWindow();
     void OpenSliderBar();
+    void OpenDatasetsWindow();
     void OnToggleFlowchart();
     void OnDiscardFlowchart();
     void OnJython();
@@ -85,6 +88,7 @@ private:
     std::shared_ptr<long long> equationsRevision = std::make_shared<long long>(0);
     QPointer<CEquationFrame> notesFrame;
     QPointer<CParamFrame> paramFrame;
+    QPointer<CDatasetsFrame> datasetsFrame;
     QPointer<SliderBar> sliderBar;
     std::vector<QPointer<CChildFrame>> javaFrames;
     QPoint sliderOffset;   // the bar's place from the main window's client origin

@@ -4,53 +4,10 @@
 #include "ui/editor/richeditctrl.h"
 #include "platform/com/comreaction.h"
 
-IStorage* MakeObjectStorage(const TWStorage::Object& object)
-{
-    if (auto* ole = dynamic_cast<const TWStorage::OleObj*>(&object))
-        return OpenHGlobalStorage(&ole->bytes);
-    auto* q = dynamic_cast<const TWStorage::Quorlin*>(&object);
-    if (!q)
-        return nullptr;
-    ComPtr<IReactionObject> r;
-    if (FAILED(CoCreateInstance(CLSID_ReactionObject, nullptr, CLSCTX_ALL, IID_IReactionObject, r.put_void())))
-        return nullptr;
-    r->SetReaction(*q);
-    ComPtr<IPersistStorage> persist;
-    if (FAILED(r->QueryInterface(IID_IPersistStorage, persist.put_void())))
-        return nullptr;
-    r.reset();
-    IStorage* storage = OpenHGlobalStorage(nullptr);
-    if (!storage)
-        return nullptr;
-    if (FAILED(OleSave(persist.get(), storage, false))) {
-        storage->Release();
-        return nullptr;
-    }
-    return storage;
-}
-
-bool AddOleObject(TWStorage& into, int position, IUnknown* object)
-{
-    if (!object)
-        return false;
-    ComPtr<IReactionObject> r;
-    if (SUCCEEDED(object->QueryInterface(IID_IReactionObject, r.put_void())) && r->GetReaction())
-        return into.addObject(position, RCPtr<TWStorage::Object>(new TWStorage::Quorlin(*r->GetReaction())));
-    ComPtr<IPersistStorage> persist;
-    if (FAILED(object->QueryInterface(IID_IPersistStorage, persist.put_void())))
-        return false;
-    ComPtr<IStorage> storage = ComPtr<IStorage>::Adopt(OpenHGlobalStorage(nullptr));
-    std::string bytes;
-    if (!storage || FAILED(OleSave(persist.get(), storage.get(), false)) ||
-        FAILED(StgSaveToMemory(storage.get(), &bytes)))
-        return false;
-    return into.addObject(position, RCPtr<TWStorage::Object>(new TWStorage::OleObj(bytes)));
-}
-
 REOBJECT LoadObject(const RCPtr<TWStorage::Object>& object, IOleClientSite* site)
 {
     REOBJECT out;
-    ComPtr<IStorage> storage = ComPtr<IStorage>::Adopt(MakeObjectStorage(*object));
+    ComPtr<IStorage> storage = ComPtr<IStorage>::Adopt(object->makeStorage());
     if (storage) {
         ComPtr<IOleObject> ole;
         if (SUCCEEDED(OleLoad(storage.get(), IID_IOleObject, site, ole.put_void())) && ole &&

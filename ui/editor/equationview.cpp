@@ -15,7 +15,6 @@
 
 #include "app/core/appsettings.h"
 #include "app/doc/velmoradoc.h"
-#include "app/core/uiutil.h"
 #include "ui/shell/velmoraapp.h"
 #include "ui/editor/editorobjects.h"
 #include "ui/editor/insertobjectdlg.h"
@@ -24,6 +23,7 @@
 #include "ui/frame/childframe.h"
 #include "ui/frame/mainframe.h"
 #include "platform/core/events.h"
+#include "platform/draw/draw.h"
 #include "platform/widgets/msgbox.h"
 #include "platform/core/strings.h"
 #include "platform/core/text.h"
@@ -83,9 +83,10 @@ const int* CEquationView::GetDisplayFlags()
     return doc ? &doc->displayFlags : &all;
 }
 
-void CEquationView::OpenReaction(int)
+void CEquationView::OpenReaction(int number)
 {
-    // The Chemical Reactions dialog comes with the analysis dialogs.
+    if (doc)
+        doc->EditReactions(number);
 }
 
 // ---- selection, fonts, loading and saving ------------------------------------------------
@@ -161,7 +162,7 @@ void CEquationView::saveText(TWStorage& storage)
         if (o.kept)
             storage.addObject(o.cp, o.kept);
         else
-            AddOleObject(storage, o.cp, o.poleobj.get());
+            storage.addOleObject(o.cp, o.poleobj.get());
     }
     if (generator)
         storage.takeSubstances(*generator);

@@ -59,7 +59,7 @@ void CRichEditCtrl::SaveRange(int start, int end, TWStorage& into) const
         if (o.kept)
             into.addObject(o.cp - start, o.kept);
         else
-            AddOleObject(into, o.cp - start, o.poleobj.get());
+            into.addOleObject(o.cp - start, o.poleobj.get());
     }
 }
 

@@ -236,6 +236,10 @@ void CRichEditCtrl::DrawObject(QPainter* painter, const QRectF& rect, int id)
         if (SUCCEEDED(obj.poleobj->QueryInterface(IID_IViewObject, view.put_void()))) {
             painter->save();
             QtDrawContext dc(painter);
+            // Objects write their text over what they paint themselves, in the editor's colour.
+            dc.SetBackMode(BackMode::Transparent);
+            const QColor text = palette().color(QPalette::Text);
+            dc.SetTextColour(MakeColour(text.red(), text.green(), text.blue()));
             const QRect r = rect.toRect();
             RECTL bounds{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
             const HRESULT hr = view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, &dc, &bounds, nullptr,

@@ -16,12 +16,6 @@ const int ID_RUN = 32774;
 
 CDocGraphHost::CDocGraphHost(CVelmoraDoc& d, CMainFrame* f) : doc(d), mainFrame(f) {}
 
-RunDocument& CDocGraphHost::Runs() { return doc; }
-RecordDocument& CDocGraphHost::Records() { return doc; }
-DatasetManager* CDocGraphHost::Datasets() { return &doc.GetDatasets(); }
-FontSpec CDocGraphHost::ModelFont() { return doc.modelFont; }
-const AppSettings& CDocGraphHost::Settings() { return doc.Host().Settings(); }
-
 bool CDocGraphHost::WorkerIdle()
 {
     Thread* worker = AppRunContext().worker;
@@ -44,7 +38,3 @@ void CDocGraphHost::RunModel()
 }
 
 QMdiArea* CDocGraphHost::MdiArea() { return mainFrame ? mainFrame->MdiClient() : nullptr; }
-
-void CDocGraphHost::AddWindow(COutputFrame* w) { doc.AddGraphWindow(w); }
-
-void CDocGraphHost::RemoveWindow(COutputFrame* w) { doc.RemoveGraphWindow(w); }

@@ -1,5 +1,5 @@
-// The graph windows' view of a program document: its running side, records, datasets, font
-// and preferences, and the main frame's area and Run command.
+// What the frames of a program document's graph windows need of the program: the worker, and
+// the main frame's area and Run command.
 #pragma once
 
 #include "ui/graph/outputframe.h"
@@ -10,18 +10,11 @@ class CDocGraphHost : public COutputDocument {
 public:
     CDocGraphHost(CVelmoraDoc& doc, CMainFrame* mainFrame);
 
-    RunDocument& Runs() override;
     CVelmoraDoc* Document() override { return &doc; }
-    RecordDocument& Records() override;
-    DatasetManager* Datasets() override;
-    FontSpec ModelFont() override;
-    const AppSettings& Settings() override;
     bool WorkerIdle() override;
     void PostRunCommand() override;
     void RunModel() override;
     QMdiArea* MdiArea() override;
-    void AddWindow(COutputFrame* w) override;
-    void RemoveWindow(COutputFrame* w) override;
 
 private:
     CVelmoraDoc& doc;

@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "app/run/rundoc.h"
+#include "app/graph/graphwindow.h"
 #include "ui/controls/toolbarex.h"
 #include "ui/graph/choosedata.h"
 #include "ui/graph/outputframe.h"
@@ -57,10 +57,8 @@ QCursor GraphCursor(int id)
     return QCursor(pm, 9, 9);
 }
 
-CGraphPageWnd::CGraphPageWnd(COutputFrame* f, QWidget* parent) : COutputViewWnd(f, parent), frame(f) { Init(); }
-
-CGraphPageWnd::CGraphPageWnd(COutputFrame* f, QWidget* parent, const CGraphPageWnd& other)
-    : COutputViewWnd(f, other, parent), frame(f)
+CGraphPageWnd::CGraphPageWnd(COutputFrame* f, COutputView& page, QWidget* parent)
+    : COutputViewWnd(page, parent), frame(f)
 {
     Init();
 }
@@ -203,26 +201,26 @@ void CGraphPageWnd::OnVarButton(int i, Qt::KeyboardModifiers flags)
     if (varBar && i < varBar->actions().size())
         varBar->actions()[i]->setChecked(showNow);
     Page().Refresh(COutputView::RefreshData);
-    frame->UpdateTitle();
+    frame->Window().UpdateTitle();
     if (graph && ctrl && Page().GetPlot().FitAxes(i))
         Page().Refresh(COutputView::RefreshScales);
-    frame->SetModified();
+    frame->Window().SetModified();
 }
 
 bool CGraphPageWnd::ChooseVariables()
 {
-    RunDocument& doc = frame->Doc()->Runs();
-    if (!doc.EnsureCompiled(false))
+    GraphWindow& window = frame->Window();
+    if (!window.Document().EnsureCompiled(false))
         return false;
-    if (frame->Parameter())
-        return false;   // parameter plots choose through the Parameter Plot dialog
-    CChooseData dlg(frame->Model(), frame->Datasets(), &Page(), this);
+    if (window.IsParameterPlot())
+        return window.Document().OnParameterPlot(&window);   // the Parameter Plot dialog chooses
+    CChooseData dlg(window.Model(), window.Datasets(), &Page(), this);
     if (dlg.exec() != QDialog::Accepted)
         return false;
     DestroyVarButtons();
     Page().Refresh(COutputView::RefreshData);
-    frame->UpdateTitle();
-    frame->SetModified();
+    window.UpdateTitle();
+    window.SetModified();
     return true;
 }
 
@@ -300,7 +298,7 @@ void CGraphPageWnd::mousePressEvent(QMouseEvent* e)
             setCursor(Qt::BlankCursor);
             readout->Track(p);
             frame->RepaintReadout();
-            frame->SetModified();
+            frame->Window().SetModified();
             update();
         } else {
             anchor = corner = p;
@@ -316,7 +314,7 @@ void CGraphPageWnd::mousePressEvent(QMouseEvent* e)
             Page().GetPlot().Axis(a).computed = false;
         }
         Page().Refresh(COutputView::RefreshScales);
-        frame->SetModified();
+        frame->Window().SetModified();
     }
 }
 
@@ -356,7 +354,7 @@ void CGraphPageWnd::mouseReleaseEvent(QMouseEvent* e)
     if (e->button() != Qt::LeftButton || !capturing)
         return;
     if (Page().InitialConditions()) {
-        if (frame->Doc()->WorkerIdle() && readout->PickInitialConditions(true, &frame->Doc()->Runs()))
+        if (frame->Doc()->WorkerIdle() && readout->PickInitialConditions(true, &frame->Window().Document()))
             frame->Doc()->PostRunCommand();
     } else if (!Page().Readout() && bandStarted) {
         const DrawRect band{anchor.x, anchor.y, corner.x, corner.y};
@@ -401,7 +399,7 @@ void CGraphPageWnd::mouseDoubleClickEvent(QMouseEvent* e)
     EndCapture();
     const DrawPoint p = ToPoint(e->position().toPoint());
     if (InData(p)) {
-        frame->ChooseVariables();
+        ChooseVariables();
         return;
     }
     const DrawRect& in = Page().GetPlot().InnerRect();

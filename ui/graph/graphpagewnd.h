@@ -15,9 +15,8 @@ class ToolBarEx;
 class CGraphPageWnd : public COutputViewWnd {
     Q_OBJECT
 public:
-    CGraphPageWnd(COutputFrame* frame, QWidget* parent);
-    // A copy of other (New Page, Duplicate Window).
-    CGraphPageWnd(COutputFrame* frame, QWidget* parent, const CGraphPageWnd& other);
+    // The widget of a page of frame's window.
+    CGraphPageWnd(COutputFrame* frame, COutputView& page, QWidget* parent);
     ~CGraphPageWnd() override;
 
     Readout& GetReadout() { return *readout; }
@@ -28,8 +27,9 @@ public:
     ToolBarEx* VarButtons() const { return varBar; }
     // A click on variable button i with the toolbar's key flags.
     void OnVarButton(int i, Qt::KeyboardModifiers flags);
-    // Choose Variables (32775): the dialog over this page; true when it was accepted.
-    bool ChooseVariables();
+    // Choose Variables (32775): the dialog over this page, or for a parameter-plot window the
+    // document's Parameter Plot from it; true when it was accepted (the runs started).
+    bool ChooseVariables() override;
     // Readout or initial conditions switched: the marker follows.
     void ReadoutModeChanged();
     // The variable buttons at the bottom, the plot area above them.

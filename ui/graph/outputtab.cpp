@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/graph/graphwindow.h"
 #include "app/graph/readout.h"
 #include "app/graph/outputview.h"
-#include "app/run/rundoc.h"
 #include "ui/controls/toolbarex.h"
 #include "ui/graph/outputframe.h"
 #include "ui/graph/graphpagewnd.h"
@@ -38,7 +38,7 @@ QColor ButtonFace() { return QColor(212, 208, 200); }
 
 }
 
-COutputTab::COutputTab(COutputFrame* f, const COutputTab* source) : QWidget(nullptr), frame(f)
+COutputTab::COutputTab(COutputFrame* f) : QWidget(nullptr), frame(f)
 {
     QFont font = MakeQFont(GraphTextFont(96));
     setFont(font);
@@ -71,30 +71,23 @@ COutputTab::COutputTab(COutputFrame* f, const COutputTab* source) : QWidget(null
         t->setStyleSheet("QToolBar { border: 0px; spacing: 0px; }");
     }
     actions[ID_DELETEPAGE]->setEnabled(false);
-    actions[ID_LOCK]->setChecked(frame->Lock());
-    actions[ID_OVERLAY]->setChecked(frame->Overlay());
 
     text = new QWidget(this);
     text->installEventFilter(this);
     runText = LoadAppString(272);
     textWidth = QFontMetrics(font).horizontalAdvance(QString::fromStdString(runText)) + GetSystemMetrics(SM_CXFRAME);
 
-    if (source) {
-        for (CGraphPageWnd* p : source->pages)
-            AddPage(p);
-        bar->setCurrentIndex(source->CurrentIndex());
-    } else {
-        AddPage(nullptr);
-    }
+    GraphWindow& window = frame->Window();
+    for (int i = 0; i < window.PageCount(); ++i)
+        PageAdded(i);
     connect(bar, &QTabBar::currentChanged, this, [this](int i) {
         if (i >= 0 && i < PageCount() && pages[static_cast<size_t>(i)] != current) {
             SelectPage(i);
-            frame->SetModified();
+            frame->Window().SetModified();
         }
     });
-    SelectPage(bar->currentIndex() < 0 ? 0 : bar->currentIndex());
-    UpdateFftButton();
-    UpdateOscilloscopeButton();
+    PageSelected(window.CurrentIndex() < 0 ? 0 : window.CurrentIndex());
+    UpdateButtons();
 }
 
 COutputTab::~COutputTab() = default;
@@ -110,57 +103,47 @@ CGraphPageWnd* COutputTab::GetPage(int index) const
     return index >= 0 && index < PageCount() ? pages[static_cast<size_t>(index)] : nullptr;
 }
 
-CGraphPageWnd* COutputTab::GetOrAddPage(int index)
-{
-    if (index == PageCount())
-        AddPage(nullptr);
-    return GetPage(index);
-}
-
 int COutputTab::CurrentIndex() const
 {
     auto it = std::find(pages.begin(), pages.end(), current);
     return it == pages.end() ? -1 : static_cast<int>(it - pages.begin());
 }
 
-CGraphPageWnd* COutputTab::AddPage(const CGraphPageWnd* copyOf)
+void COutputTab::PageAdded(int index)
 {
-    CGraphPageWnd* p = copyOf ? new CGraphPageWnd(frame, this, *copyOf) : new CGraphPageWnd(frame, this);
+    COutputView* page = frame->Window().Page(index);
+    if (!page)
+        return;
+    CGraphPageWnd* p = new CGraphPageWnd(frame, *page, this);
     p->hide();
-    pages.push_back(p);
+    pages.insert(pages.begin() + std::min(index, PageCount()), p);
     char buf[32];
     std::snprintf(buf, sizeof buf, LoadAppString(299), PageCount());
     const QSignalBlocker block(bar);
     bar->addTab(QString::fromUtf8(buf));
     actions[ID_DELETEPAGE]->setEnabled(PageCount() >= 2);
-    return p;
 }
 
-void COutputTab::DeletePage()
+void COutputTab::PageRemoved(int index)
 {
-    const int i = CurrentIndex();
-    if (i < 0 || PageCount() < 2)
+    if (index < 0 || index >= PageCount())
         return;
-    CGraphPageWnd* gone = pages[static_cast<size_t>(i)];
-    pages.erase(pages.begin() + i);
+    CGraphPageWnd* gone = pages[static_cast<size_t>(index)];
+    pages.erase(pages.begin() + index);
     {
         const QSignalBlocker block(bar);
         bar->removeTab(PageCount());   // the texts stay in order: the last tab goes
     }
-    current = nullptr;
+    if (current == gone)
+        current = nullptr;
     actions[ID_DELETEPAGE]->setEnabled(PageCount() >= 2);
-    const int next = std::min(i, PageCount() - 1);
-    {
-        const QSignalBlocker block(bar);
-        bar->setCurrentIndex(next);
-    }
-    gone->hide();
-    gone->deleteLater();
-    SelectPage(next);
-    frame->SetModified();
+    // The widget lets go of its page now: the window deletes the page after this call.
+    delete gone;
 }
 
-void COutputTab::SelectPage(int index)
+void COutputTab::SelectPage(int index) { frame->Window().SelectPage(index); }
+
+void COutputTab::PageSelected(int index)
 {
     CGraphPageWnd* p = GetPage(index);
     if (!p)
@@ -176,8 +159,8 @@ void COutputTab::SelectPage(int index)
     UpdateInitialButtons();
     UpdateZoomOutButton();
     LayoutChildren();
+    current->ReadoutModeChanged();
     current->show();
-    frame->UpdateTitle();
 }
 
 void COutputTab::UpdateChecks()
@@ -264,33 +247,28 @@ void COutputTab::PaintText(QWidget* w)
 
 void COutputTab::UpdateRunText()
 {
-    runText = RunStatisticsText(frame->LastRun());
+    runText = frame->Window().RunText();
     if (!(current && !current->Page().TableMode() && current->Page().Readout()))
         text->update();
 }
 
-void COutputTab::UpdateRunState(bool isRunning, bool sameKey)
+void COutputTab::UpdateButtons()
 {
-    running = isRunning;
-    actions[ID_RUN]->setEnabled(!frame->Lock() && !running);
-    actions[ID_LOCK]->setEnabled(!(running && sameKey));
-    actions[ID_OVERLAY]->setEnabled(!(running && sameKey));
+    const GraphWindow& w = frame->Window();
+    actions[ID_RUN]->setEnabled(w.RunModelEnabled());
+    actions[ID_LOCK]->setChecked(w.Locked());
+    actions[ID_LOCK]->setEnabled(w.LockEnabled());
+    actions[ID_OVERLAY]->setChecked(w.Overlay());
+    actions[ID_OVERLAY]->setEnabled(w.LockEnabled());
+    actions[ID_FFT]->setVisible(!w.IsParameterPlot());
+    UpdateOscilloscopeButton();
+    UpdateInitialButtons();
 }
-
-void COutputTab::UpdateLockButton()
-{
-    actions[ID_LOCK]->setChecked(frame->Lock());
-    actions[ID_RUN]->setEnabled(!frame->Lock() && !running);
-}
-
-void COutputTab::UpdateOverlayButton() { actions[ID_OVERLAY]->setChecked(frame->Overlay()); }
-
-void COutputTab::UpdateFftButton() { actions[ID_FFT]->setVisible(!frame->IsParameterPlot()); }
 
 void COutputTab::UpdateOscilloscopeButton()
 {
-    const RunDocument& doc = frame->Doc()->Runs();
-    const bool show = !frame->IsParameterPlot() && doc.TriggerSymbol() != nullptr &&
+    const GraphWindow& w = frame->Window();
+    const bool show = !w.IsParameterPlot() && w.Document().TriggerSymbol() != nullptr &&
                       !(current && current->Page().TableMode());
     actions[ID_SCOPE]->setVisible(show);
     actions[ID_SCOPE]->setEnabled(!(current && current->Page().Fft()));
@@ -305,7 +283,7 @@ void COutputTab::UpdateInitialButtons()
 {
     if (!current)
         return;
-    const bool can = current->GetReadout().PickInitialConditions(false, &frame->Doc()->Runs());
+    const bool can = current->GetReadout().PickInitialConditions(false, &frame->Window().Document());
     actions[ID_INITIAL]->setEnabled(can);
     actions[ID_NULLCLINES]->setEnabled(can);
     COutputView& v = current->Page();
@@ -333,34 +311,27 @@ void COutputTab::DataPoints(bool ctrl)
 bool COutputTab::OnCommand(int id, Qt::KeyboardModifiers flags)
 {
     const bool ctrl = flags & Qt::ControlModifier;
+    GraphWindow& window = frame->Window();
     switch (id) {
     case ID_RUN:
-        if (frame->IsParameterPlot()) {
-            RunDocument& doc = frame->Doc()->Runs();
-            if (doc.EnsureCompiled(false) && current && !current->Page().YVariables().empty())
-                doc.StartParametricRuns(frame->ParameterId());
-        } else {
+        if (window.IsParameterPlot())
+            window.RunParameterPlot();
+        else
             frame->Doc()->RunModel();
-        }
         return true;
     case ID_NEWPAGE:
-        if (current) {
-            AddPage(current);
-            SelectPage(PageCount() - 1);
-        }
-        frame->SetModified();
+        window.NewPage();
         return true;
     case ID_DELETEPAGE:
-        DeletePage();
+        window.DeletePage();
         return true;
     case ID_LOCK:
-        frame->SetLock(!frame->Lock());
-        UpdateInitialButtons();
-        frame->SetModified();
+        window.SetLock(!window.Locked());
+        window.SetModified();
         return true;
     case ID_OVERLAY:
-        frame->SetOverlay(!frame->Overlay());
-        frame->SetModified();
+        window.SetOverlay(!window.Overlay());
+        window.SetModified();
         return true;
     default:
         break;
@@ -368,7 +339,7 @@ bool COutputTab::OnCommand(int id, Qt::KeyboardModifiers flags)
     if (std::find(std::begin(Buttons), std::end(Buttons), id) == std::end(Buttons) && id != ID_3DGRAPH)
         return false;
     if (!current) {
-        frame->SetModified();
+        window.SetModified();
         return true;
     }
     COutputView& v = current->Page();
@@ -429,7 +400,7 @@ bool COutputTab::OnCommand(int id, Qt::KeyboardModifiers flags)
                     throw std::runtime_error(error);
                 break;
             }
-            auto* doc = dynamic_cast<CVelmoraDoc*>(frame->Document());
+            auto* doc = dynamic_cast<CVelmoraDoc*>(&window.Document());
             CVelmoraApp::Get()->GetJava().StartJavaViewThread(path, static_cast<int>(reinterpret_cast<intptr_t>(doc)));
         } catch (const std::exception& e) {
             AppMessageBox(e.what(), MB_OK | MB_ICONEXCLAMATION);
@@ -440,6 +411,6 @@ bool COutputTab::OnCommand(int id, Qt::KeyboardModifiers flags)
     UpdateChecks();
     UpdateZoomOutButton();
     text->update();
-    frame->SetModified();
+    window.SetModified();
     return true;
 }

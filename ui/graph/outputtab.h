@@ -1,5 +1,5 @@
-// The tab control of a graph window: one tab per page, the Run Model toolbar, the mode
-// toolbar and the text area with the run statistics or the readout.
+// The tab control of a graph window: one tab and one page widget per page of the window, the
+// Run Model toolbar, the mode toolbar and the text area with the run statistics or the readout.
 #pragma once
 
 #include <QAction>
@@ -40,16 +40,21 @@ public:
     // The mode buttons in toolbar order.
     static const int Buttons[17];
 
-    // A new window's tab with one default page, or a copy of every page of source.
-    COutputTab(COutputFrame* frame, const COutputTab* source);
+    // The tab of frame's window: a widget and a tab for every page, the window's current page
+    // shown.
+    explicit COutputTab(COutputFrame* frame);
     ~COutputTab() override;
 
     int PageCount() const { return static_cast<int>(pages.size()); }
     CGraphPageWnd* GetPage(int index) const;
-    CGraphPageWnd* GetOrAddPage(int index);
     CGraphPageWnd* CurrentPage() const { return current; }
     int CurrentIndex() const;
+    // The window's page becomes current.
     void SelectPage(int index);
+    // The window's pages: added at the end, removed, made current.
+    void PageAdded(int index);
+    void PageRemoved(int index);
+    void PageSelected(int index);
     QTabBar* Bar() const { return bar; }
     QAction* Action(int id) const;
     ToolBarEx* ModeBar() const { return bar2; }
@@ -58,12 +63,9 @@ public:
     // The command of a button (as a click with the toolbar's key flags); false when not ours.
     bool OnCommand(int id, Qt::KeyboardModifiers flags = Qt::NoModifier);
 
-    // The document runs (or stopped); sameKey: this window shows the running process.
-    void UpdateRunState(bool running, bool sameKey);
-    void UpdateLockButton();
-    void UpdateOverlayButton();
+    // Every button from the window's state: Run Model, Lock, Overlay, FFT, Oscilloscope.
+    void UpdateButtons();
     void UpdateOscilloscopeButton();
-    void UpdateFftButton();
     void UpdateZoomOutButton();
     void UpdateInitialButtons();
     void UpdateRunText();
@@ -76,8 +78,6 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    CGraphPageWnd* AddPage(const CGraphPageWnd* copyOf);
-    void DeletePage();
     void LayoutChildren();
     void PaintText(QWidget* w);
     void DataPoints(bool ctrl);
@@ -92,7 +92,6 @@ private:
     std::map<int, QAction*> actions;
     std::string runText;
     int textWidth = 0;
-    bool running = false;
 };
 
 // The toolbar images: 17 mode images of 12 x 12, the Run Model image of 24 x 12.

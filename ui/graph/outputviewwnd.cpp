@@ -16,6 +16,7 @@
 #include <QScrollBar>
 
 #include "app/core/applocale.h"
+#include "app/graph/graphwindow.h"
 #include "platform/draw/draw_dib.h"
 #include "platform/draw/draw_qt.h"
 #include "platform/widgets/msgbox.h"
@@ -120,22 +121,12 @@ private:
 
 }
 
-COutputViewWnd::COutputViewWnd(COutputWindow* window, QWidget* parent) : QWidget(parent)
-{
-    page = std::make_unique<COutputView>(window, this);
-    Init();
-}
-
-COutputViewWnd::COutputViewWnd(COutputWindow* window, const COutputViewWnd& other, QWidget* parent) : QWidget(parent)
-{
-    page = std::make_unique<COutputView>(window, this, *other.page);
-    Init();
-}
+COutputViewWnd::COutputViewWnd(COutputView& p, QWidget* parent) : QWidget(parent), page(&p) { Init(); }
 
 COutputViewWnd::~COutputViewWnd()
 {
-    // The boxes' windows are children of this widget: let the page drop them first.
-    page.reset();
+    // The boxes' windows are children of this widget: the page drops them first.
+    page->SetHost(nullptr);
 }
 
 void COutputViewWnd::Init()
@@ -160,12 +151,7 @@ void COutputViewWnd::Init()
     connect(saveAction, &QAction::triggered, this, &COutputViewWnd::SaveWindowAs);
     connect(printAction, &QAction::triggered, this, &COutputViewWnd::Print);
     connect(previewAction, &QAction::triggered, this, &COutputViewWnd::PrintPreview);
-    if (page->TableMode())
-        ShowTable(true);
-    else {
-        page->SetLegendShown(page->LegendShown());
-        page->SetParamsShown(page->ParamsShown());
-    }
+    page->SetHost(this);
     UpdateCommands();
 }
 
@@ -246,7 +232,7 @@ void COutputViewWnd::ShowTable(bool show)
 {
     if (show) {
         if (!table)
-            table = new CTableWnd(page.get(), this);
+            table = new CTableWnd(page, this);
         table->setGeometry(0, 0, width(), height());
         table->show();
         table->raise();
@@ -390,7 +376,7 @@ void COutputViewWnd::PrintPreview()
     dialog.exec();
 }
 
-CTableWnd::CTableWnd(COutputView* page, QWidget* parent) : QAbstractScrollArea(parent), page(page)
+CTableWnd::CTableWnd(COutputView* page, COutputViewWnd* owner) : QAbstractScrollArea(owner), page(page), owner(owner)
 {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -438,4 +424,4 @@ void CTableWnd::resizeEvent(QResizeEvent* e)
 
 void CTableWnd::scrollContentsBy(int, int) { viewport()->update(); }
 
-void CTableWnd::mouseDoubleClickEvent(QMouseEvent*) { page->Window()->ChooseVariables(); }
+void CTableWnd::mouseDoubleClickEvent(QMouseEvent*) { owner->ChooseVariables(); }

@@ -2,7 +2,6 @@
 // the floating boxes, and carries the page's Copy, Save Window As and Print commands.
 #pragma once
 
-#include "platform/core/text.h"
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QImage>
@@ -21,13 +20,13 @@ public:
     // ORDER OutputCommands: the command identifiers of the page's output commands.
     enum { ID_EDIT_COPY = 57634, ID_FILE_SAVE_WINDOW_AS = 32845, ID_FILE_PRINT = 57607, ID_FILE_PRINT_PREVIEW = 57609 };
 
-    // A default page of the window.
-    explicit COutputViewWnd(COutputWindow* window, QWidget* parent = nullptr);
-    // A copy of another page.
-    COutputViewWnd(COutputWindow* window, const COutputViewWnd& other, QWidget* parent = nullptr);
+    // The widget of a page of a graph window; it shows the page until it goes.
+    explicit COutputViewWnd(COutputView& page, QWidget* parent = nullptr);
     ~COutputViewWnd() override;
 
     COutputView& Page() { return *page; }
+    // Choose Variables over the page (the table's double-click); true when accepted.
+    virtual bool ChooseVariables() { return false; }
     CTableWnd* TableWnd() const { return table; }
 
     // The commands' actions, with their accelerators; UpdateCommands sets text and enabling.
@@ -68,7 +67,7 @@ private:
     void Init();
     void Error(const QString& text);
 
-    std::unique_ptr<COutputView> page;
+    COutputView* page;
     CTableWnd* table = nullptr;
     QImage cache;
     bool cacheValid = false;
@@ -84,7 +83,7 @@ private:
 class CTableWnd : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    CTableWnd(COutputView* page, QWidget* parent);
+    CTableWnd(COutputView* page, COutputViewWnd* owner);
     void Changed();
     TableLayout* Layout() const { return page->Table(); }
 
@@ -97,5 +96,6 @@ protected:
 private:
     void SetupScrollBars();
     COutputView* page;
+    COutputViewWnd* owner;
 };
 

@@ -5,41 +5,44 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/doc/docutil.h"
 #include "javabridge/bridge.h"
 #include "platform/core/strings.h"
+#include "platform/core/text.h"
 #include "platform/widgets/msgbox.h"
+#include "ui/shell/aboutdlg.h"
 #include "ui/shell/velmoraapp.h"
 
-QString JavaVersionLine(Java::Bridge* java)
+bool JavaVersions(std::string& flowchart, std::string& java)
 {
-    if (!java)
-        return "Java not loaded";
-    std::string flowchart, runtime;
+    CVelmoraApp* app = CVelmoraApp::Get();
+    Java::Bridge* bridge = app ? app->JavaEnvironment() : nullptr;
+    if (!bridge)
+        return false;
     try {
-        flowchart = java->GetVersion();
+        flowchart = bridge->GetVersion();
     } catch (const std::exception&) {
+        flowchart.clear();
     }
     try {
-        runtime = java->GetJavaVersion();
+        java = bridge->GetJavaVersion();
     } catch (const std::exception&) {
+        java.clear();
     }
-    QString text = QString::fromLatin1(LoadAppString(304));
-    const int first = text.indexOf("%s");
-    text.replace(first, 2, QString::fromStdString(flowchart));
-    const int second = text.indexOf("%s", first + int(flowchart.size()));
-    if (second >= 0)
-        text.replace(second, 2, QString::fromStdString(runtime));
-    return text;
+    return true;
 }
 
 void ShowJavaVersions(QLabel* line, QPushButton* loadJava)
 {
-    CVelmoraApp* app = CVelmoraApp::Get();
-    Java::Bridge* java = app ? app->JavaEnvironment() : nullptr;
-    if (!java)
-        return;   // the line keeps "Java not loaded"
-    if (line)
-        line->setText(JavaVersionLine(java));
+    std::string flowchart, java;
+    if (!CAboutDlg::javaVersions || !CAboutDlg::javaVersions(flowchart, java))
+        return;
+    if (line) {
+        line->setText(FromWindows1252(FormatText(LoadAppString(304), {flowchart, java})));
+        // Two lines where there was one: an open box grows to keep every text whole.
+        if (QWidget* box = line->window(); box->isVisible())
+            box->adjustSize();
+    }
     if (loadJava)
         loadJava->setEnabled(false);
 }
@@ -53,7 +56,7 @@ void OnLoadJava(QLabel* line, QPushButton* loadJava)
         QApplication::restoreOverrideCursor();
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        AppMessageBox(e.what(), MB_OK | MB_ICONEXCLAMATION);
+        AppMessageBox(e.what(), MB_OK | MB_ICONEXCLAMATION, line ? line->window() : nullptr);
         return;
     }
     ShowJavaVersions(line, loadJava);

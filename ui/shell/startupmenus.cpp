@@ -1,7 +1,6 @@
 // Start-up's additions: plug-in libraries, the reaction server, and the menus filled from the
 // method list and from the folders of model files.
 #include <QDir>
-#include <QFileInfo>
 #include <QMenu>
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include "engine/imethods.h"
 #include "engine/plugin.h"
 #include "ui/frame/mainframe.h"
+#include "platform/com/com.h"
 #include "platform/dynlib.h"
 #include "platform/widgets/msgbox.h"
 #include "ui/resource.h"
@@ -36,15 +36,12 @@ void CVelmoraApp::LoadPlugins(const std::string& folder)
     plugin::finish_registration();
 }
 
-void CVelmoraApp::RegisterReactionServer(const std::string& folder)
+void CVelmoraApp::RegisterReactionServer(const std::string& path)
 {
-    const std::string path = folder + "libquorlin.so";
-    if (!QFileInfo::exists(QString::fromStdString(path)))
-        return;  // no reaction server in this build
+    // The class registration then always names the server beside this program.
     platform::DynLib lib(path);
-    using RegisterFn = long (*)();
-    auto reg = lib.IsLoaded() ? reinterpret_cast<RegisterFn>(lib.Symbol("DllRegisterServer")) : nullptr;
-    if (!reg || reg() != 0)
+    auto reg = lib.IsLoaded() ? reinterpret_cast<DllRegisterServerFn>(lib.Symbol("DllRegisterServer")) : nullptr;
+    if (!reg || reg() != S_OK)
         AppMessageBox("Chemical Reaction server registration failed");
 }
 

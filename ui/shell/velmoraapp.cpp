@@ -42,7 +42,9 @@
 #include "engine/imethods.h"
 #include "engine/model.h"
 #include "ui/frame/mainframe.h"
+#include "ui/java/javaabout.h"
 #include "ui/java/javahost.h"
+#include "ui/shell/aboutdlg.h"
 #include "javabridge/bridge.h"
 #include "javabridge/sync.h"
 #include "ui/frame/toolbarimages.h"
@@ -123,7 +125,7 @@ bool CVelmoraApp::InitInstance(const QStringList& args)
     LoadSeparators();
     printer = LoadPrinterBlocks();
     LoadPlugins(homeFolder);
-    RegisterReactionServer(homeFolder);
+    RegisterReactionServer(options.reactionServer.empty() ? homeFolder + "libquorlin.so" : options.reactionServer);
     if (options.redirectLog)
         RedirectToLog(homeFolder + "qf.log");
 
@@ -152,6 +154,7 @@ bool CVelmoraApp::InitInstance(const QStringList& args)
     CChildFrame::onDestroyed = [this](CChildFrame* frame) { OnFrameDestroyed(frame); };
 
     InstallJavaWindowHost(mainFrame);
+    CAboutDlg::javaVersions = JavaVersions;
     worker = std::make_unique<Thread>(&AppQueue());
     InstallRunContext(worker.get(), mainFrame);
     idle = std::make_unique<IdleDriver>();
@@ -351,6 +354,7 @@ void CVelmoraApp::CloseApplication()
     mainFrame->hide();
     while (!docTemplate.Documents().empty())
         CloseDocument(docTemplate.Documents().back());
+    delete equationHelp.data();   // keeps its place for the next start
     closeTick = tickCount();
     if (closeTick == 0)
         closeTick = 0xFFFFFFFF;
@@ -382,10 +386,6 @@ void CVelmoraApp::DestroyMainFrame()
     QCoreApplication::exit(0);
 }
 
-void CVelmoraApp::OnFrameDestroyed(CChildFrame*)
-{
-    // Only the Equation Help frame, which no document owns, concerns the application.
-}
 
 void CVelmoraApp::LoadSeparators()
 {
@@ -407,7 +407,9 @@ void CVelmoraApp::LoadSeparators()
 
 void CVelmoraApp::RedrawDocuments()
 {
-    // Graph windows, parameter windows and slider bars print numbers; none exist yet.
+    // Graph windows, parameter windows and slider bars print numbers with the decimal point.
+    for (CVelmoraDoc* doc : docTemplate.Documents())
+        doc->RefreshOutputWindows();
 }
 
 Java::Bridge& CVelmoraApp::GetJava()
@@ -475,6 +477,9 @@ bool CVelmoraApp::OnCommand(int id)
         return true;
     }
     case ID_PREFERENCES: ShowPreferences(*this); return true;
+    case ID_APP_ABOUT: OnAppAbout(); return true;
+    case ID_EQUATION_HELP: OnHelpEquationHelp(); return true;
+    case ID_FILE_PAGE_SETUP: OnFilePageSetup(); return true;
     case ID_APP_EXIT:
         if (mainFrame)
             mainFrame->close();
@@ -510,6 +515,9 @@ bool CVelmoraApp::OnUpdateCommand(CCmdUI& ui)
     case ID_NEW_FLOWCHART:
     case ID_FILE_OPEN:
     case ID_PREFERENCES:
+    case ID_APP_ABOUT:
+    case ID_EQUATION_HELP:
+    case ID_FILE_PAGE_SETUP:
     case ID_APP_EXIT: return true;
     // Default texts of commands that active windows rename; disabled without such a window.
     case ID_EDIT_COPY: ui.SetText(LoadAppString(312)); ui.Enable(false); return true;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <map>
@@ -14,7 +15,9 @@
 
 class CMainFrame;
 class CChildFrame;
+class CEquationFrame;
 class IdleDriver;
+class QPageSetupDialog;
 class QLocalServer;
 class QMenu;
 class Thread;
@@ -28,6 +31,7 @@ struct AppStartOptions {
     std::string homeFolder;        // the program's folder (ending in "/") when empty
     bool redirectLog = true;       // standard output and error into home + "qf.log"
     bool shell = true;             // desktop entry, MIME type and the single-instance server
+    std::string reactionServer;    // the reaction server to register; home + "libquorlin.so" when empty
 };
 
 class CVelmoraApp : public QObject, public CCmdTarget {
@@ -64,8 +68,14 @@ public:
     bool SaveModified(CVelmoraDoc* doc);
     // The save / don't save / cancel question of a modified document, saving on Yes.
     bool SaveModifiedPrompt(CVelmoraDoc* doc);
-    // Every child frame reports its end here.
+    // Every child frame reports its end here: the Equation Help frame leaves its place.
     void OnFrameDestroyed(CChildFrame* frame);
+    // Help and File commands of the application (appcommands.cpp).
+    void OnAppAbout();
+    void OnHelpEquationHelp();
+    void OnFilePageSetup();
+    CEquationFrame* EquationHelpFrame() const;
+    const PrinterBlocks& Printer() const { return printer; }
     // The path first in the recent-file list (at most four).
     void AddToRecentFileList(const std::string& path);
     // Closes the document with all its windows.
@@ -74,8 +84,10 @@ public:
     // Loads every "*.so" of the folder in name order and registers its plug-in records; a
     // failure shows its message and the rest go on.
     static void LoadPlugins(const std::string& folder);
-    // Registers the reaction object server when its library is in the folder.
-    static void RegisterReactionServer(const std::string& folder);
+    // Loads the reaction object server at path and calls its DllRegisterServer; a library that
+    // does not load, lacks the export or fails shows "Chemical Reaction server registration
+    // failed" and start-up goes on.
+    static void RegisterReactionServer(const std::string& path);
     // Integration Method items: 2100 + index for the first 100 methods of the list.
     static void FillMethodMenu(CMainFrame* frame, const model_IMethList& list);
     // A submenu of model files: home + folder + "/*.vlx", identifiers first to last.
@@ -92,6 +104,8 @@ public:
     std::function<uint32_t()> tickCount;
     // The choice of a file to open or to save as (tests answer without a dialog).
     std::function<std::string(bool save, const std::string& title)> chooseFile;
+    // Runs the Page Setup dialog; QDialog::Accepted for OK (tests answer without showing it).
+    std::function<int(QPageSetupDialog&)> execPageSetup;
 
     bool OnCommand(int id) override;
     bool OnUpdateCommand(CCmdUI& ui) override;
@@ -110,6 +124,9 @@ private:
     CVelmoraDocTemplate docTemplate;
     AppSettings settings;
     PrinterBlocks printer;
+    // The Equation Help frame, shared by every document and owned by none (held as its base:
+    // it is still asked about while its frame part is destroyed).
+    QPointer<CChildFrame> equationHelp;
     std::string homeFolder;
     std::unique_ptr<Thread> worker;
     std::unique_ptr<IdleDriver> idle;

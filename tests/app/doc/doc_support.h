@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -11,12 +12,17 @@
 
 #include "app/core/appsettings.h"
 #include "app/doc/headlesswindows.h"
+#include "app/graph/graphwindow.h"
+#include "app/graph/outputview.h"
 #include "app/doc/velmoradoc.h"
 #include "app/storage/twstorage.h"
 #include "app/data/varid.h"
+#include "graph_view_support.h"
 #include "platform/core/msgbox.h"
 
 namespace doc_test {
+
+using graph_support::NumberedRun;
 
 class TempDir {
 public:
@@ -98,98 +104,15 @@ public:
     std::vector<std::vector<float>> table;
 };
 
-// A graph window: its pages show identifiers; it holds runs up to a number.
-class FakeGraph : public CGraphWindow {
-public:
-    explicit FakeGraph(int pages = 1) : pages(pages) {}
-    ~FakeGraph() override
-    {
-        for (auto& p : pages)
-            for (VarID* v : p)
-                delete v;
-    }
-    int LastRunNumber() const override { return lastRun; }
-    bool CanClose() override { return closable; }
-    void DropAllRuns(bool trigger) override
-    {
-        lastRun = 0;
-        dropped++;
-        oscilloscope = trigger;
-        if (onDrop)
-            onDrop();
-    }
-    TagRect GetPlacementRect() override { return rect; }
-    symbol* GetParameter() override { return parameter; }
-    void SetParameter(symbol* p) override { parameter = p; }
-    bool GetLock() override { return locked; }
-    bool GetOverlay() override { return overlay; }
-    void SetLock(bool on) override { locked = on; }
-    void SetOverlay(bool on) override { overlay = on; }
-    int PageCount() override { return static_cast<int>(pages.size()); }
-    void SavePage(TagWriter& w, int id, int page) override
-    {
-        TagWriter r(w, id);
-        r.writeInt(0, static_cast<int>(pages[page].size()));
-        r.finish();
-    }
-    bool GetOrAddPage(int page) override
-    {
-        if (page == PageCount())
-            pages.emplace_back();
-        return page < PageCount();
-    }
-    void LoadPage(const TagReader& r, int id, int page) override { loadedPages.push_back(TagReader(r, id).readInt(0, -1) * 100 + page); }
-    int ShownPage() override { return shownPage; }
-    void SelectPage(int page) override { shownPage = page; }
-    bool IsVisible() override { return visible; }
-    void ShowFirstTime() override { visible = true; }
-    int CountShown(int page, const std::vector<const VarID*>& ids) const override
-    {
-        int n = 0;
-        for (const VarID* id : ids)
-            for (const VarID* v : pages[page])
-                if (v->matches(*id)) {
-                    ++n;
-                    break;
-                }
-        return n;
-    }
-    void AddVariables(int page, const std::vector<const VarID*>& ids) override
-    {
-        for (const VarID* id : ids)
-            pages[page].push_back(id->clone());
-    }
-    void ShowPage(int page) override { shownPage = page; }
-    void UpdateDataset(int id) override { updated.push_back(id); }
-    void Redraw() override {}
-
-    std::vector<std::vector<VarID*>> pages;
-    int lastRun = 0;
-    bool closable = true;
-    symbol* parameter = nullptr;
-    bool locked = false;
-    bool overlay = false;
-    bool visible = true;
-    TagRect rect;
-    std::vector<int> loadedPages;   // stored page size * 100 + page
-    int dropped = 0;
-    bool oscilloscope = false;
-    int shownPage = -1;
-    std::vector<int> updated;
-    std::function<void()> onDrop;
-};
-
-// Headless windows that open whatever they are asked to, and count graph windows made.
+// Headless windows that open whatever they are asked to, and list the graph windows made.
 class TestWindows : public CHeadlessWindows {
 public:
     explicit TestWindows(CVelmoraDoc& d) : CHeadlessWindows(d), doc(d) { openAll = true; }
-    CGraphWindow* CreateGraphWindow(const TagRect& rect, bool show) override
+    GraphWindow* CreateGraphWindow(const TagRect& rect, bool show, const GraphWindow* source) override
     {
-        made.push_back(new FakeGraph);
-        made.back()->rect = rect;
-        made.back()->visible = show;
-        doc.AddGraphWindow(made.back());
-        return made.back();
+        GraphWindow* w = CHeadlessWindows::CreateGraphWindow(rect, show, source);
+        made.push_back(w);
+        return w;
     }
     void RefreshModelWindows() override
     {
@@ -197,13 +120,8 @@ public:
         if (onRefresh)
             onRefresh();
     }
-    ~TestWindows() override
-    {
-        for (FakeGraph* g : made)
-            delete g;
-    }
     CVelmoraDoc& doc;
-    std::vector<FakeGraph*> made;
+    std::vector<GraphWindow*> made;
     int refreshed = 0;
     std::function<void()> onRefresh;
 };
@@ -220,6 +138,8 @@ struct Doc {
         doc.editorEquations.clear();
         doc.editorEquations.text = text;
     }
+    // A new graph window of the document, shown.
+    GraphWindow& NewGraph() { return *doc.NewGraphWindow(TagRect{}, true, nullptr); }
     TestHost host;
     CVelmoraDoc doc{&host};
     TestWindows* windows;

@@ -176,6 +176,91 @@ TEST(DocumentCompile, CarriedOverValuesSurviveForParametersThatStillExist)
     EXPECT_EQ(t.doc.FindParameterDefault("k")->value, 3.0);   // the default stays as compiled
 }
 
+TEST(DocumentCompile, AnEditedMethodStatementWinsOverTheCarriedMethod)
+{
+    const std::string body = "k = 3\r\nx' = -k*x\r\ninit x = 1\r\n";
+    // Each row: the first text, the method chosen in the menu, the edited text, the method after
+    // the recompile.
+    const struct {
+        const char* first;
+        int chosen;
+        const char* edited;
+        int expected;
+    } cases[] = {
+        {"METHOD RK4\r\n", IMETH_EULER, "METHOD RK4\r\nj = 1\r\n", IMETH_EULER},   // statement unchanged
+        {"METHOD rk4\r\n", IMETH_EULER, "method RK4\r\n", IMETH_EULER},               // names ignore case
+        {"METHOD RK4\r\n", IMETH_EULER, "METHOD Auto\r\n", IMETH_AUTO},
+        {"METHOD RK4\r\n", IMETH_EULER, "METHOD RK2\r\nMETHOD RK4\r\n", IMETH_EULER},   // the last one counts
+        {"", IMETH_STIFF, "METHOD RK4\r\n", IMETH_RK4},                                  // one written in
+        {"METHOD Euler\r\n", IMETH_AUTO, "", IMETH_RK4},                                 // one taken out
+        {"", IMETH_STIFF, "j = 1\r\n", IMETH_STIFF},
+    };
+    for (const auto& c : cases) {
+        MessageBoxes boxes;
+        Doc t;
+        t.host.settings.ConfRecomp = false;
+        t.SetText(c.first + body);
+        ASSERT_TRUE(t.doc.CompileModel(true));
+        t.doc.SetIntegrationMethod(c.chosen);
+        t.doc.FindParameter("k")->param() = 7;
+        t.SetText(c.edited + body);
+        ASSERT_TRUE(t.doc.EnsureCompiled(true)) << c.edited;
+        EXPECT_EQ(t.doc.GetModel()->method, c.expected) << c.first << " -> " << c.edited;
+        EXPECT_EQ(t.doc.FindParameter("k")->param(), 7.0);   // the rest of the state still carries
+        EXPECT_TRUE(boxes.texts.empty());
+    }
+}
+
+TEST(DocumentCompile, AMethodStoredInTheFileGivesWayToAnEditedStatement)
+{
+    TempDir d;
+    MessageBoxes boxes;
+    const std::string body = "k = 3\r\nx' = -k*x\r\ninit x = 1\r\n";
+    std::string error;
+    {
+        Doc t;
+        t.SetText("METHOD RK4\r\n" + body);
+        ASSERT_TRUE(t.doc.CompileModel(true));
+        t.doc.SetIntegrationMethod(IMETH_EULER);
+        ASSERT_TRUE(t.doc.OnSaveDocument(d.File("m.vlx"), error)) << error;
+    }
+    for (const bool edit : {false, true}) {
+        Doc t;
+        ASSERT_TRUE(t.doc.OnOpenDocument(d.File("m.vlx"), AppSettings::DefaultFontSpec(), error)) << error;
+        ASSERT_FALSE(t.doc.GetModel());   // nothing in the file asked for a compile
+        ASSERT_TRUE(t.windows->IsOpen(DW_EQUATIONS));
+        if (edit) {
+            TWStorage edited;   // typed into the Equations window
+            edited.text = "METHOD Auto\r\n" + body;
+            t.windows->LoadView(DW_EQUATIONS, edited);
+        }
+        ASSERT_TRUE(t.doc.EnsureCompiled(false));
+        EXPECT_EQ(t.doc.GetModel()->method, edit ? IMETH_AUTO : IMETH_EULER) << edit;
+    }
+}
+
+TEST(DocumentCompile, ACarriedVariableStepMethodIsRefusedForACustomDT)
+{
+    MessageBoxes boxes;
+    Doc t;
+    t.host.settings.ConfRecomp = false;
+    t.SetText("x' = -x\r\ninit x = 1\r\n");
+    ASSERT_TRUE(t.doc.CompileModel(true));
+    t.doc.SetIntegrationMethod(IMETH_STIFF);
+    ASSERT_EQ(t.doc.GetModel()->method, IMETH_STIFF);
+    t.SetText("INIT DT = 0.1\r\nNEXT DT = IF x > 0.5 THEN DT * 2 ELSE DT / 2\r\nx' = -x\r\ninit x = 1\r\n");
+    ASSERT_TRUE(t.doc.EnsureCompiled(true));
+    ASSERT_TRUE(t.doc.GetModel()->custom_dt);
+    EXPECT_EQ(t.doc.GetModel()->method, IMETH_RK4);   // the model's own, as the menu allows
+    EXPECT_TRUE(t.doc.IsMethodEnabled(t.doc.GetModel()->method));
+    // A fixed-step method still carries.
+    t.doc.SetIntegrationMethod(IMETH_EULER);
+    t.SetText("INIT DT = 0.2\r\nNEXT DT = IF x > 0.5 THEN DT * 2 ELSE DT / 2\r\nx' = -x\r\ninit x = 1\r\n");
+    ASSERT_TRUE(t.doc.EnsureCompiled(true));
+    EXPECT_EQ(t.doc.GetModel()->method, IMETH_EULER);
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
 TEST(DocumentCompile, WindowsMoveToTheNewModelBeforeTheOldOneGoes)
 {
     MessageBoxes boxes;
@@ -183,41 +268,50 @@ TEST(DocumentCompile, WindowsMoveToTheNewModelBeforeTheOldOneGoes)
     t.host.settings.ConfRecomp = false;
     t.SetText(kModel);
     ASSERT_TRUE(t.doc.CompileModel(true));
-    FakeGraph graph;
-    t.doc.AddGraphWindow(&graph);
-    graph.lastRun = 3;
+    GraphWindow& graph = t.NewGraph();
+    graph.CommitRuns({NumberedRun(3)});
     model* old = t.doc.GetModel();
     model* atDrop = nullptr;
     model* atRefresh = nullptr;
-    graph.onDrop = [&] { atDrop = t.doc.GetModel(); };
+    struct DropWatch : graph_support::RecordingView {
+        using RecordingView::RecordingView;
+        void RunsChanged() override
+        {
+            RecordingView::RunsChanged();
+            if (onRuns)
+                onRuns();
+        }
+        std::function<void()> onRuns;
+    } view(graph);
+    view.onRuns = [&] { atDrop = t.doc.GetModel(); };
     t.windows->onRefresh = [&] {
         atRefresh = t.doc.GetModel();
         EXPECT_EQ(t.doc.FindParameter("k")->param(), 4.0);   // parameters already point into it
     };
     t.SetText("k = 4\r\nx' = -k*x\r\ninit x = 1\r\n");
     ASSERT_TRUE(t.doc.EnsureCompiled(true));
-    EXPECT_EQ(graph.dropped, 1);
+    EXPECT_EQ(view.runsChanged, 1);
     EXPECT_EQ(graph.LastRunNumber(), 0);
     EXPECT_NE(atDrop, old);
     EXPECT_EQ(atDrop, t.doc.GetModel());
     EXPECT_EQ(atRefresh, t.doc.GetModel());
-    t.doc.RemoveGraphWindow(&graph);
 }
 
 TEST(DocumentCompile, TriggerSymbolShowsTheOscilloscope)
 {
     Doc t;
-    FakeGraph graph;
-    t.doc.AddGraphWindow(&graph);
+    GraphWindow& graph = t.NewGraph();
+    graph_support::RecordingView view(graph);
+    // Each compile tells the window's view, whose Oscilloscope button follows the trigger.
     t.SetText("trigger = 1\r\nx' = 1\r\ninit x = 0\r\n");
     ASSERT_TRUE(t.doc.CompileModel(true));
     EXPECT_TRUE(t.doc.TriggerSymbol());
-    EXPECT_TRUE(graph.oscilloscope);
+    EXPECT_GE(view.stateChanged, 1);
+    const int before = view.stateChanged;
     t.SetText("x' = 1\r\ninit x = 0\r\n");
     ASSERT_TRUE(t.doc.CompileModel(true));
     EXPECT_FALSE(t.doc.TriggerSymbol());
-    EXPECT_FALSE(graph.oscilloscope);
-    t.doc.RemoveGraphWindow(&graph);
+    EXPECT_GT(view.stateChanged, before);
 }
 
 TEST(DocumentCompile, RunFlagsReachEveryModel)

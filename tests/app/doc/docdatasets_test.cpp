@@ -101,19 +101,25 @@ TEST(DocumentDatasets, RemovingAsksAndChangesReachTheWindows)
 {
     MessageBoxes boxes;
     Doc t;
-    FakeGraph g;
-    t.doc.AddGraphWindow(&g);
+    t.SetText("x' = 1\r\ninit x = 0\r\n");
+    ASSERT_TRUE(t.doc.CompileModel(true));
     const int id = t.doc.datasets.add("#x");
     t.doc.datasets.create1D(id, Table({{0, 1}, {1, 2}}), 0, 1);
+    COutputView& page = *t.NewGraph().Page(0);
+    graph_support::AddY(page, new DatID(&t.doc.datasets, id));
+    page.Refresh(COutputView::RefreshData);
+    EXPECT_EQ(page.GetPlot().Curves().size(), 1u);
     boxes.answers = {IDNO, IDYES};
     t.doc.RemoveDataset(id);
     EXPECT_TRUE(t.doc.datasets.valid(id));
+    EXPECT_EQ(page.GetPlot().Curves().size(), 1u);
     t.doc.RemoveDataset(id);
     EXPECT_FALSE(t.doc.datasets.valid(id));
     EXPECT_EQ(boxes.texts[0], "Are you sure you want to remove \"#x\"?");
-    EXPECT_EQ(g.updated, std::vector<int>{id});
+    // The pages follow: the variable of the dataset goes with it.
+    EXPECT_TRUE(page.YVariables().empty());
+    EXPECT_TRUE(page.GetPlot().Curves().empty());
     EXPECT_TRUE(t.doc.IsModified());
-    t.doc.RemoveGraphWindow(&g);
 }
 
 TEST(DocumentDatasets, PlotVariablesCompletesThePageThatShowsMost)
@@ -122,35 +128,42 @@ TEST(DocumentDatasets, PlotVariablesCompletesThePageThatShowsMost)
     for (const char* n : {"#a", "#b", "#c"})
         t.doc.datasets.create1D(t.doc.datasets.add(n), Table({{0, 1}, {1, 2}}), 0, 1);
     DatID a(&t.doc.datasets, 0), b(&t.doc.datasets, 1), c(&t.doc.datasets, 2);
-    FakeGraph locked(1), other(2);
-    locked.locked = true;
-    locked.pages[0] = {a.clone(), b.clone(), c.clone()};
-    other.pages[0] = {a.clone()};
-    other.pages[1] = {c.clone(), a.clone()};
-    t.doc.AddGraphWindow(&other);
-    t.doc.AddGraphWindow(&locked);   // most recent, but locked
+    auto show = [](COutputView& page, std::vector<const DatID*> ids) {
+        std::vector<YVarID> ys;
+        for (const DatID* id : ids)
+            ys.emplace_back(id->clone());
+        page.SetYVariables(ys);
+    };
+    GraphWindow& other = t.NewGraph();
+    show(*other.Page(0), {&a});
+    show(*other.GetOrAddPage(1), {&c, &a});
+    GraphWindow& locked = t.NewGraph();   // most recent, but locked
+    locked.SetLock(true);
+    show(*locked.Page(0), {&a, &b, &c});
+    t.doc.SetModifiedFlag(false);
     t.doc.PlotVariables({&a, &b, &c});
-    EXPECT_EQ(other.shownPage, 1);
-    ASSERT_EQ(other.pages[1].size(), 3u);
-    EXPECT_TRUE(other.pages[1][2]->matches(b));
-    EXPECT_EQ(other.pages[0].size(), 1u);
+    EXPECT_EQ(other.CurrentIndex(), 1);
+    ASSERT_EQ(other.Page(1)->YVariables().size(), 3u);
+    EXPECT_TRUE(other.Page(1)->YVariables()[2].get()->matches(b));
+    EXPECT_EQ(other.Page(0)->YVariables().size(), 1u);
+    EXPECT_EQ(t.doc.GraphWindows().At(0), &other);   // shown and activated
     EXPECT_TRUE(t.doc.IsModified());
 
     // A page that already shows all of them is only selected.
     t.doc.SetModifiedFlag(false);
-    other.shownPage = -1;
+    other.SelectPage(0);
     t.doc.PlotVariables({&c, &b});
-    EXPECT_EQ(other.shownPage, 1);
+    EXPECT_EQ(other.CurrentIndex(), 1);
     EXPECT_FALSE(t.doc.IsModified());
 
     // Without an eligible window a new one is made.
-    t.doc.RemoveGraphWindow(&other);
+    other.SetLock(true);
     t.doc.PlotVariables({&b});
-    ASSERT_EQ(t.windows->made.size(), 1u);
-    EXPECT_EQ(t.windows->made[0]->pages[0].size(), 1u);
-    EXPECT_EQ(t.windows->made[0]->shownPage, 0);
-    t.doc.RemoveGraphWindow(&locked);
-    t.doc.RemoveGraphWindow(t.windows->made[0]);
+    ASSERT_EQ(t.windows->made.size(), 3u);
+    GraphWindow& made = *t.windows->made[2];
+    ASSERT_EQ(made.Page(0)->YVariables().size(), 1u);
+    EXPECT_TRUE(made.Page(0)->YVariables()[0].get()->matches(b));
+    EXPECT_EQ(made.CurrentIndex(), 0);
 }
 
 TEST(DocumentDatasets, DatasetsComeBackFromTheFile)
@@ -207,18 +220,17 @@ TEST(DocumentDatasets, ImportCommandCompilesFirstAndPlotsAVectorDataset)
     EXPECT_TRUE(doc.GetModel());
     ASSERT_EQ(host.titles, std::vector<std::string>{"obs-1"});
     ASSERT_EQ(w->made.size(), 1u);   // a new graph window shows it
-    ASSERT_EQ(w->made[0]->pages[0].size(), 1u);
-    EXPECT_TRUE(w->made[0]->pages[0][0]->asDatID());
+    ASSERT_EQ(w->made[0]->Page(0)->YVariables().size(), 1u);
+    EXPECT_TRUE(w->made[0]->Page(0)->YVariables()[0].get()->asDatID());
     EXPECT_TRUE(doc.IsModified());
 
     host.asMatrix = true;
     host.chosen = "/data/grid.csv";
     doc.OnImportDataset();
     EXPECT_TRUE(doc.datasets.is2D(doc.datasets.find("#grid")));
-    EXPECT_EQ(w->made[0]->pages[0].size(), 1u);   // a matrix dataset is not plotted
+    EXPECT_EQ(w->made[0]->Page(0)->YVariables().size(), 1u);   // a matrix dataset is not plotted
 
     host.chosen.clear();   // Cancel in the file dialog
     EXPECT_EQ(doc.ImportDatasetFromFile(true), -1);
     EXPECT_TRUE(boxes.texts.empty());
-    doc.RemoveGraphWindow(w->made[0]);
 }

@@ -1,6 +1,7 @@
 // The document file: items, opening every kind of file, and saves that fail.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include "app/storage/tagdump.h"
 #include "app/storage/tagstream.h"
 #include "doc_support.h"
+#include "storage/raw_doc.h"
 #include "platform/core/strings.h"
 
 using namespace doc_test;
@@ -135,6 +137,45 @@ TEST(DocumentFile, ShortOrUnmarkedFilesArePlainText)
     EXPECT_EQ(t.doc.editorEquations.text, "x=1\r\ny=2\r\n");
 }
 
+// Notes whose n style runs are all one run record.
+std::string OneRunManyTimes(int n)
+{
+    raw_doc::RawDoc d;
+    const int face = d.string("Arial");
+    const int font = d.record({{0, face}});
+    const int styles = d.record({{0, font}});
+    const int length = d.at();
+    d.bytes += "\xFE" + raw_doc::varint(1);
+    const int style = d.at();
+    d.bytes += "\xFE" + raw_doc::varint(0);
+    const int run = d.record({{0, length}, {1, style}});
+    std::vector<std::pair<int, int>> runs;
+    for (int i = 0; i < n; ++i)
+        runs.emplace_back(i, run);
+    const int text = d.string(std::string(static_cast<size_t>(n), 'x'));
+    return d.root({{11, d.record({{0, text}, {3, d.record(runs)}, {4, styles}})}});
+}
+
+TEST(DocumentFile, ItemsReachedOverAndOverAreRefusedWhenOpening)
+{
+    TempDir d;
+    MessageBoxes boxes;
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"one run record under every run", OneRunManyTimes(20000)},
+        {"one string of 64 KB under every object", raw_doc::OneStringManyTimes(500)},
+    };
+    for (const auto& c : cases) {
+        Put(d.File("r.vlx"), c.bytes);
+        Doc t;
+        EXPECT_EQ(Open(t.doc, d.File("r.vlx")), "Can't open " + d.File("r.vlx") + " (corrupt file)") << c.what;
+        EXPECT_FALSE(t.doc.KeepsModelFile());
+    }
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
 TEST(DocumentFile, FileHeldByAnotherDocumentIsRefusedAndFoundByInode)
 {
     TempDir d;
@@ -204,6 +245,103 @@ TEST(DocumentFile, FullDiskKeepsTheDocumentModifiedAndItsFile)
     t.doc.SetFileOps(nullptr);
     EXPECT_FALSE(t.doc.IsModified());
     EXPECT_NE(Get(d.File("m.vlx")), old);
+}
+
+namespace {
+
+// Fails one step of a save: making the temporary file, the n-th write, the flush or the rename.
+class FailOneStep : public DocFileOps {
+public:
+    enum Step { TEMPORARY, WRITE, FLUSH, RENAME };
+    FailOneStep(Step step, int nth) : step(step), nth(nth) {}
+    ssize_t Write(int fd, const void* p, size_t len) override
+    {
+        if (step == WRITE && ++writes == nth)
+            return Fail(ENOSPC);
+        return DocFileOps::Write(fd, p, len < kChunk ? len : kChunk);
+    }
+    int Fsync(int fd) override { return step == FLUSH ? Fail(EIO) : DocFileOps::Fsync(fd); }
+    int Rename(const char* a, const char* b) override { return step == RENAME ? Fail(EXDEV) : DocFileOps::Rename(a, b); }
+    int MakeTemp(char* name) override { return step == TEMPORARY ? Fail(ENOSPC) : DocFileOps::MakeTemp(name); }
+
+    static constexpr size_t kChunk = 64;   // a write of the image in many calls
+
+private:
+    static int Fail(int e)
+    {
+        errno = e;
+        return -1;
+    }
+    Step step;
+    int nth;
+    int writes = 0;
+};
+
+int FilesIn(const std::string& dir)
+{
+    int n = 0;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (const dirent* e = ::readdir(d))
+            n += std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0;
+        ::closedir(d);
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST(DocumentFile, EveryFailingStepOfASaveKeepsTheOldFileByteForByte)
+{
+    TempDir d;
+    MessageBoxes boxes;
+    Doc t;
+    t.doc.editorEquations.text = "x=1\r\n";
+    std::string error;
+    ASSERT_TRUE(t.doc.OnSaveDocument(d.File("m.vlx"), error)) << error;
+    Put(d.File("other.vlx"), "another file, kept as it is");
+    t.doc.editorEquations.text = std::string(3000, ' ') + "x=2\r\ny=3\r\n";
+    t.doc.SetModifiedFlag(true);
+    const int writes = static_cast<int>((t.doc.MakeFileImage().size() + FailOneStep::kChunk - 1) / FailOneStep::kChunk);
+    ASSERT_GT(writes, 40);
+    const struct {
+        const char* what;
+        FailOneStep::Step step;
+        int nth;
+        int error;
+    } cases[] = {
+        {"temporary file", FailOneStep::TEMPORARY, 0, ENOSPC},
+        {"first write", FailOneStep::WRITE, 1, ENOSPC},
+        {"middle write", FailOneStep::WRITE, writes / 2, ENOSPC},
+        {"last write", FailOneStep::WRITE, writes, ENOSPC},
+        {"flush", FailOneStep::FLUSH, 0, EIO},
+        {"rename", FailOneStep::RENAME, 0, EXDEV},
+    };
+    // Onto the document's own file, and Save As over another one.
+    for (const char* target : {"m.vlx", "other.vlx"}) {
+        const std::string path = d.File(target);
+        const std::string old = Get(path);
+        const CDocFile* kept = t.doc.ModelFile();
+        for (const auto& c : cases) {
+            FailOneStep ops(c.step, c.nth);
+            t.doc.SetFileOps(&ops);
+            EXPECT_FALSE(t.doc.OnSaveDocument(path, error)) << target << ", " << c.what;
+            const std::string reason = c.step == FailOneStep::TEMPORARY
+                                           ? "no new file can be made in " + d.path + ": " + std::strerror(c.error)
+                                           : std::strerror(c.error);
+            EXPECT_EQ(error, "Can't save file " + path + " (" + reason + ")") << c.what;
+            EXPECT_EQ(Get(path), old) << target << ", " << c.what;
+            EXPECT_EQ(FilesIn(d.path), 2) << target << ", " << c.what;   // no temporary file left
+            EXPECT_TRUE(t.doc.IsModified());
+            EXPECT_EQ(t.doc.ModelFile(), kept);
+            EXPECT_TRUE(kept->Is(d.File("m.vlx")));
+            Doc other;
+            EXPECT_EQ(Open(other.doc, d.File("m.vlx")), "Can't open file " + d.File("m.vlx"));   // still held
+        }
+    }
+    t.doc.SetFileOps(nullptr);
+    ASSERT_TRUE(t.doc.OnSaveDocument(d.File("m.vlx"), error)) << error;
+    EXPECT_EQ(Get(d.File("m.vlx")), t.doc.MakeFileImage());
+    EXPECT_TRUE(boxes.texts.empty());
 }
 
 TEST(DocumentFile, SaveAsMovesTheLockToTheNewFileOnlyOnSuccess)
@@ -305,6 +443,54 @@ TEST(DocumentFile, ReactionObjectsAndOpenWindowsSurviveARoundTrip)
     EXPECT_EQ(back.doc.editorEquations.text, "ab#\r\n");
 }
 
+TEST(DocumentFile, StyledTextAroundARemovedReactionSurvivesSaveAndReopen)
+{
+    TempDir d;
+    FontSpec bold = kFont;
+    bold.bold = true;
+    FontSpec big = kFont;
+    big.height = 400;
+    std::string error;
+    {
+        Doc t;
+        TWStorage& eq = t.doc.editorEquations;
+        eq.text = "k = 1\r\n \r\n \r\nx' = -k*x\r\n";
+        eq.addStyleRun(bold, 10);   // "k = 1", the first reaction's line
+        eq.addStyleRun(kFont, 3);  // the second reaction's line
+        eq.addStyleRun(big, 11);
+        ASSERT_TRUE(eq.addObject(7, ReactionObject()));
+        quorlin::rxn second;
+        second.number = 2;
+        second.left = quorlin::parse("B");
+        second.right = quorlin::parse("C");
+        second.kf = 2;
+        second.kr = 0;
+        ASSERT_TRUE(eq.addObject(10, RCPtr<TWStorage::Object>(new TWStorage::Quorlin(second))));
+        // The Chemical Reactions dialog deleted reaction 1.
+        std::unique_ptr<quorlin::generator> g(quorlin::generator::create());
+        g->add(second);
+        eq.takeReactions(*g);
+        ASSERT_TRUE(t.doc.OnSaveDocument(d.File("s.vlx"), error)) << error;
+    }
+    Doc back;
+    ASSERT_TRUE(back.doc.OnOpenDocument(d.File("s.vlx"), kFont, error)) << error;
+    const TWStorage& eq = back.doc.editorEquations;
+    EXPECT_EQ(eq.text, "k = 1\r\n \r\nx' = -k*x\r\n");
+    ASSERT_EQ(eq.objects.size(), 1u);
+    EXPECT_EQ(eq.objects.begin()->first, 7);
+    EXPECT_EQ(dynamic_cast<const TWStorage::Quorlin*>(eq.objects.begin()->second.get())->number, 2);
+    ASSERT_EQ(eq.runs.size(), 3u);
+    const int lengths[] = {7, 3, 11};
+    const FontSpec* fonts[] = {&bold, &kFont, &big};
+    int total = 0;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(eq.runs[i].length, lengths[i]) << i;
+        EXPECT_EQ(FontSpec::Compare(eq.runs[i].style->first, *fonts[i]), 0) << i;
+        total += eq.runs[i].length;
+    }
+    EXPECT_EQ(total, static_cast<int>(eq.text.size()));
+}
+
 TEST(DocumentFile, StoredGraphWindowsReopenCompiledAtTheirRectangles)
 {
     TempDir d;
@@ -313,19 +499,17 @@ TEST(DocumentFile, StoredGraphWindowsReopenCompiledAtTheirRectangles)
         Doc t;
         t.doc.editorEquations.text = "k = 2\r\nx' = -k*x\r\ninit x = 1\r\n";
         ASSERT_TRUE(t.doc.CompileModel(true));
-        FakeGraph* first = static_cast<FakeGraph*>(t.windows->CreateGraphWindow(TagRect{0, 0, 100, 80}, true));
-        FakeGraph* second = static_cast<FakeGraph*>(t.windows->CreateGraphWindow(TagRect{10, 20, 300, 200}, true));
-        first->pages.resize(2);
-        second->locked = true;
+        GraphWindow* first = t.windows->CreateGraphWindow(TagRect{0, 0, 100, 80}, true, nullptr);
+        GraphWindow* second = t.windows->CreateGraphWindow(TagRect{10, 20, 300, 200}, true, nullptr);
+        first->NewPage();
+        second->SetLock(true);
         t.doc.savedRect[DW_DATASETS] = TagRect{4, 4, 50, 50};
         t.doc.fileOpenMarks[DW_DATASETS] = true;
         t.windows->OpenWindow(DW_DATASETS);
         t.doc.FindParameter("k")->param() = 5;
         ASSERT_TRUE(t.doc.OnSaveDocument(d.File("g.vlx"), error)) << error;
         // The document's list holds the most recent window first; the record keeps that order.
-        ASSERT_EQ(t.doc.GraphWindows().front(), second);
-        for (CGraphWindow* g : std::vector<CGraphWindow*>(t.doc.GraphWindows()))
-            t.doc.RemoveGraphWindow(g);
+        ASSERT_EQ(t.doc.GraphWindows().At(0), second);
     }
     Doc back;
     back.windows->openAll = false;
@@ -335,15 +519,14 @@ TEST(DocumentFile, StoredGraphWindowsReopenCompiledAtTheirRectangles)
     EXPECT_TRUE(back.windows->IsOpen(DW_DATASETS));
     EXPECT_FALSE(back.windows->IsOpen(DW_EQUATIONS));
     ASSERT_EQ(back.windows->made.size(), 2u);
-    const FakeGraph* a = back.windows->made[0];
-    const FakeGraph* b = back.windows->made[1];
-    EXPECT_TRUE(a->rect == (TagRect{10, 20, 300, 200}));
-    EXPECT_TRUE(a->locked);
-    EXPECT_TRUE(b->rect == (TagRect{0, 0, 100, 80}));
-    EXPECT_EQ(b->pages.size(), 2u);
-    EXPECT_TRUE(a->visible && b->visible);
-    for (CGraphWindow* g : std::vector<CGraphWindow*>(back.doc.GraphWindows()))
-        back.doc.RemoveGraphWindow(g);
+    const GraphWindow* a = back.windows->made[0];
+    const GraphWindow* b = back.windows->made[1];
+    EXPECT_TRUE(a->PlacementRect() == (TagRect{10, 20, 300, 200}));
+    EXPECT_TRUE(a->Locked());
+    EXPECT_TRUE(b->PlacementRect() == (TagRect{0, 0, 100, 80}));
+    EXPECT_EQ(b->PageCount(), 2);
+    EXPECT_EQ(b->CurrentIndex(), 1);
+    EXPECT_TRUE(a->IsShown() && b->IsShown());
 }
 
 TEST(DocumentFile, SavingToAPathThatDiffersInCaseWritesThatPath)

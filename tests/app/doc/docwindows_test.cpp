@@ -34,11 +34,10 @@ TEST(DocumentWindows, RunsThatWouldBeLostAskWithTheTitle)
     MessageBoxes boxes;
     Doc t;
     t.doc.SetTitle("pendulum.vlx");
-    FakeGraph a, b;
-    t.doc.AddGraphWindow(&a);
-    t.doc.AddGraphWindow(&b);
-    a.lastRun = 2;
-    b.lastRun = 5;
+    GraphWindow& a = t.NewGraph();
+    GraphWindow& b = t.NewGraph();
+    a.CommitRuns({NumberedRun(2)});
+    b.CommitRuns({NumberedRun(5)});
     EXPECT_EQ(t.doc.LastRunNumber(), 5);
     boxes.answers = {IDCANCEL, IDOK};
     EXPECT_EQ(t.doc.CanCloseFrame(false, DW_COUNT, nullptr), CVelmoraDoc::CLOSE_REFUSED);
@@ -48,26 +47,26 @@ TEST(DocumentWindows, RunsThatWouldBeLostAskWithTheTitle)
     EXPECT_EQ(boxes.types[0] & MB_TYPEMASK, unsigned(MB_OKCANCEL));
 
     // Without runs nothing is asked.
-    a.lastRun = b.lastRun = 0;
+    a.DropAllRuns();
+    b.DropAllRuns();
     EXPECT_EQ(t.doc.CanCloseFrame(false, DW_COUNT, nullptr), CVelmoraDoc::CLOSE_DOCUMENT);
     EXPECT_EQ(boxes.texts.size(), 2u);
-    t.doc.RemoveGraphWindow(&a);
-    t.doc.RemoveGraphWindow(&b);
 }
 
 TEST(DocumentWindows, ClosingOneOfTwoGraphWindowsMarksTheDocument)
 {
+    MessageBoxes boxes;
     Doc t;
-    FakeGraph a, b;
-    t.doc.AddGraphWindow(&a);
-    t.doc.AddGraphWindow(&b);
-    a.closable = false;   // it asked, and the user kept its runs
+    GraphWindow& a = t.NewGraph();
+    GraphWindow& b = t.NewGraph();
+    a.CommitRuns({NumberedRun(1)});
+    boxes.answers = {IDCANCEL};   // it asked, and the user kept its runs
     EXPECT_EQ(t.doc.CanCloseFrame(true, DW_COUNT, &a), CVelmoraDoc::CLOSE_REFUSED);
+    EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Run 1 will be discarded if this window is closed."}));
     EXPECT_FALSE(t.doc.IsModified());
     EXPECT_EQ(t.doc.CanCloseFrame(true, DW_COUNT, &b), CVelmoraDoc::CLOSE_FRAME);
     EXPECT_TRUE(t.doc.IsModified());
-    t.doc.RemoveGraphWindow(&a);
-    t.doc.RemoveGraphWindow(&b);
+    EXPECT_EQ(boxes.texts.size(), 1u);   // b held nothing
 }
 
 TEST(DocumentWindows, ClosingTheEquationsWindowKeepsItsTextAndPlace)
@@ -117,16 +116,12 @@ TEST(DocumentWindows, IntegrationMethodItems)
 TEST(DocumentWindows, GraphWindowsKeepTheOrderOfActivation)
 {
     Doc t;
-    FakeGraph a, b, c;
-    t.doc.AddGraphWindow(&a);
-    t.doc.AddGraphWindow(&b);
-    t.doc.AddGraphWindow(&c);
-    t.doc.ActivateOutputWindow(&a);
-    EXPECT_EQ(t.doc.GraphWindows(), (std::vector<CGraphWindow*>{&a, &c, &b}));
-    t.doc.RemoveGraphWindow(&c);
-    EXPECT_EQ(t.doc.GraphWindows(), (std::vector<CGraphWindow*>{&a, &b}));
-    t.doc.RemoveGraphWindow(&a);
-    t.doc.RemoveGraphWindow(&b);
+    GraphWindow& a = t.NewGraph();
+    GraphWindow& b = t.NewGraph();
+    GraphWindow& c = t.NewGraph();
+    EXPECT_EQ(t.doc.GraphWindows().Windows(), (std::vector<GraphWindow*>{&c, &b, &a}));
+    a.Activate();
+    EXPECT_EQ(t.doc.GraphWindows().Windows(), (std::vector<GraphWindow*>{&a, &c, &b}));
 }
 
 namespace {
@@ -181,7 +176,6 @@ TEST(DocumentWindows, CommandsThatNeedTheModelCompileFirst)
     EXPECT_TRUE(t.windows->IsOpen(DW_SLIDERS));
     t.doc.OnShowHideSliders();
     EXPECT_FALSE(t.windows->IsOpen(DW_SLIDERS));
-    t.doc.RemoveGraphWindow(t.windows->made[0]);
 }
 
 TEST(DocumentWindows, DefineSlidersMakesOrRemovesTheBar)

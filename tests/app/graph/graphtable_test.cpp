@@ -38,9 +38,9 @@ struct LocaleGuard {
 
 TEST(GraphTableTest, TextOfARunIsTabSeparatedWithCrLf)
 {
-    TestWindow w(Linear);
+    PageDoc w(Linear);
     w.AddRun({"x", "y"});
-    COutputView page(&w);
+    COutputView& page = w.Page();
     page.SetYVariables(SymVars(w, {"x", "y"}));
     page.SetTableMode(true);
     page.Refresh(COutputView::RefreshAll);
@@ -52,10 +52,10 @@ TEST(GraphTableTest, TextOfARunIsTabSeparatedWithCrLf)
 TEST(GraphTableTest, CommaDelimitedFileUsesTheListSeparatorAndDecimalComma)
 {
     LocaleGuard guard;
-    SetAppLocale(tokenizer::locale{',', ';'});
-    TestWindow w(Linear);
+    PageDoc w(Linear);   // compiled with the decimal point of its text
     w.AddRun({"x", "y"});
-    COutputView page(&w);
+    SetAppLocale(tokenizer::locale{',', ';'});
+    COutputView& page = w.Page();
     page.SetYVariables(SymVars(w, {"x", "y"}));
     page.SetTableMode(true);
     page.Refresh(COutputView::RefreshAll);
@@ -68,10 +68,10 @@ TEST(GraphTableTest, CommaDelimitedFileUsesTheListSeparatorAndDecimalComma)
 
 TEST(GraphTableTest, RowsFollowTheLastRunAndUncoveredOrUnrecordedCellsAreBlank)
 {
-    TestWindow w(Linear);
+    PageDoc w(Linear);
     w.AddRun({"x", "y"}, 2);
     w.AddRun({"x"});   // y not recorded in run 2
-    COutputView page(&w);
+    COutputView& page = w.Page();
     page.SetYVariables(SymVars(w, {"x", "y"}));
     page.SetTableMode(true);
     page.Refresh(COutputView::RefreshAll);
@@ -208,9 +208,9 @@ TEST(GraphTableTest, ThirtyRowsAtTenAPageInTwoGroupsPrintSixPagesInOrder)
 
 TEST(GraphTableTest, FailedWritesAreReportedAndHandNoPathOn)
 {
-    TestWindow w(Linear);
+    PageDoc w(Linear);
     w.AddRun({"x"});
-    COutputView page(&w);
+    COutputView& page = w.Page();
     page.SetYVariables(SymVars(w, {"x"}));
     page.SetTableMode(true);
     page.Refresh(COutputView::RefreshAll);
@@ -240,7 +240,8 @@ TEST(GraphTableTest, FailedWritesAreReportedAndHandNoPathOn)
         qputenv("TMPDIR", saved);
 
     // Without columns nothing is written and the buffer stays.
-    COutputView none(&w);
+    w.Window().NewPage();
+    COutputView& none = *w.Window().CurrentPage();
     none.SetYVariables({});
     std::string empty;
     EXPECT_TRUE(none.WriteTableFile(empty, error));

@@ -2,6 +2,8 @@
 // and zoom stacks, axis labels, boxes and the output commands' states.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "page_support.h"
 #include "platform/draw/draw_record.h"
 
@@ -31,12 +33,12 @@ std::vector<std::string> Names(const Plot& p)
 
 TEST(OutputViewTest, DefaultPageFollowsThePreferences)
 {
-    TestWindow w(Decay);
+    PageDoc w(Decay);
     w.settings.DashedLines = true;
     w.settings.Gridlines = false;
     w.settings.Legend = true;
     w.settings.TableView = true;
-    COutputView page(&w);
+    COutputView& page = w.Page();
     EXPECT_EQ(page.GetPlot().style, PS_Lines | PS_Colours | PS_Dashes);
     EXPECT_TRUE(page.LegendShown());
     EXPECT_TRUE(page.TableMode());
@@ -55,9 +57,9 @@ TEST(OutputViewTest, DefaultPageFollowsThePreferences)
 
 TEST(OutputViewTest, ArrayElementsTakeConsecutiveColoursAndTheNextVariableStartsFurther)
 {
-    TestWindow w(ArrayModel);
+    PageDoc w(ArrayModel);
     w.AddRun({"a", "b"});
-    COutputView page(&w);
+    COutputView& page = w.Page();
     page.SetYVariables(SymVars(w, {"a", "b"}));
     page.Refresh(COutputView::RefreshAll);
     const Plot& p = page.GetPlot();
@@ -80,11 +82,11 @@ TEST(OutputViewTest, ArrayElementsTakeConsecutiveColoursAndTheNextVariableStarts
 
 TEST(OutputViewTest, DatasetVariablesShiftColoursShownOrNot)
 {
-    TestWindow w(Decay);
+    PageDoc w(Decay);
     const int d1 = AddDataset(w, "first", 5);
     const int d2 = AddDataset(w, "second", 5);
     w.AddRun({"x"});
-    COutputView page(&w);
+    COutputView& page = w.Page();
     std::vector<YVarID> vars;
     vars.emplace_back(new DatID(&w.datasets, d1), false);
     vars.emplace_back(new DatID(&w.datasets, d2), true);
@@ -105,10 +107,10 @@ TEST(OutputViewTest, DatasetVariablesShiftColoursShownOrNot)
 
 TEST(OutputViewTest, ARunWithoutTheXVariableAddsNoCurves)
 {
-    TestWindow w(Decay);
+    PageDoc w(Decay);
     w.AddRun({"x"});
     w.AddRun({"x", "y"});
-    COutputView page(&w);
+    COutputView& page = w.Page();
     page.SetXVariable(new SymID(w.Sym("y")));
     page.SetYVariables(SymVars(w, {"x"}));
     page.Refresh(COutputView::RefreshAll);
@@ -118,9 +120,9 @@ TEST(OutputViewTest, ARunWithoutTheXVariableAddsNoCurves)
 
 TEST(OutputViewTest, RunsInProgressClearThePageUnlessKeptAndEndingWithoutOneChangesNothing)
 {
-    TestWindow w(Decay);
+    PageDoc w(Decay);
     w.AddRun({"x"});
-    COutputView page(&w);
+    COutputView& page = w.Page();
     page.SetYVariables(SymVars(w, {"x"}));
     page.Refresh(COutputView::RefreshAll);
     ASSERT_EQ(page.GetPlot().Curves().size(), 1u);
@@ -133,9 +135,7 @@ TEST(OutputViewTest, RunsInProgressClearThePageUnlessKeptAndEndingWithoutOneChan
     page.SetTableMode(false);
     EXPECT_EQ(page.GetPlot().Curves().size(), 1u);
 
-    w.AddRun({"x"});
-    std::unique_ptr<MatrixRun> owned = std::move(w.runs.back());   // not committed yet
-    w.runs.pop_back();
+    RCPtr<::Run> owned = w.AddRun({"x"}, -1, false);   // not committed yet
     page.ShowRunProgress(owned.get(), false);
     EXPECT_EQ(Names(page.GetPlot()), (std::vector<std::string>{"x:2"}));
     EXPECT_EQ(page.FirstProgressCurve(), 0);
@@ -154,18 +154,20 @@ TEST(OutputViewTest, RunsInProgressClearThePageUnlessKeptAndEndingWithoutOneChan
 
 TEST(OutputViewTest, SwitchingFftOnAndOffReturnsTheScales)
 {
-    TestWindow w(Decay);
+    PageDoc w(Decay);
     w.AddRun({"x"});
-    COutputView page(&w);
+    COutputView& page = w.Page();
     page.SetYVariables(SymVars(w, {"x"}));
     page.Refresh(COutputView::RefreshAll);
     page.GetPlot().Axis(0).SetScale(AxisScale{4, 2, 6});
     page.GetPlot().Axis(1).logarithmic = true;
+    const int titles = w.Retitled();
     page.SetFft(true);
     EXPECT_TRUE(page.GetPlot().Axis(0).automatic);
     EXPECT_FALSE(page.GetPlot().Axis(1).logarithmic);
     EXPECT_EQ(page.DefaultAxisLabel(0, false), "FREQ");
-    EXPECT_EQ(w.retitled, 1);
+    EXPECT_EQ(w.Retitled(), titles + 1);
+    EXPECT_EQ(w.Window().Title(), "Run 1: x vs. FREQ");
     page.SetFft(false);
     const AxisScale s = page.GetPlot().Axis(0).GetScale();
     EXPECT_FALSE(page.GetPlot().Axis(0).automatic);
@@ -180,9 +182,9 @@ TEST(OutputViewTest, SwitchingFftOnAndOffReturnsTheScales)
 
 TEST(OutputViewTest, AxisLabelsDefaultToTheVariables)
 {
-    TestWindow w(Decay);
+    PageDoc w(Decay);
     w.AddRun({"x", "y"});
-    COutputView page(&w);
+    COutputView& page = w.Page();
     std::vector<YVarID> vars = SymVars(w, {"x", "y"});
     page.SetYVariables(vars);
     page.Refresh(COutputView::RefreshAll);
@@ -203,9 +205,8 @@ TEST(OutputViewTest, AxisLabelsDefaultToTheVariables)
 
 TEST(OutputViewTest, BoxesSayWhenTheyHaveNothingAndParametersShowTheirRange)
 {
-    TestWindow w("k = 0.1\nn = 3\nINIT x = 1\nx' = -k * x\n");
-    COutputView page(&w);
-    w.parameterNames = {"k", "n"};
+    PageDoc w("k = 0.1\nn = 3\nINIT x = 1\nx' = -k * x\n");
+    COutputView& page = w.Page();
     page.Refresh(COutputView::RefreshAll);
     RecordingDrawContext dc;
     int row = 0;
@@ -215,22 +216,29 @@ TEST(OutputViewTest, BoxesSayWhenTheyHaveNothingAndParametersShowTheirRange)
     page.GetParams().DrawItem(&dc, 0, 0, 0);
     EXPECT_EQ(dc.Texts(), (std::vector<std::string>{"No legend", "No parameters"}));
 
-    w.AddRun({"x"})->paramRanges = {{0.1, 0.1}, {3, 3}};
-    w.AddRun({"x"})->paramRanges = {{0.5, 0.5}, {3, 3}};
+    // The runs record the document's parameters as they were; k changes between them.
+    w.AddRun({"x"});
+    w.Sym("k")->param() = 0.5;
+    w.AddRun({"x"});
     page.Refresh(COutputView::RefreshData);
     dc.Clear();
     page.GetParams().Measure(&dc, row);
-    page.GetParams().DrawItem(&dc, 0, 0, 0);
-    page.GetParams().DrawItem(&dc, 1, 0, 0);
+    for (int i = 0; i < page.GetParams().RowCount(); ++i)
+        page.GetParams().DrawItem(&dc, i, 0, 0);
     const std::vector<std::string> texts = dc.Texts();
-    EXPECT_EQ(texts, (std::vector<std::string>{"k", " = 0.1...0.5", "n", " = 3"}));
+    const auto k = std::find(texts.begin(), texts.end(), "k");
+    ASSERT_NE(k, texts.end());
+    EXPECT_EQ(*(k + 1), " = 0.1...0.5");
+    const auto n = std::find(texts.begin(), texts.end(), "n");
+    ASSERT_NE(n, texts.end());
+    EXPECT_EQ(*(n + 1), " = 3");
 }
 
 TEST(OutputViewTest, EmptyPagesOfferNoOutputAndTheSaveNameCutsTheLastDot)
 {
-    TestWindow w(Decay);
-    w.title = "model.old.txt";
-    COutputView page(&w);
+    PageDoc w(Decay);
+    w.doc.SetTitle("model.old.txt");
+    COutputView& page = w.Page();
     page.SetYVariables(SymVars(w, {"x"}));
     page.Refresh(COutputView::RefreshAll);
     EXPECT_TRUE(page.IsEmpty());
@@ -256,14 +264,17 @@ TEST(OutputViewTest, EmptyPagesOfferNoOutputAndTheSaveNameCutsTheLastDot)
 
 TEST(OutputViewTest, CopyOfAPageKeepsVariablesScalesLabelsAndBoxes)
 {
-    TestWindow w(Decay);
-    COutputView page(&w);
+    PageDoc w(Decay);
+    COutputView& page = w.Page();
     page.SetYVariables(SymVars(w, {"x", "y"}));
     page.GetPlot().Axis(1).SetScale(AxisScale{5, 0, 5});
     page.SetAxisLabel(0, "time");
     page.GetLegend().centreX = 0.9f;
     page.SetLegendShown(true);
-    COutputView copy(&w, nullptr, page);
+    w.Window().NewPage();
+    ASSERT_EQ(w.Window().PageCount(), 2);
+    EXPECT_EQ(w.Window().CurrentIndex(), 1);
+    COutputView& copy = *w.Window().Page(1);
     EXPECT_EQ(copy.YVariables().size(), 2u);
     EXPECT_FALSE(copy.GetPlot().Axis(1).automatic);
     EXPECT_EQ(copy.GetPlot().Axis(1).GetScale().max, 5);
@@ -274,26 +285,27 @@ TEST(OutputViewTest, CopyOfAPageKeepsVariablesScalesLabelsAndBoxes)
 
 TEST(OutputViewTest, RemovedDatasetLeavesTheVariables)
 {
-    TestWindow w(Decay);
+    PageDoc w(Decay);
     const int d = AddDataset(w, "data", 3);
-    COutputView page(&w);
+    COutputView& page = w.Page();
     std::vector<YVarID> vars = SymVars(w, {"x"});
     vars.emplace_back(new DatID(&w.datasets, d));
     page.SetYVariables(vars);
+    const int titles = w.Retitled();
     page.DatasetRemoved(d);   // still there: kept
     EXPECT_EQ(page.YVariables().size(), 2u);
     w.datasets.discard(d);
     page.DatasetRemoved(d);
     EXPECT_EQ(page.YVariables().size(), 1u);
-    EXPECT_EQ(w.retitled, 2);
+    EXPECT_EQ(w.Retitled(), titles + 2);
 }
 
 TEST(OutputViewTest, SpectraThatCannotBeMadeAreReportedAndLeftOut)
 {
-    TestWindow w(Decay);
+    PageDoc w(Decay);
     w.AddRun({"x", "y"}, 1);
     w.AddRun({"x", "y"});
-    COutputView page(&w);
+    COutputView& page = w.Page();
     page.SetYVariables(SymVars(w, {"x", "y"}));
     page.SetFft(true);
     EXPECT_EQ(Names(page.GetPlot()), (std::vector<std::string>{"x:2", "y:2"}));
@@ -306,9 +318,9 @@ TEST(OutputViewTest, SpectraThatCannotBeMadeAreReportedAndLeftOut)
 
 TEST(OutputViewTest, AgainstTheElementIndexArraysShowTheirLastRow)
 {
-    TestWindow w(ArrayModel);
+    PageDoc w(ArrayModel);
     w.AddRun({"a", "b"});
-    COutputView page(&w);
+    COutputView& page = w.Page();
     page.SetXVariable(new IdxID);
     page.SetYVariables(SymVars(w, {"b", "a"}));
     page.Refresh(COutputView::RefreshAll);
@@ -325,10 +337,10 @@ TEST(OutputViewTest, AgainstTheElementIndexArraysShowTheirLastRow)
 TEST(OutputViewTest, OscilloscopeCutsRunCurvesIntoSweepsAtTheTrigger)
 {
     // The trigger is zero for the first half of each second, so sweeps start at 0.5, 1.5, ...
-    TestWindow w("METHOD Euler\nSTOPTIME = 3\nDT = 0.25\nINIT x = 0\nx' = 1\n"
+    PageDoc w("METHOD Euler\nSTOPTIME = 3\nDT = 0.25\nINIT x = 0\nx' = 1\n"
                  "trigger = IF mod(TIME, 1) < 0.5 THEN 0 ELSE 1\n");
     w.AddRun({"x", "trigger"});
-    COutputView page(&w);
+    COutputView& page = w.Page();
     page.SetXVariable(new SymID(w.Sym("x")));
     page.SetYVariables(SymVars(w, {"x"}));
     page.SetScope(true);

@@ -1,84 +1,112 @@
-// A graph window for page tests: models compiled from text, their runs, datasets, settings.
+// A graph window for page tests, held as the program holds one: a document without a display
+// compiled from a text, its graph window with the window's own pages, and runs of the model
+// made and committed as the document makes them.
 #pragma once
 
 #include <memory>
-#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/core/appsettings.h"
 #include "app/data/datasets.h"
-#include "app/graph/matrixrun.h"
+#include "app/doc/headlesswindows.h"
+#include "app/doc/velmoradoc.h"
+#include "app/graph/graphwindow.h"
 #include "app/graph/outputview.h"
+#include "app/run/run.h"
 #include "engine/model.h"
+#include "graph_view_support.h"
+#include "platform/core/msgbox.h"
 
-class NoDatasets : public ModelClient {
+// Preferences the test sets before the window is made.
+class PageHost : public CDocHost {
 public:
-    RCPtr<XYDataset> getXYDataset(const std::string& name) override { throw std::runtime_error(name); }
-    RCPtr<XYZDataset> getXYZDataset(const std::string& name) override { throw std::runtime_error(name); }
+    const AppSettings& Settings() override { return settings; }
+    AppSettings settings;
 };
 
-class TestWindow : public COutputWindow {
+class PageDoc {
 public:
     // The model of text; its lines are joined with line breaks.
-    explicit TestWindow(const std::string& text)
+    explicit PageDoc(const std::string& text)
     {
-        std::istringstream in(text);
-        m = std::make_unique<model>(in, client, nullptr);
+        previous = SetMessageBoxHandler([this](const std::string& t, unsigned) {
+            errors.push_back(t);
+            return int(IDOK);
+        });
+        doc.SetWindows(new CHeadlessWindows(doc));
+        doc.modelFont = AppSettings::DefaultFontSpec();
+        doc.SetTitle("model.txt");
+        doc.editorEquations.text = text;
+        doc.CompileModel(true);
+        m = doc.GetModel();
+        if (!m)
+            throw std::runtime_error("the test model does not compile");
     }
+    ~PageDoc()
+    {
+        view.reset();
+        SetMessageBoxHandler(previous);
+    }
+
+    // The document's graph window, made at the first call (with the preferences then set).
+    GraphWindow& Window()
+    {
+        if (!window) {
+            window = doc.NewGraphWindow(TagRect{}, true, nullptr);
+            window->SetOverlay(true);   // the runs added accumulate
+            view.reset(new graph_support::RecordingView(*window));
+        }
+        return *window;
+    }
+    // Its first page.
+    COutputView& Page() { return *Window().Page(0); }
+    // What the window has told its view.
+    graph_support::RecordingView& View()
+    {
+        Window();
+        return *view;
+    }
+    // How many titles the window has given its view.
+    int Retitled() { return static_cast<int>(View().titles.size()); }
 
     symbol* Sym(const std::string& name) { return &m->symbols[static_cast<size_t>(m->find(name))]; }
 
-    // Runs the model with TIME and the named symbols recorded; the run joins the window.
-    // maxRows cuts the output short.
-    MatrixRun* AddRun(const std::vector<std::string>& recorded, int maxRows = -1)
+    // A run of the model with TIME and the named symbols recorded, as the document makes one;
+    // maxRows cuts the output short. Committed to the window unless asked not to.
+    RCPtr<Run> AddRun(const std::vector<std::string>& recorded, int maxRows = -1, bool commit = true)
     {
+        Window();
         m->clear_results();
-        for (symbol& s : m->symbols)
-            s.kind &= ~SK_OUTPUT;
         m->symbols[model::SS_TIME].kind |= SK_OUTPUT;
         for (const std::string& n : recorded)
             Sym(n)->kind |= SK_OUTPUT;
-        matrix<float> out;
-        model::run_info info{0, 0};
-        m->run(out, info, false);
-        if (maxRows >= 0 && out.rows > maxRows)
-            out.rows = maxRows;
-        runs.push_back(std::make_unique<MatrixRun>(*m, out, static_cast<int>(runs.size()) + 1));
-        return runs.back().get();
+        RCPtr<Run> r(new Run);
+        r->execute(m, nullptr, &doc);
+        if (maxRows >= 0 && r->output.rows > maxRows)
+            r->output.rows = maxRows;
+        r->number = ++made;
+        if (commit)
+            window->CommitRuns({r});
+        return r;
     }
 
-    model* Model() override { return m.get(); }
-    DatasetManager* Datasets() override { return &datasets; }
-    FontSpec ModelFont() override { return settings.DefaultFont; }
-    std::string DocTitle() override { return title; }
-    const AppSettings& Settings() override { return settings; }
-    std::vector<std::string> ParameterNames() override { return parameterNames; }
-    void SetModified() override { ++modified; }
-    void ReportError(const std::string& text) override { errors.push_back(text); }
-    int RunCount() override { return static_cast<int>(runs.size()); }
-    GraphRun* RunAt(int i) override { return runs[static_cast<size_t>(i)].get(); }
-    const PrmID* Parameter() override { return parameter.get(); }
-    bool Locked() override { return false; }
-    bool IsCurrentPage(const COutputView*) override { return true; }
-    void Retitle() override { ++retitled; }
-    std::string GraphTitle() override { return "x vs. TIME"; }
-    void UpdateButtons() override { ++buttonUpdates; }
-    void RepaintReadout() override {}
-    void ChooseVariables() override { ++chooseVariables; }
-
-    NoDatasets client;
-    std::unique_ptr<model> m;
-    std::vector<std::unique_ptr<MatrixRun>> runs;
-    DatasetManager datasets;
-    AppSettings settings;
-    std::string title = "model.txt";
-    std::vector<std::string> parameterNames;
-    std::unique_ptr<PrmID> parameter;
+    PageHost host;
+    CVelmoraDoc doc{&host};
+    AppSettings& settings = host.settings;
+    DatasetManager& datasets = doc.datasets;
+    model* m = nullptr;
     std::vector<std::string> errors;
-    int modified = 0, retitled = 0, buttonUpdates = 0, chooseVariables = 0;
+
+private:
+    GraphWindow* window = nullptr;
+    std::unique_ptr<graph_support::RecordingView> view;
+    MessageBoxHandler previous;
+    int made = 0;
 };
 
-inline std::vector<YVarID> SymVars(TestWindow& w, const std::vector<std::string>& names)
+inline std::vector<YVarID> SymVars(PageDoc& w, const std::vector<std::string>& names)
 {
     std::vector<YVarID> v;
     for (const std::string& n : names)
@@ -86,8 +114,8 @@ inline std::vector<YVarID> SymVars(TestWindow& w, const std::vector<std::string>
     return v;
 }
 
-// A dataset of n points (i, i) added to the window's manager; its id.
-inline int AddDataset(TestWindow& w, const std::string& name, int n)
+// A dataset of n points (i, i) added to the document's manager; its id.
+inline int AddDataset(PageDoc& w, const std::string& name, int n)
 {
     const int id = w.datasets.add(name);
     matrix<float> values;

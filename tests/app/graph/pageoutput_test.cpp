@@ -56,8 +56,8 @@ void ReadBitmapFile(const QByteArray& file, DecodedBitmap& out)
 }
 
 struct DecayPage {
-    TestWindow w{Decay};
-    COutputView page{&w};
+    PageDoc w{Decay};
+    COutputView& page = w.Page();
     DecayPage()
     {
         w.AddRun({"x", "y"});
@@ -68,15 +68,16 @@ struct DecayPage {
 
 // The decay model's curves in a decoded bitmap whose data rectangle is data: every row's y
 // pixel red, its x pixel black unless the red curve crosses it, the rest grey or grid.
-void CheckDecayPixels(const DecodedBitmap& bmp, const DrawRect& data, TestWindow& w)
+void CheckDecayPixels(const DecodedBitmap& bmp, const DrawRect& data, PageDoc& w)
 {
     ASSERT_FALSE(data.IsEmpty());
     CurveDrawer map(nullptr, data);
     map.SetXScale(0, 10, false);
     map.SetYScale(0, 1, false);
-    GraphResult* xr = w.runs[0]->FindResult(SymID(w.Sym("x")));
-    GraphResult* yr = w.runs[0]->FindResult(SymID(w.Sym("y")));
-    RCPtr<XYDataset> xs = xr->Dataset(nullptr, 0), ys = yr->Dataset(nullptr, 0);
+    const ::Run& run = *w.Window().Runs().at(0);
+    ::Run::Result* xr = run.findResult(SymID(w.Sym("x")));
+    ::Run::Result* yr = run.findResult(SymID(w.Sym("y")));
+    RCPtr<XYDataset> xs = xr->dataset(nullptr, 0), ys = yr->dataset(nullptr, 0);
     ASSERT_EQ(xs->count(), 501);
     std::set<std::pair<int, int>> yPixels;
     for (int i = 0; i < ys->count(); ++i) {

@@ -10,33 +10,26 @@ using namespace run_test;
 
 namespace {
 
-class DocWindow : public CHeadlessGraphWindow {
-public:
-    explicit DocWindow(CVelmoraDoc& d) : CHeadlessGraphWindow(&d), doc(d) {}
-    GraphWindow* Duplicate(bool) override { return nullptr; }
-    void Activate() override { doc.ActivateOutputWindow(this); }
-    void UpdateOscilloscope(bool on) override { oscilloscope = on; }
-    CVelmoraDoc& doc;
-    bool oscilloscope = false;
-};
-
 class DocumentRuns : public RunFixture {
 protected:
+    // The document of text, compiled, with its own graph window.
     void Open(const char* text)
     {
         doc.SetWindows(new CHeadlessWindows(doc));
         doc.editorEquations.text = text;
         ASSERT_TRUE(doc.CompileModel(false));
-        doc.AddGraphWindow(&window);
+        window = doc.NewGraphWindow(TagRect{}, true, nullptr);
+        view.reset(new graph_support::RecordingView(*window));
     }
     void TearDown() override
     {
         doc.DeleteContents();
-        doc.RemoveGraphWindow(&window);
+        view.reset();
         RunFixture::TearDown();
     }
     CVelmoraDoc doc;
-    DocWindow window{doc};
+    GraphWindow* window = nullptr;
+    std::unique_ptr<graph_support::RecordingView> view;
 };
 
 }
@@ -48,14 +41,15 @@ TEST_F(DocumentRuns, RunCommitsIntoTheDocumentsWindowAndARecompileDropsIt)
     Settle();
     EXPECT_EQ(doc.LastRunNumber(), 1);
     EXPECT_TRUE(doc.CanContinue());
-    ASSERT_EQ(window.y.size(), 1u);
-    EXPECT_EQ(window.y[0].get()->displayName(), "x");
-    EXPECT_EQ(Column(*window.LastRun(), 1), (std::vector<double>{0, 0.5, 1}));
+    EXPECT_EQ(YNames(*window->Page(0)), std::vector<std::string>{"x"});
+    EXPECT_EQ(Column(*window->LastRun(), 1), (std::vector<double>{0, 0.5, 1}));
+    const int states = view->stateChanged;
 
     doc.editorEquations.text = "METHOD Euler\r\nSTOPTIME = 1\r\nDT = 0.5\r\nx' = 2\r\nINIT x = 0\r\ntrigger = 1\r\n";
     ASSERT_TRUE(doc.CompileModel(false));
     EXPECT_EQ(doc.LastRunNumber(), 0);
-    EXPECT_TRUE(window.oscilloscope);
+    EXPECT_GT(view->stateChanged, states);   // the Oscilloscope button follows the trigger
+    EXPECT_TRUE(doc.TriggerSymbol());
 }
 
 TEST_F(DocumentRuns, TheRunningFlagFollowsTheRunningStateAndDeleteContentsStopsTheRun)

@@ -28,14 +28,14 @@ protected:
     TestDoc* Setup(const char* text, const char* param, SeriesSpec spec, int mode)
     {
         TestDoc* d = Doc(text);
-        TestWindow* w = d->AddWindow();
-        w->y.emplace_back(new SymID(d->Sym("x")));
+        GraphWindow* w = d->AddWindow();
+        AddY(*w->Page(0), new SymID(d->Sym("x")));
         d->SetSeries(param ? d->Sym(param) : nullptr, spec, true);
         d->batchMode = mode;
         return d;
     }
     // x at every row of each committed run of the first window, with the labels.
-    static std::vector<std::string> Labels(const TestWindow* w)
+    static std::vector<std::string> Labels(const GraphWindow* w)
     {
         std::vector<std::string> l;
         for (const RCPtr<::Run>& r : w->Runs())
@@ -75,15 +75,18 @@ TEST_P(Batch, SeparateRunsAreLabelledAndRestoreTheParameter)
     TestDoc* d = Setup(kModel, "k", Arith(3, 0, 1), 0);
     ASSERT_TRUE(d->StartBatchRuns());
     Settle();
-    const TestWindow* w = d->Window(0);
+    const GraphWindow* w = d->Window(0);
     ASSERT_EQ(w->Runs().size(), 3u);
-    EXPECT_EQ(w->Numbers(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Numbers(*w), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(Labels(w), (std::vector<std::string>{"0", "0.5", "1"}));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(X(d, *w->Runs()[i]), (std::vector<double>{0, 0.25 * i, 0.5 * i}));
     EXPECT_EQ(d->Sym("k")->param(), 1);
-    // Shown one by one while the batch went on, and the parameter window followed.
-    EXPECT_EQ(w->shown.size(), 3u);
+    // The runs drawn one by one while the batch went on gave way to the committed ones, and the
+    // parameter window followed.
+    EXPECT_TRUE(w->ShownRuns().empty());
+    EXPECT_FALSE(w->Page(0)->RunInProgress());
+    EXPECT_EQ(w->Page(0)->GetPlot().Curves().size(), 3u);
     EXPECT_FALSE(d->refreshed.empty());
     EXPECT_FALSE(d->CanContinue());
     EXPECT_TRUE(messages.empty());
@@ -94,7 +97,7 @@ TEST_P(Batch, MeanAndStandardDeviation)
     TestDoc* d = Setup(kModel, "k", Arith(3, 0, 1), 1);
     ASSERT_TRUE(d->StartBatchRuns());
     Settle();
-    const TestWindow* w = d->Window(0);
+    const GraphWindow* w = d->Window(0);
     ASSERT_EQ(Labels(w), (std::vector<std::string>{"mean"}));
     EXPECT_EQ(X(d, *w->Runs()[0]), (std::vector<double>{0, 0.25, 0.5}));
     EXPECT_EQ(Column(*w->Runs()[0], 0), (std::vector<double>{0, 0.5, 1}));
@@ -103,7 +106,7 @@ TEST_P(Batch, MeanAndStandardDeviation)
     ASSERT_TRUE(d->StartBatchRuns());
     Settle();
     ASSERT_EQ(Labels(w), (std::vector<std::string>{"mean", "mean-sd", "mean+sd"}));
-    EXPECT_EQ(w->Numbers(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Numbers(*w), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(X(d, *w->Runs()[0]), (std::vector<double>{0, 0.25, 0.5}));
     EXPECT_EQ(X(d, *w->Runs()[1]), (std::vector<double>{0, 0, 0}));
     EXPECT_EQ(X(d, *w->Runs()[2]), (std::vector<double>{0, 0.5, 1}));
@@ -117,7 +120,7 @@ TEST_P(Batch, StandardDeviationOfTwoRuns)
     TestDoc* d = Setup(kModel, "k", Arith(2, 1, 4), 2);
     ASSERT_TRUE(d->StartBatchRuns());
     Settle();
-    const TestWindow* w = d->Window(0);
+    const GraphWindow* w = d->Window(0);
     ASSERT_EQ(w->Runs().size(), 3u);
     // Final x: 1 and 4; sd = |1 - 4| / sqrt(2).
     const double sd = 3 / std::sqrt(2.0);
@@ -130,7 +133,7 @@ TEST_P(Batch, NoParameterRepeatsTheModelWithoutLabels)
     TestDoc* d = Setup(kModel, nullptr, Arith(4, 0, 0), 0);
     ASSERT_TRUE(d->StartBatchRuns());
     Settle();
-    const TestWindow* w = d->Window(0);
+    const GraphWindow* w = d->Window(0);
     EXPECT_EQ(Labels(w), (std::vector<std::string>{"", "", "", ""}));
     for (const RCPtr<::Run>& r : w->Runs())
         EXPECT_EQ(X(d, *r).back(), 1);
@@ -153,7 +156,7 @@ TEST_P(Batch, MeanRefusesRunsOfOtherRowCounts)
     Settle();
     ASSERT_EQ(messages, (std::vector<std::string>{LoadAppString(273)}));
     // What was accumulated (the first run) is saved as the mean.
-    const TestWindow* w = d->Window(0);
+    const GraphWindow* w = d->Window(0);
     ASSERT_EQ(Labels(w), (std::vector<std::string>{"mean"}));
     EXPECT_EQ(X(d, *w->Runs()[0]), (std::vector<double>{0, 0.5, 1}));
     EXPECT_EQ(d->Sym("STOPTIME")->param(), 1);
@@ -162,12 +165,11 @@ TEST_P(Batch, MeanRefusesRunsOfOtherRowCounts)
 TEST_P(Batch, ParameterPlotWithMeasures)
 {
     TestDoc* d = Doc(kModel);
-    TestWindow* w = d->AddWindow();
+    GraphWindow* w = d->AddWindow();
     const ParamDefault* k = d->Param("k");
-    w->parameter = k;
-    w->x.reset(new PrmID(k->sym));
-    w->y.emplace_back(new SymID(d->Sym("x"), MEASURE_FINAL));
-    w->y.emplace_back(new SymID(d->Sym("x"), MEASURE_MAX));
+    w->SetParameter(k);
+    AddY(*w->Page(0), new SymID(d->Sym("x"), MEASURE_FINAL));
+    AddY(*w->Page(0), new SymID(d->Sym("x"), MEASURE_MAX));
     d->SetSeries(k->sym, Arith(3, 0, 1), false);
     ASSERT_TRUE(d->StartParametricRuns(k));
     Settle();
@@ -188,11 +190,11 @@ TEST_P(Batch, ParameterPlotWithMeasures)
 TEST_P(Batch, FrequencyAndAmplitudeShareOneSpectrum)
 {
     TestDoc* d = Doc("METHOD Euler\nSTOPTIME = 8\nDT = 0.125\na = 1\ny = a*sin(2*3.14159265358979*TIME)\n");
-    TestWindow* w = d->AddWindow();
+    GraphWindow* w = d->AddWindow();
     const ParamDefault* a = d->Param("a");
-    w->parameter = a;
-    w->y.emplace_back(new SymID(d->Sym("y"), MEASURE_FREQ));
-    w->y.emplace_back(new SymID(d->Sym("y"), MEASURE_AMPL));
+    w->SetParameter(a);
+    AddY(*w->Page(0), new SymID(d->Sym("y"), MEASURE_FREQ));
+    AddY(*w->Page(0), new SymID(d->Sym("y"), MEASURE_AMPL));
     d->SetSeries(a->sym, Arith(2, 1, 2), false);
     ASSERT_TRUE(d->StartParametricRuns(a));
     Settle();
@@ -209,11 +211,11 @@ TEST_P(Batch, SpectrumFailureDropsTheRowAndShowsItsText)
 {
     // One output row: no spectrum.
     TestDoc* d = Doc("METHOD Euler\nSTOPTIME = 0.25\nDT = 0.5\nk = 1\nx' = k\nINIT x = 0\n");
-    TestWindow* w = d->AddWindow();
+    GraphWindow* w = d->AddWindow();
     const ParamDefault* k = d->Param("k");
-    w->parameter = k;
-    w->y.emplace_back(new SymID(d->Sym("x"), MEASURE_FINAL));
-    w->y.emplace_back(new SymID(d->Sym("x"), MEASURE_FREQ));
+    w->SetParameter(k);
+    AddY(*w->Page(0), new SymID(d->Sym("x"), MEASURE_FINAL));
+    AddY(*w->Page(0), new SymID(d->Sym("x"), MEASURE_FREQ));
     d->SetSeries(k->sym, Arith(3, 0, 1), false);
     ASSERT_TRUE(d->StartParametricRuns(k));
     Settle();
@@ -234,7 +236,7 @@ TEST_P(Batch, StoppedBatchCommitsTheRunsSavedSoFarWithoutRetry)
     };
     ASSERT_TRUE(d->StartBatchRuns());
     Settle();
-    const TestWindow* w = d->Window(0);
+    const GraphWindow* w = d->Window(0);
     ASSERT_EQ(w->Runs().size(), 3u);
     EXPECT_EQ(w->Runs()[2]->output.rows, 5);
     EXPECT_FALSE(w->Runs()[2]->ok);
@@ -254,7 +256,7 @@ TEST_P(Batch, StoppedSingleRunIsCommittedWithItsRows)
     };
     ASSERT_TRUE(d->StartSingleRun());
     Settle();
-    const TestWindow* w = d->Window(0);
+    const GraphWindow* w = d->Window(0);
     ASSERT_EQ(w->Runs().size(), 1u);
     EXPECT_EQ(X(d, *w->Runs()[0]), (std::vector<double>{0, 1, 2, 3}));
     EXPECT_TRUE(messages.empty());
@@ -285,7 +287,7 @@ TEST_P(Batch, AStoppedRunIsNotAveraged)
     };
     ASSERT_TRUE(d->StartBatchRuns());
     Settle();
-    const TestWindow* w = d->Window(0);
+    const GraphWindow* w = d->Window(0);
     ASSERT_EQ(Labels(w), (std::vector<std::string>{"mean"}));
     EXPECT_EQ(X(d, *w->Runs()[0]).back(), 10);   // the first run alone (k = 1)
     EXPECT_TRUE(messages.empty());
@@ -351,7 +353,7 @@ TEST_P(Batch, CustomRecordSetsTheParametersBeforeEachRun)
     ASSERT_TRUE(d->StartBatchRuns(&separate));
     Settle();
     EXPECT_EQ(separate.calls, (std::vector<int>{0, 1, 2}));
-    const TestWindow* w = d->Window(0);
+    const GraphWindow* w = d->Window(0);
     ASSERT_EQ(w->Runs().size(), 3u);
     EXPECT_EQ(Labels(w), (std::vector<std::string>{"", "", ""}));
     for (int i = 0; i < 3; ++i)
@@ -392,8 +394,8 @@ TEST_F(CustomBatchRetry, RetryKeepsTheRecord)
 {
     // k = 0 runs, k = 1 fails at TIME 1; the retry (accepted) runs the record's batch again.
     TestDoc* d = Doc("METHOD Euler\nSTOPTIME = 2\nDT = 0.5\nk = 0\nx' = 1/(1-k*TIME)\nINIT x = 0\n");
-    TestWindow* w = d->AddWindow();
-    w->y.emplace_back(new SymID(d->Sym("x")));
+    GraphWindow* w = d->AddWindow();
+    AddY(*w->Page(0), new SymID(d->Sym("x")));
     struct Record : CustomBatchRecord {
         TestDoc* doc;
         std::vector<int> calls;

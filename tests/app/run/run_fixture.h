@@ -1,4 +1,5 @@
-// A document with a compiled model, stand-in graph windows and the real worker, for run tests.
+// A document with a compiled model, real graph windows without a view and the real worker, for
+// run tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,14 +12,20 @@
 #include <string>
 #include <vector>
 
+#include "app/core/appsettings.h"
 #include "app/core/msgqueue.h"
-#include "app/graph/headlessgraph.h"
+#include "app/data/datasets.h"
+#include "app/graph/graphwindow.h"
+#include "app/graph/graphwindows.h"
+#include "app/graph/outputview.h"
+#include "app/storage/storedrecords.h"
 #include "app/run/processes.h"
 #include "app/run/rundoc.h"
 #include "app/run/series.h"
 #include "app/run/runprogress.h"
 #include "app/core/thread.h"
 #include "engine/model.h"
+#include "graph_view_support.h"
 #include "platform/core/msgbox.h"
 #include "run_doc_support.h"
 
@@ -26,28 +33,11 @@ namespace run_test {
 
 using run_doc_support::NoData;
 
-class TestDoc;
+using graph_support::AddY;
+using graph_support::Numbers;
+using graph_support::YNames;
 
-// One page: TIME (or the parameter) against the y variables; records what the document did.
-class TestWindow : public CHeadlessGraphWindow {
-public:
-    explicit TestWindow(TestDoc* doc);
-    ~TestWindow() override;
-    GraphWindow* Duplicate(bool reset) override;
-    void Activate() override;
-    void ShowRunProgress(Run* run, bool) override { shown.emplace_back(run); }
-    void DropShownRuns() override { shown.clear(); }
-    void EnableRunControls(bool enable, const ParamDefault*) override { runControls = enable; }
-    // Numbers of the runs held.
-    std::vector<int> Numbers() const;
-
-    TestDoc* owner;
-    std::vector<RCPtr<Run>> shown;
-    bool runControls = true;
-    std::vector<std::unique_ptr<TestWindow>>* store = nullptr;
-};
-
-class TestDoc : public RunDocument {
+class TestDoc : public GraphDocument, public RecordDocument {
 public:
     explicit TestDoc(const std::string& text, const std::string& title = "Doc")
         : title(title)
@@ -57,7 +47,7 @@ public:
     ~TestDoc() override
     {
         StopAndPurge();
-        list.clear();
+        windows.clear();
     }
     void Compile(const std::string& text)
     {
@@ -72,13 +62,6 @@ public:
     bool EnsureCompiled(bool) override { return m != nullptr; }
     const std::vector<ParamDefault>& ParameterDefaults() const override { return defaults; }
     CVelmoraDoc* QueueTarget() override { return reinterpret_cast<CVelmoraDoc*>(this); }
-    GraphWindow* CreateOutputWindow() override { return AddWindow(); }
-    const std::vector<CGraphWindow*>& GraphWindows() const override { return list; }
-    void ActivateOutputWindow(CGraphWindow* w) override
-    {
-        list.erase(std::remove(list.begin(), list.end(), w), list.end());
-        list.insert(list.begin(), w);
-    }
     void SetRunning(bool on) override { runningFlag = on; }
     bool GetSeries(symbol* p, SeriesSpec& spec, bool& current) override { return series.Get(p, spec, current); }
     void SetSeries(symbol* p, const SeriesSpec& spec, bool makeCurrent) override { series.Set(p, spec, makeCurrent); }
@@ -89,15 +72,34 @@ public:
     void EnableRunInput(bool enable) override { runInput = enable; }
     void RefreshParameter(symbol* s) override { refreshed.push_back(s); }
 
-    TestWindow* AddWindow()
+    // RecordDocument.
+    DatasetManager& GetDatasets() override { return datasets; }
+    symbol* FindParameter(const std::string& name) override
     {
-        windows.emplace_back(new TestWindow(this));
-        TestWindow* w = windows.back().get();
-        w->store = &windows;
-        list.insert(list.begin(), w);
+        const ParamDefault* p = FindParameterDefault(name);
+        return p ? p->sym : nullptr;
+    }
+
+    // GraphDocument: the windows belong to the document.
+    RecordDocument& Records() override { return *this; }
+    DatasetManager* Datasets() override { return &datasets; }
+    FontSpec ModelFont() override { return FontSpec(); }
+    const AppSettings& Settings() override { return settings; }
+    GraphWindowList& GraphWindows() override { return list; }
+    GraphWindow* NewGraphWindow(const TagRect& rect, bool show, const GraphWindow* source) override
+    {
+        windows.emplace_back(source ? new GraphWindow(*this, *source) : new GraphWindow(*this));
+        GraphWindow* w = windows.back().get();
+        w->SetPlacement(rect);
+        if (show)
+            w->Show();
         return w;
     }
-    TestWindow* Window(size_t i) const { return windows[i].get(); }
+
+    // A new window, most recent in the list.
+    GraphWindow* AddWindow() { return NewGraphWindow(TagRect{}, false, nullptr); }
+    // In the order they were made.
+    GraphWindow* Window(size_t i) const { return windows[i].get(); }
     symbol* Sym(const std::string& name) const { return run_doc_support::SymbolNamed(*m, name); }
     const ParamDefault* Param(const std::string& name) const { return FindParameterDefault(name); }
 
@@ -108,37 +110,14 @@ public:
     bool modified = false;
     bool runInput = true;
     std::vector<symbol*> refreshed;
-    std::vector<std::unique_ptr<TestWindow>> windows;
-    std::vector<CGraphWindow*> list;
+    DatasetManager datasets;
+    AppSettings settings;
+    GraphWindowList list{*this};
+    std::vector<std::unique_ptr<GraphWindow>> windows;
     bool runningFlag = false;
     SeriesTable series;
     int batchMode = 0;
 };
-
-inline TestWindow::TestWindow(TestDoc* d) : CHeadlessGraphWindow(d), owner(d)
-{
-    x.reset(new SymID(&d->m->symbols[model::SS_TIME]));
-}
-inline TestWindow::~TestWindow() = default;
-inline GraphWindow* TestWindow::Duplicate(bool reset)
-{
-    TestWindow* w = owner->AddWindow();
-    w->x.reset(x ? x->clone() : nullptr);
-    w->y = y;
-    w->runs = runs;
-    w->parameter = parameter;
-    w->locked = reset ? false : locked;
-    w->overlay = reset ? false : overlay;
-    return w;
-}
-inline void TestWindow::Activate() { owner->ActivateOutputWindow(this); }
-inline std::vector<int> TestWindow::Numbers() const
-{
-    std::vector<int> n;
-    for (const RCPtr<Run>& r : runs)
-        n.push_back(r->number);
-    return n;
-}
 
 // Records show calls and what the worker wrote.
 class TestProgress : public RunProgress {

@@ -143,7 +143,11 @@ TEST_F(Runs, RangeCoversEveryElementAndRow)
 {
     TestDoc* d = Doc("METHOD Euler\nSTOPTIME = 1\nDT = 0.5\ny[1..2] = i*TIME - 1\n");
     RCPtr<::Run> r = Execute(d, {"y"});
-    const RunValueRange& v = r->results[1]->range();
+    const ValueRange& v = r->results[1]->range();
     EXPECT_EQ(v.min, -1);
     EXPECT_EQ(v.max, 1);
+    // A logarithmic axis reads the smallest magnitude and the zero from it.
+    EXPECT_EQ(v.minMagnitude, 0.5);
+    EXPECT_TRUE(v.zero);
+    EXPECT_FALSE(v.nonFinite);
 }

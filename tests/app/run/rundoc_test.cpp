@@ -37,13 +37,6 @@ RCPtr<::Run> Numbered(int n)
     return r;
 }
 
-std::vector<std::string> YNames(const TestWindow* w)
-{
-    std::vector<std::string> n;
-    for (const YVarID& y : w->y)
-        n.push_back(y.get()->displayName());
-    return n;
-}
 
 }
 
@@ -56,7 +49,7 @@ TEST_F(DocRuns, RunWithoutWindowCreatesOneWithUpToEightVariables)
     ASSERT_TRUE(d->StartSingleRun());
     Settle();
     ASSERT_EQ(d->windows.size(), 1u);
-    EXPECT_EQ(YNames(d->Window(0)), (std::vector<std::string>{"v1", "v2", "v3", "v4", "v5", "v6", "v7", "v8"}));
+    EXPECT_EQ(YNames(*d->Window(0)->Page(0)), (std::vector<std::string>{"v1", "v2", "v3", "v4", "v5", "v6", "v7", "v8"}));
     EXPECT_TRUE(d->modified);
     ASSERT_EQ(d->Window(0)->Runs().size(), 1u);
     const ::Run& r = *d->Window(0)->Runs()[0];
@@ -77,32 +70,32 @@ TEST_F(DocRuns, NoVariablesRefusesWithString276)
 TEST_F(DocRuns, LockedOnlyWindowGetsAnUnlockedCopy)
 {
     TestDoc* d = Doc(kSimple);
-    TestWindow* locked = d->AddWindow();
-    locked->y.emplace_back(new SymID(d->Sym("x")));
-    locked->locked = true;
+    GraphWindow* locked = d->AddWindow();
+    AddY(*locked->Page(0), new SymID(d->Sym("x")));
+    locked->SetLock(true);
     const RCPtr<::Run> old = Numbered(1);
     locked->CommitRuns({old});   // ignored: locked
-    locked->locked = false;
+    locked->SetLock(false);
     locked->CommitRuns({old});
-    locked->locked = true;
+    locked->SetLock(true);
     ASSERT_TRUE(d->StartSingleRun());
     Settle();
     ASSERT_EQ(d->windows.size(), 2u);
-    EXPECT_EQ(locked->Numbers(), (std::vector<int>{1}));
-    TestWindow* copy = d->Window(1);
-    EXPECT_FALSE(copy->locked);
-    EXPECT_EQ(copy->Numbers(), (std::vector<int>{2}));
-    EXPECT_EQ(YNames(copy), (std::vector<std::string>{"x"}));
+    EXPECT_EQ(Numbers(*locked), (std::vector<int>{1}));
+    GraphWindow* copy = d->Window(1);
+    EXPECT_FALSE(copy->Locked());
+    EXPECT_EQ(Numbers(*copy), (std::vector<int>{2}));
+    EXPECT_EQ(YNames(*copy->Page(0)), (std::vector<std::string>{"x"}));
 }
 
 TEST_F(DocRuns, WindowWithoutVariablesGetsTheDefaultsFirst)
 {
     TestDoc* d = Doc(kSimple);
-    TestWindow* w = d->AddWindow();
-    w->y.emplace_back(new IdxID);
+    GraphWindow* w = d->AddWindow();
+    AddY(*w->Page(0), new IdxID);
     ASSERT_TRUE(d->PrepareRun(nullptr));
     // x' = 1 is a constant, not a variable.
-    EXPECT_EQ(YNames(w), (std::vector<std::string>{"x", "[i]"}));
+    EXPECT_EQ(YNames(*w->Page(0)), (std::vector<std::string>{"x", "[i]"}));
     EXPECT_TRUE(d->Sym("x")->has(SK_OUTPUT));
     EXPECT_TRUE(d->Sym("TIME")->has(SK_OUTPUT));
 }
@@ -120,20 +113,20 @@ TEST_F(DocRuns, NumberingSkipsWindowsThatReplaceTheirRuns)
     };
     for (const Case& c : cases) {
         TestDoc* d = Doc(kSimple);
-        TestWindow* open = d->AddWindow();
-        open->y.emplace_back(new SymID(d->Sym("x")));
+        GraphWindow* open = d->AddWindow();
+        AddY(*open->Page(0), new SymID(d->Sym("x")));
         if (c.withLocked) {
-            TestWindow* locked = d->AddWindow();
+            GraphWindow* locked = d->AddWindow();
             locked->CommitRuns({Numbered(1), Numbered(2), Numbered(3)});
-            locked->locked = true;
+            locked->SetLock(true);
             open->CommitRuns({Numbered(3)});
         } else {
             open->CommitRuns({Numbered(1), Numbered(2), Numbered(3)});
         }
-        open->overlay = c.overlay;
+        open->SetOverlay(c.overlay);
         ASSERT_TRUE(d->StartSingleRun());
         Settle();
-        EXPECT_EQ(open->Numbers().back(), c.expected) << c.withLocked << c.overlay;
+        EXPECT_EQ(Numbers(*open).back(), c.expected) << c.withLocked << c.overlay;
     }
 }
 
@@ -143,7 +136,7 @@ TEST_F(DocRuns, ContinueExtendsTheLastSingleRun)
     EXPECT_FALSE(d->CanContinue());
     ASSERT_TRUE(d->StartSingleRun());
     Settle();
-    TestWindow* w = d->Window(0);
+    GraphWindow* w = d->Window(0);
     ASSERT_TRUE(d->CanContinue());
     const ::Run* first = w->LastRun();
     const int steps = first->steps;
@@ -182,12 +175,12 @@ TEST_F(DocRuns, SecondDocumentIsRefusedWhileTheFirstRuns)
     EXPECT_FALSE(b->StartSingleRun());
     EXPECT_EQ(messages, (std::vector<std::string>{"Cannot run \"B\" because \"A\" is already running."}));
     EXPECT_FALSE(a->runInput);
-    EXPECT_FALSE(a->Window(0)->runControls);
+    EXPECT_FALSE(a->Window(0)->RunModelEnabled());
     Release();
     Settle();
     EXPECT_FALSE(a->IsRunning());
     EXPECT_TRUE(a->runInput);
-    EXPECT_TRUE(a->Window(0)->runControls);
+    EXPECT_TRUE(a->Window(0)->RunModelEnabled());
     ASSERT_EQ(a->Window(0)->Runs().size(), 1u);
     EXPECT_EQ(a->Window(0)->LastRun()->output.rows, 1);
 }
@@ -217,6 +210,32 @@ TEST_F(DocRuns, ClosingARunningDocumentStopsItAndPurgesItsMessages)
     AppQueue().DispatchMessages();
     EXPECT_EQ(messages, (std::vector<std::string>{"other"}));
     EXPECT_TRUE(a->Window(0)->Runs().empty());
+}
+
+namespace {
+
+// A run whose process fails outside the catches of the run itself.
+class FailingRun : public RunSingle {
+public:
+    using RunSingle::RunSingle;
+    void run() override { throw std::bad_alloc(); }
+};
+
+}
+
+TEST_F(DocRuns, AFailedProcessReportsToItsDocumentAndClosingItPurgesTheReport)
+{
+    TestDoc* a = Doc(kSimple, "A");
+    TestDoc* b = Doc(kSimple, "B");
+    for (TestDoc* d : {a, b}) {
+        ASSERT_TRUE(worker->submit(new FailingRun(d)));
+        ASSERT_TRUE(worker->waitIdle(10000));
+    }
+    ASSERT_EQ(AppQueue().Count(), 2);
+    a->StopAndPurge();
+    EXPECT_EQ(AppQueue().Count(), 1);
+    AppQueue().DispatchMessages();
+    EXPECT_EQ(messages, (std::vector<std::string>{std::bad_alloc().what()}));   // b's alone
 }
 
 TEST_F(DocRuns, TriggerIsRecordedInEveryRun)
@@ -302,7 +321,7 @@ TEST_F(DocRuns, RetryDeclinedCommitsTheFailedRun)
     Settle();
     ASSERT_EQ(messages, (std::vector<std::string>{kPoleText}));
     EXPECT_EQ(types[0], unsigned(MB_YESNO | MB_DEFBUTTON2));
-    const TestWindow* w = d->Window(0);
+    const GraphWindow* w = d->Window(0);
     ASSERT_EQ(w->Runs().size(), 1u);
     EXPECT_EQ(w->LastRun()->number, 1);
     EXPECT_EQ(Column(*w->LastRun(), 0), (std::vector<double>{0, 0.5, 1}));
@@ -317,7 +336,7 @@ TEST_F(DocRuns, RetryAcceptedRunsAgainWithHalfTheStep)
     Settle();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_NE(messages[1].find("reduce DT to 0.125000"), std::string::npos);
-    const TestWindow* w = d->Window(0);
+    const GraphWindow* w = d->Window(0);
     ASSERT_EQ(w->Runs().size(), 1u);
     EXPECT_EQ(w->LastRun()->number, 1);
     EXPECT_EQ(Column(*w->LastRun(), 0), (std::vector<double>{0, 0.25, 0.5, 0.75, 1}));
@@ -338,8 +357,8 @@ TEST_F(DocRuns, RetryOfVariableStepOffersATenthOfTheTolerance)
 TEST_F(DocRuns, BatchOverTheStepGetsNoOffer)
 {
     TestDoc* d = Doc(kPole);
-    TestWindow* w = d->AddWindow();
-    w->y.emplace_back(new SymID(d->Sym("x")));
+    GraphWindow* w = d->AddWindow();
+    AddY(*w->Page(0), new SymID(d->Sym("x")));
     d->SetSeries(d->Sym("DT"), {SERIES_ARITHMETIC, 2, 0.25, 0.5}, true);
     ASSERT_TRUE(d->StartBatchRuns());
     Settle();
@@ -353,14 +372,14 @@ TEST_F(DocRuns, RetryDeclinedAfterABatchCommitsTheRunsBeforeTheFailure)
 {
     // k = 0 runs, k = 1 fails at TIME 1.
     TestDoc* d = Doc("METHOD Euler\nSTOPTIME = 2\nDT = 0.5\nk = 0\nx' = 1/(1-k*TIME)\nINIT x = 0\n");
-    TestWindow* w = d->AddWindow();
-    w->y.emplace_back(new SymID(d->Sym("x")));
+    GraphWindow* w = d->AddWindow();
+    AddY(*w->Page(0), new SymID(d->Sym("x")));
     d->SetSeries(d->Sym("k"), {SERIES_ARITHMETIC, 2, 0, 1}, true);
     ASSERT_TRUE(d->StartBatchRuns());
     Settle();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("Press 'Yes' to reduce DT to 0.250000"), std::string::npos);
-    EXPECT_EQ(w->Numbers(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Numbers(*w), (std::vector<int>{1, 2}));
     EXPECT_EQ(d->Sym("k")->param(), 0);
 }
 
@@ -389,8 +408,8 @@ public:
 TEST_F(DocRuns, RetryWaitsForTheWorkerBeforeItSetsTheStep)
 {
     TestDoc* d = Doc(kSimple);
-    TestWindow* w = d->AddWindow();
-    w->y.emplace_back(new SymID(d->Sym("x")));
+    GraphWindow* w = d->AddWindow();
+    AddY(*w->Page(0), new SymID(d->Sym("x")));
     ASSERT_TRUE(d->PrepareRun(nullptr));
     ManualResetEvent answered(false);
     SetMessageBoxHandler([&](const std::string& text, unsigned) {
@@ -422,11 +441,11 @@ TEST(RetryStepTest, SmallStepsShowTheirDigits)
 TEST_F(DocRuns, ARefusedRetryIsReportedWithThePendingRunsDiscarded)
 {
     TestDoc* d = Doc(kPole);
-    TestWindow* w = d->AddWindow();
-    w->y.emplace_back(new SymID(d->Sym("x")));
+    GraphWindow* w = d->AddWindow();
+    AddY(*w->Page(0), new SymID(d->Sym("x")));
     ::Run* r = new ::Run;
     d->SaveRun(r, true);
-    ASSERT_EQ(w->shown.size(), 1u);
+    ASSERT_EQ(w->ShownRuns().size(), 1u);
     QMRetry retry(d, new RunSingle(d), 4, 1, true);
     answers = {IDYES};
     AppRunContext().worker = nullptr;   // nothing takes the copy
@@ -436,6 +455,6 @@ TEST_F(DocRuns, ARefusedRetryIsReportedWithThePendingRunsDiscarded)
     EXPECT_EQ(messages[1], "Error retrying process");
     EXPECT_EQ(types[1], unsigned(MB_OK | MB_ICONERROR));
     EXPECT_TRUE(d->PendingRuns().empty());
-    EXPECT_TRUE(w->shown.empty());
+    EXPECT_TRUE(w->ShownRuns().empty());
     EXPECT_EQ(d->Sym("DT")->param(), 0.25);
 }

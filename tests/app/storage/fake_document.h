@@ -1,5 +1,6 @@
-// A document for the stored-record tests: a compiled model, datasets, settings and graph windows
-// held as plain values.
+// A document for the stored-record tests: a compiled model, datasets and settings held as plain
+// values; its graph windows' records are plain texts (the windows' own record is the graph
+// window's, tested with real windows).
 #pragma once
 
 #include <map>
@@ -14,48 +15,6 @@
 #include "app_model.h"
 
 namespace app_test {
-
-class FakeWindow : public GraphWindowRecord {
-public:
-    TagRect GetPlacementRect() override { return rect; }
-    symbol* GetParameter() override { return param; }
-    void SetParameter(symbol* p) override { param = p; }
-    bool GetLock() override { return lock; }
-    bool GetOverlay() override { return overlay; }
-    void SetLock(bool on) override { lock = on; }
-    void SetOverlay(bool on) override { overlay = on; }
-    int PageCount() override { return static_cast<int>(pages.size()); }
-    void SavePage(TagWriter& w, int id, int page) override
-    {
-        TagWriter p(w, id);
-        p.writeString(0, pages[page]);
-        p.finish();
-    }
-    bool GetOrAddPage(int page) override
-    {
-        if (page == PageCount())
-            pages.emplace_back();
-        return page < PageCount();
-    }
-    void LoadPage(const TagReader& r, int id, int page) override { pages[page] = TagReader(r, id).readString(0); }
-    int ShownPage() override { return shown; }
-    void SelectPage(int page) override { shown = page; }
-    bool IsVisible() override { return visible; }
-    void ShowFirstTime() override
-    {
-        visible = true;
-        ++firstShows;
-    }
-
-    TagRect rect;
-    symbol* param = nullptr;
-    bool lock = false;
-    bool overlay = false;
-    std::vector<std::string> pages{"page 0"};
-    int shown = 0;
-    bool visible = true;
-    int firstShows = 0;
-};
 
 class FakeDocument : public ModelStateDocument {
 public:
@@ -91,20 +50,32 @@ public:
     void SetOptimize(const OptimizeInfo& i) override { optimize.reset(new OptimizeInfo(i)); }
     void SetBVP(const BVPInfo& i) override { bvp.reset(new BVPInfo(i)); }
     void SetSensitivity(const std::vector<symbol*>& p) override { sensitivity.reset(new std::vector<symbol*>(p)); }
-    int GraphWindowCount() override { return static_cast<int>(windows.size()); }
-    GraphWindowRecord* GraphWindow(int i) override { return windows[i].get(); }
-    GraphWindowRecord* CreateGraphWindow(const TagRect& rect) override
+    // Record i of the list holds text i (and whether rectangles were asked for).
+    void WriteGraphWindows(TagWriter& root, int id, bool withRects) override
     {
-        windows.emplace_back(new FakeWindow);
-        windows.back()->rect = rect;
-        windows.back()->visible = false;
-        windows.back()->pages.clear();
-        ++created;
-        return windows.back().get();
+        if (windows.empty())
+            return;
+        TagWriter list(root, id);
+        for (size_t i = 0; i < windows.size(); ++i) {
+            TagWriter w(list, static_cast<int>(i));
+            w.writeString(0, windows[i]);
+            w.writeBool(1, withRects);
+            w.finish();
+        }
+        list.finish();
+    }
+    void ReadGraphWindows(const TagReader& root, int id) override
+    {
+        ++windowReads;
+        const TagReader list(root, id);
+        if (list.entries().empty())
+            return;
+        windows.clear();
+        for (const auto& e : list.entries())
+            windows.push_back(TagReader(list, e.first).readString(0));
     }
 
     symbol* Sym(const std::string& name) { return app_test::Sym(*m, name); }
-    FakeWindow& Window(int i) { return *windows[i]; }
 
     std::unique_ptr<model> m;
     DatasetManager datasets;
@@ -116,8 +87,8 @@ public:
     std::unique_ptr<OptimizeInfo> optimize;
     std::unique_ptr<BVPInfo> bvp;
     std::unique_ptr<std::vector<symbol*>> sensitivity;
-    std::vector<std::unique_ptr<FakeWindow>> windows;
-    int created = 0;
+    std::vector<std::string> windows;
+    int windowReads = 0;
 };
 
 }

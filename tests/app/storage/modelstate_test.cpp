@@ -12,7 +12,6 @@
 namespace {
 
 using app_test::FakeDocument;
-using app_test::FakeWindow;
 
 const char* const kModel =
     "k = 2\nr' = -k*r\nINIT r = 1\nc = 3\ny = r*c\nz[1..3] = r*i\nw = c*2\n";
@@ -70,16 +69,7 @@ void FillEverything(FakeDocument& d)
     d.SetBVP(bi);
     d.SetSensitivity({d.Sym("k"), d.Sym("c")});
 
-    for (int i = 0; i < 2; ++i) {
-        d.windows.emplace_back(new FakeWindow);
-        FakeWindow& w = d.Window(i);
-        w.rect = TagRect{10 * i, 20, 300 + i, 400};
-        w.lock = i == 0;
-        w.overlay = i == 1;
-        w.pages = {"w" + std::to_string(i) + "p0", "w" + std::to_string(i) + "p1"};
-        w.shown = 1 - i;
-    }
-    d.Window(1).param = d.Sym("k");
+    d.windows = {"first window", "second window"};
 }
 
 std::string Names(const std::vector<OptParm>& list)
@@ -135,18 +125,9 @@ TEST(ModelState, EveryItemReadsBackEqual)
     EXPECT_EQ(b.bvp->tolerance, 1e-6);
     ASSERT_TRUE(b.sensitivity);
     EXPECT_EQ(b.sensitivity->size(), 2u);
-    ASSERT_EQ(b.windows.size(), 2u);
-    EXPECT_EQ(b.created, 2);
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(b.Window(i).rect, a.Window(i).rect);
-        EXPECT_EQ(b.Window(i).pages, a.Window(i).pages);
-        EXPECT_EQ(b.Window(i).lock, a.Window(i).lock);
-        EXPECT_EQ(b.Window(i).overlay, a.Window(i).overlay);
-        EXPECT_EQ(b.Window(i).shown, a.Window(i).shown);
-        EXPECT_EQ(b.Window(i).firstShows, 1);
-    }
-    EXPECT_EQ(b.Window(1).param, b.Sym("k"));
-    EXPECT_EQ(b.Window(0).param, nullptr);
+    // Item 11 is the graph windows' list, read back by the document after everything else.
+    EXPECT_EQ(b.windows, a.windows);
+    EXPECT_EQ(b.windowReads, 1);
     // And written again, byte for byte.
     EXPECT_EQ(WriteModelState(b, true), state);
 }
@@ -159,7 +140,6 @@ TEST(ModelState, AChangedModelSilentlyLosesWhatItLacks)
     // c is gone and y became an array; the dataset is there.
     FakeDocument b("k = 2\nr' = -k*r\nINIT r = 1\ny[1..2] = r\n");
     b.datasets.create1D(b.datasets.add("#Data"), Points(), 0, 1);
-    b.windows.emplace_back(new FakeWindow);
     ReadModelState(state, b);
     EXPECT_EQ(b.Sym("k")->param(), 5);
     ASSERT_EQ(b.sliders.size(), 1u);
@@ -174,28 +154,7 @@ TEST(ModelState, AChangedModelSilentlyLosesWhatItLacks)
     EXPECT_EQ(b.bvp->unknowns.size(), 1u);
     ASSERT_TRUE(b.sensitivity);
     EXPECT_EQ(b.sensitivity->size(), 1u);
-    // Without rectangles the existing window takes the last entry.
-    EXPECT_EQ(b.created, 0);
-    EXPECT_EQ(b.Window(0).param, b.Sym("k"));
-    EXPECT_EQ(b.Window(0).pages, a.Window(1).pages);
-}
-
-TEST(ModelState, CarriedOverARecompileWindowsKeepTheirOwnPages)
-{
-    FakeDocument a(kModel);
-    FillEverything(a);
-    const std::string state = WriteModelState(a, false);
-    FakeDocument b(kModel);
-    for (int i = 0; i < 2; ++i)
-        b.windows.emplace_back(new FakeWindow);
-    ReadModelState(state, b);
-    EXPECT_EQ(b.created, 0);
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(b.Window(i).pages, a.Window(i).pages) << i;
-        EXPECT_EQ(b.Window(i).lock, a.Window(i).lock) << i;
-        EXPECT_EQ(b.Window(i).overlay, a.Window(i).overlay) << i;
-        EXPECT_EQ(b.Window(i).firstShows, 0);
-    }
+    EXPECT_EQ(b.windows, a.windows);
 }
 
 TEST(ModelState, DefaultsWriteLittleAndChangeNothing)
@@ -210,11 +169,9 @@ TEST(ModelState, DefaultsWriteLittleAndChangeNothing)
     EXPECT_EQ(root.readString(12), "rk4");
 
     FakeDocument b(kModel);
-    b.windows.emplace_back(new FakeWindow);
-    b.Window(0).pages = {"mine"};
+    b.windows = {"mine"};
     ReadModelState(state, b);
-    EXPECT_EQ(b.created, 0);
-    EXPECT_EQ(b.Window(0).pages, std::vector<std::string>{"mine"});
+    EXPECT_EQ(b.windows, std::vector<std::string>{"mine"});
     // Analysis settings are handed over even when absent; the sensitivity list is not.
     ASSERT_TRUE(b.curveFit);
     EXPECT_EQ(b.curveFit->tolerance, 0.001);
@@ -338,33 +295,6 @@ TEST(ModelState, DamagedStatesFailCleanly)
             EXPECT_TRUE(what == "corrupt file" || what == "int too large" || what == "type mismatch") << n << what;
         }
     }
-}
-
-TEST(GraphWindowRecord, PagesAndAShownIndexOutOfRange)
-{
-    FakeDocument d(kModel);
-    std::ostringstream o;
-    TagWriter w(o);
-    TagWriter g(w, 0);
-    g.writeString(1, "nothing");
-    TagWriter pages(g, 4);
-    for (int i : {0, 1, 5}) {
-        TagWriter p(pages, i);
-        p.writeString(0, "p" + std::to_string(i));
-        p.finish();
-    }
-    pages.finish();
-    g.writeInt(5, 9);
-    g.finish();
-    w.finish();
-    std::istringstream in(o.str());
-    TagReader root(in);
-    FakeWindow win;
-    win.param = d.Sym("k");
-    ReadGraphWindowState(TagReader(root, 0), win, d);
-    EXPECT_EQ(win.param, nullptr);
-    EXPECT_EQ(win.pages, (std::vector<std::string>{"p0", "p1"}));
-    EXPECT_EQ(win.shown, 0);
 }
 
 }

@@ -2,20 +2,21 @@
 // allocations.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "app/storage/tagdump.h"
 #include "app/storage/tagstream.h"
+#include "raw_doc.h"
 
 namespace {
 
-std::string varint(int32_t v)
-{
-    std::ostringstream o;
-    TagWriter::writeVarint(o, v);
-    return o.str();
-}
+using raw_doc::RawDoc;
+using raw_doc::varint;
+using raw_doc::OneRecordManyTimes;
+using raw_doc::OneStringManyTimes;
 
 // A document from raw item bytes after the magic and (id, offset) entries, offsets counted
 // from the first item byte.
@@ -160,6 +161,97 @@ TEST(TagDamage, StreamsTooShortForATrailer)
     // A trailer pointing at itself reads its zero bytes as an empty directory.
     std::istringstream in(std::string(8, '\0'));
     EXPECT_TRUE(TagReader(in).empty());
+}
+
+// n string items whose bytes all run to the end of one block: each starts inside the one before.
+std::string OverlappingStrings(int n)
+{
+    RawDoc d;
+    const int first = d.at();
+    const int block = 5 * n + 4000;
+    for (int i = 0; i < n; ++i) {
+        d.bytes += '\xF8';
+        // A four-byte length, so that every header takes five bytes.
+        const int32_t left = block - 5 * (i + 1);
+        const uint32_t w = static_cast<uint32_t>(left) * 8 + 3;
+        for (int b = 0; b < 4; ++b)
+            d.bytes += static_cast<char>((w >> (8 * b)) & 0xFF);
+    }
+    d.bytes += std::string(4000, 'o');
+    std::vector<std::pair<int, int>> entries;
+    for (int i = 0; i < n; ++i)
+        entries.emplace_back(i, first + 5 * i);
+    return d.root({{10, d.record(entries)}});
+}
+
+TEST(TagDamage, ItemsReachedOverAndOverAreRefused)
+{
+    struct Case {
+        const char* what;
+        std::string doc;
+    };
+    const Case cases[] = {
+        {"one record under many entries", OneRecordManyTimes(2000)},
+        {"one large string under many records", OneStringManyTimes(500)},
+        {"strings whose bytes overlap", OverlappingStrings(2000)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_LT(c.doc.size(), 100000u) << c.what;
+        EXPECT_EQ(dumpError(c.doc), "corrupt file") << c.what;
+        // Walking the record as a reader of the document does: every entry in turn.
+        std::istringstream in(c.doc);
+        const TagReader root(in);
+        try {
+            for (const auto& top : root.entries()) {
+                const TagReader list(root, top.first);
+                std::function<void(const TagReader&)> walk = [&](const TagReader& r) {
+                    for (const auto& e : r.entries()) {
+                        const int32_t type = r.typeAt(e.second);
+                        if (type == TAG_RECORD)
+                            walk(TagReader(r, e.first));
+                        else if (type == TAG_STRING)
+                            r.readString(e.first);
+                    }
+                };
+                walk(list);
+            }
+            ADD_FAILURE() << c.what << " was read";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "corrupt file") << c.what;
+        }
+    }
+}
+
+TEST(TagDamage, PooledStringsAndRereadsStayReadable)
+{
+    // The writer shares equal strings: three equal objects of 100 KB and many short names.
+    std::ostringstream o;
+    const std::string big(100000, 'p');
+    {
+        TagWriter w(o);
+        for (int i = 0; i < 3; ++i) {
+            TagWriter r(w, i);
+            r.writeString(2, big);
+            r.finish();
+        }
+        TagWriter names(w, 10);
+        for (int i = 0; i < 5000; ++i)
+            names.writeString(i, "Arial");
+        names.finish();
+        w.finish();
+    }
+    std::istringstream in(o.str());
+    const TagReader root(in);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(TagReader(root, i).readString(2), big);
+    const TagReader names(root, 10);
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_EQ(names.readString(i), "Arial") << i;
+    // Reading one entry again, or opening one record twice, is no repetition of the stream.
+    for (int k = 0; k < 100; ++k) {
+        EXPECT_EQ(TagReader(root, 1).readString(2), big);
+        EXPECT_EQ(names.readString(7), "Arial");
+    }
 }
 
 TEST(TagDump, MagicAloneAndPlainText)

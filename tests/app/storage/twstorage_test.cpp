@@ -324,6 +324,60 @@ TEST(TWStorage, TakeReactionsPlacesNewOnesAfterTheNextLower)
     EXPECT_EQ(blank.text, " \r\nb = 1");
 }
 
+// Each run as its length and face, in text order.
+std::vector<std::pair<int, std::string>> Runs(const TWStorage& s)
+{
+    std::vector<std::pair<int, std::string>> out;
+    for (const TWStorage::StyleRun& r : s.runs)
+        out.emplace_back(r.length, r.style->first.face);
+    return out;
+}
+
+int RunTotal(const TWStorage& s)
+{
+    int n = 0;
+    for (const TWStorage::StyleRun& r : s.runs)
+        n += r.length;
+    return n;
+}
+
+TEST(TWStorage, TakeReactionsKeepsTheStyleRunsOnTheirText)
+{
+    typedef std::vector<std::pair<int, std::string>> RunList;
+    // A removed reaction's line, styled alone and shared with its neighbours.
+    TWStorage s;
+    s.text = "a = 1\r\n \r\n \r\nb = 2\r\n";
+    s.addStyleRun(Font("A", 200), 7);
+    s.addStyleRun(Font("Own", 200), 3);
+    s.addStyleRun(Font("Shared", 200), 5);   // the second reaction's line and "b ="
+    s.addStyleRun(Font("C", 200), 5);
+    s.addObject(7, Q(1));
+    s.addObject(10, Q(2));
+    s.takeReactions(*Generator({}));
+    EXPECT_EQ(s.text, "a = 1\r\nb = 2\r\n");
+    EXPECT_EQ(Runs(s), (RunList{{7, "A"}, {2, "Shared"}, {5, "C"}}));
+    EXPECT_TRUE(s.objects.empty());
+
+    // New lines take the style of the character before them; at the start, the first run's.
+    TWStorage t;
+    t.text = "a = 1\r\n \r\nb\r\n";
+    t.addStyleRun(Font("A", 200), 7);
+    t.addStyleRun(Font("R", 200), 3);
+    t.addStyleRun(Font("B", 200), 3);
+    t.addObject(7, Q(1));
+    t.takeReactions(*Generator({1, 2}));
+    EXPECT_EQ(t.text, "a = 1\r\n \r\n \r\nb\r\n");
+    EXPECT_EQ(Runs(t), (RunList{{7, "A"}, {6, "R"}, {3, "B"}}));
+    TWStorage u;
+    u.text = "a\r\n";
+    u.addStyleRun(Font("A", 200), 3);
+    u.takeReactions(*Generator({1}));
+    EXPECT_EQ(u.text, " \r\na\r\n");
+    EXPECT_EQ(Runs(u), (RunList{{6, "A"}}));
+    for (const TWStorage* x : {&s, &t, &u})
+        EXPECT_EQ(RunTotal(*x), static_cast<int>(x->text.size()));
+}
+
 TEST(TWStorage, ShiftObjectsChecksTheMap)
 {
     TWStorage s;

@@ -1,6 +1,9 @@
 # Every error of the script natives, with its class and text.
 # model: datasets.vlx
 # log: errors ok
+# log: message: curve fit has no parameters
+# log: message: curve fit has no variable
+# log: message: curve fit has no dataset
 from qf import Model, CustomBatchRun
 from java.lang import Exception as JavaException
 
@@ -54,8 +57,14 @@ assert failure(model.doBatchRuns, 2, 0, None) == "CustomBatchRun object is null"
 assert failure(model.addParamToCurveFitInfo, "nope", 1, 2, 0, 3) == "nope is not a parameter"
 assert failure(model.addParamToCurveFitInfo, "k", 5, 2, 0, 3) == "guess 1 of k is outside its range"
 assert failure(model.addParamToCurveFitInfo, "k", 1, 2, 3, 0) == "the range of k is empty"
+# A fit the settings cannot make is refused by the document's message; the script goes on.
+model.defineCurveFitInfo(0.01)
+assert failure(model.doCurveFit) is None
+model.addParamToCurveFitInfo("k", 0.1, 2, 0, 3)
+model.addMultipleFitToCurveFitInfo("x", "#lnie", 1)
+assert failure(model.doCurveFit) is None
 model.defineCurveFitInfo(0.01)
 model.addParamToCurveFitInfo("k", 0.1, 2, 0, 3)
-model.addSingleFitToCurveFitInfo("x", "#line")
-assert failure(model.doCurveFit) == "curve fitting is not available"
+model.addSingleFitToCurveFitInfo("x", "#grid")
+assert failure(model.doCurveFit) is None
 print "errors ok"

@@ -1,13 +1,16 @@
 // Flowchart documents: Show/Hide and Discard Flowchart, the flowchart's changes in the
-// Equations window, reopening, and the About box's Java line.
+// Equations window, reopening, and the About box's Java line and Load Java.
 #include <QLabel>
 #include <QPushButton>
 #include <QTextDocument>
+#include <QTimer>
+#include <QWindow>
 
 #include "javabridge/flowchart.h"
 #include "ui/doc/docframes.h"
 #include "ui/doc/equationframe.h"
 #include "ui/java/javaabout.h"
+#include "ui/shell/aboutdlg.h"
 #include "window_fixture.h"
 
 using FlowchartDocument = WindowFixture;
@@ -136,6 +139,61 @@ TEST_F(FlowchartDocument, TheAboutBoxsJavaLine)
     ShowJavaVersions(&again, &loadAgain);
     EXPECT_EQ(again.text(), line.text());
     EXPECT_FALSE(loadAgain.isEnabled());
+}
+
+TEST_F(FlowchartDocument, TheAboutCommandLoadsJavaAndShowsItsVersions)
+{
+    // The About box as the Help menu opens it, read and answered while it is open.
+    struct State {
+        QString before, after;
+        bool enabledBefore = false, enabledAfter = true;
+        bool seen = false;
+        bool clipped = false;
+    };
+    auto about = [this](bool pressLoadJava) {
+        State s;
+        QTimer::singleShot(0, [&s, pressLoadJava] {
+            auto* d = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            s.seen = true;
+            // As a user would: once the box is on the screen.
+            WaitFor([d] { return d->windowHandle() && d->windowHandle()->isExposed() && d->isActiveWindow(); });
+            s.before = d->JavaLine()->text();
+            s.enabledBefore = d->LoadJavaButton()->isEnabled();
+            if (pressLoadJava)
+                d->LoadJavaButton()->click();
+            s.after = d->JavaLine()->text();
+            s.enabledAfter = d->LoadJavaButton()->isEnabled();
+            // The box makes room for every text, the two Java lines too (once the window
+            // manager has resized it).
+            auto clipped = [d] {
+                for (QLabel* l : d->findChildren<QLabel*>())
+                    if (l->height() < (l->wordWrap() ? l->heightForWidth(l->width()) : l->sizeHint().height()))
+                        return true;
+                return false;
+            };
+            s.clipped = !WaitFor([&] { return !clipped(); }, 3000);
+            d->accept();
+        });
+        main->RouteCommand(ID_APP_ABOUT);
+        return s;
+    };
+    State first = about(true);
+    ASSERT_TRUE(first.seen);
+    EXPECT_EQ(first.before, "Java not loaded");
+    EXPECT_TRUE(first.enabledBefore);
+    EXPECT_TRUE(first.after.startsWith("Flowchart version: 59\nJava version: 17.")) << first.after.toStdString();
+    EXPECT_FALSE(first.enabledAfter);
+    EXPECT_FALSE(first.clipped);
+    EXPECT_NE(app->JavaEnvironment(), nullptr);
+    // Every later About box shows the same at once.
+    State later = about(false);
+    ASSERT_TRUE(later.seen);
+    EXPECT_EQ(later.before, first.after);
+    EXPECT_FALSE(later.enabledBefore);
+    EXPECT_FALSE(later.clipped);
+    EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 TEST_F(FlowchartDocument, ADocumentThatOutlivesTheJavaEnvironmentGoesQuietly)

@@ -1,5 +1,6 @@
 // The program started on a display with a window manager, its Java side ready: the real
-// application, main frame and documents, the flowchart archive and Java folder in its home.
+// application, main frame and documents, the flowchart archive and Java folder in its home,
+// in-memory user and machine settings and the built reaction server registered.
 #pragma once
 
 #include <QApplication>
@@ -43,6 +44,7 @@ protected:
             console += text;
         });
         SetUserSettings(&store);
+        SetMachineSettings(&machine);
         SetMessageBoxHandler([this](const std::string& text, unsigned) {
             messages.push_back(text);
             return answer;
@@ -51,6 +53,7 @@ protected:
         o.homeFolder = home.path().toStdString() + "/";
         o.redirectLog = false;
         o.shell = false;
+        o.reactionServer = VELMORA_BIN_DIR "/libquorlin.so";
         app = std::make_unique<CVelmoraApp>(o);
         ASSERT_TRUE(app->InitInstance({}));
         main = app->MainFrame();
@@ -69,6 +72,7 @@ protected:
             app.reset();
         }
         SetMessageBoxHandler(nullptr);
+        SetMachineSettings(nullptr);
         SetUserSettings(nullptr);
         std::lock_guard<std::mutex> g(consoleLock);
         EXPECT_EQ(OurWarnings(console), "");
@@ -197,6 +201,7 @@ protected:
 
     QTemporaryDir home;
     MemorySettingsStore store;
+    MemorySettingsStore machine;   // class registrations
     std::unique_ptr<CVelmoraApp> app;
     CMainFrame* main = nullptr;
     std::vector<std::string> messages;

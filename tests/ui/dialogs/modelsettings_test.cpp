@@ -4,6 +4,8 @@
 #include <QPushButton>
 
 #include "app/core/appsettings.h"
+#include "app/graph/graphwindow.h"
+#include "app/graph/outputview.h"
 #include "app/storage/tagstream.h"
 #include "app/core/uiutil.h"
 #include "dialog_fixture.h"
@@ -12,36 +14,6 @@
 #include "doc_fixture.h"
 
 namespace {
-
-// A graph window that records the fonts it is given.
-class FontGraph : public CGraphWindow {
-public:
-    int LastRunNumber() const override { return 0; }
-    bool CanClose() override { return true; }
-    void DropAllRuns(bool) override {}
-    int CountShown(int, const std::vector<const VarID*>&) const override { return 0; }
-    void AddVariables(int, const std::vector<const VarID*>&) override {}
-    void ShowPage(int) override {}
-    void UpdateDataset(int) override {}
-    void Redraw() override {}
-    TagRect GetPlacementRect() override { return TagRect(); }
-    symbol* GetParameter() override { return nullptr; }
-    void SetParameter(symbol*) override {}
-    bool GetLock() override { return false; }
-    bool GetOverlay() override { return false; }
-    void SetLock(bool) override {}
-    void SetOverlay(bool) override {}
-    int PageCount() override { return 1; }
-    void SavePage(TagWriter&, int, int) override {}
-    bool GetOrAddPage(int) override { return false; }
-    void LoadPage(const TagReader&, int, int) override {}
-    int ShownPage() override { return 0; }
-    void SelectPage(int) override {}
-    bool IsVisible() override { return true; }
-    void ShowFirstTime() override {}
-    void SetModelFont(const FontSpec& f) override { fonts.push_back(f); }
-    std::vector<FontSpec> fonts;
-};
 
 class ModelSettingsTest : public DialogFixture {
 protected:
@@ -100,29 +72,30 @@ TEST_F(ModelSettingsTest, TwelvePointBoldReachesEveryGraphWindow)
 {
     TestDoc t(kDecayModel);
     t.doc.modelFont = AppSettings::DefaultFontSpec();
-    FontGraph a, b;
-    t.doc.AddGraphWindow(&a);
-    t.doc.AddGraphWindow(&b);
+    GraphWindow* a = t.doc.NewGraphWindow(TagRect{}, true, nullptr);
+    GraphWindow* b = t.doc.NewGraphWindow(TagRect{}, true, nullptr);
+    b->NewPage();
     ModelSettings d(t.doc);
     d.OnChooseFont();
     EXPECT_EQ(FontSampleText(d.EditedFont()), "Arial 12 Bold");
     d.accept();
     EXPECT_EQ(t.doc.modelFont.height, 240);
     EXPECT_TRUE(t.doc.modelFont.bold);
-    for (FontGraph* g : {&a, &b}) {
-        ASSERT_EQ(g->fonts.size(), 1u);
-        EXPECT_EQ(g->fonts[0], t.doc.modelFont);
-    }
-    t.doc.RemoveGraphWindow(&a);
-    t.doc.RemoveGraphWindow(&b);
+    // Every page's titles take it, bold.
+    FontSpec bold = t.doc.modelFont;
+    bold.bold = true;
+    for (GraphWindow* g : {a, b})
+        for (int i = 0; i < g->PageCount(); ++i)
+            EXPECT_EQ(g->Page(i)->GetPlot().titleFont, bold);
 }
 
 TEST_F(ModelSettingsTest, CancelChangesNothing)
 {
     TestDoc t(kDecayModel);
     const FontSpec before = t.doc.modelFont;
-    FontGraph g;
-    t.doc.AddGraphWindow(&g);
+    GraphWindow* g = t.doc.NewGraphWindow(TagRect{}, true, nullptr);
+    const FontSpec title = g->Page(0)->GetPlot().titleFont;
+    t.doc.SetModifiedFlag(false);
     ModelSettings d(t.doc);
     d.OnChooseFont();
     Child<QCheckBox>(&d, 1098)->setChecked(false);
@@ -130,8 +103,7 @@ TEST_F(ModelSettingsTest, CancelChangesNothing)
     EXPECT_EQ(t.doc.modelFont, before);
     EXPECT_TRUE(t.doc.GetModel()->fast_execution);
     EXPECT_FALSE(t.doc.IsModified());
-    EXPECT_TRUE(g.fonts.empty());
-    t.doc.RemoveGraphWindow(&g);
+    EXPECT_EQ(g->Page(0)->GetPlot().titleFont, title);
 }
 
 }  // namespace

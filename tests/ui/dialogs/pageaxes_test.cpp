@@ -40,7 +40,9 @@ TEST_F(PageAxesTest, CommandAndDoubleClickOpenTheirPages)
     ASSERT_TRUE(Start());
     CVelmoraDoc* doc = app->DocTemplate().Documents()[0];
     ASSERT_TRUE(doc->EnsureCompiled(false));
-    auto* frame = dynamic_cast<COutputFrame*>(doc->Windows()->CreateGraphWindow(TagRect(), true));
+    GraphWindow* window = doc->Windows()->CreateGraphWindow(TagRect(), true, nullptr);
+    ASSERT_NE(window, nullptr);
+    auto* frame = dynamic_cast<COutputFrame*>(window->View());
     ASSERT_NE(frame, nullptr);
     app->MainFrame()->MdiClient()->setActiveSubWindow(frame);
     CGraphPageWnd* page = frame->CurrentPage();

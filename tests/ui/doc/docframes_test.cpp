@@ -212,3 +212,27 @@ TEST_F(DocFramesTest, RunButtonOfAnInactiveWindowRunsItsOwnDocument)
     ASSERT_NE(f->ActiveChild(), nullptr);
     EXPECT_EQ(f->ActiveChild()->GetDocument(), first);
 }
+
+// A METHOD statement typed into the Equations window wins over the method chosen in the menu.
+TEST_F(DocFramesTest, AnEditedMethodStatementIsTheMethodAfterCompile)
+{
+    ASSERT_TRUE(Start());
+    CDocFrames* frames = Frames(app.get());
+    CMainFrame* f = app->MainFrame();
+    CVelmoraDoc* doc = app->DocTemplate().Documents()[0];
+    SetText(frames->EquationsFrame(), "METHOD RK4\nk = 2\nx' = -k*x\ninit x = 1\n");
+    f->RouteCommand(ID_COMPILE);
+    f->RouteCommand(ID_METHOD_FIRST + IMETH_EULER);
+    // Another line edited: the chosen method stays.
+    SetText(frames->EquationsFrame(), "METHOD RK4\nk = 3\nx' = -k*x\ninit x = 1\n");
+    answer = IDYES;   // ConfRecomp asks
+    f->RouteCommand(ID_COMPILE);
+    f->UpdateCommands();
+    EXPECT_TRUE(f->Action(ID_METHOD_FIRST + IMETH_EULER)->isChecked());
+    SetText(frames->EquationsFrame(), "METHOD Auto\nk = 3\nx' = -k*x\ninit x = 1\n");
+    f->RouteCommand(ID_COMPILE);
+    f->UpdateCommands();
+    EXPECT_EQ(doc->GetModel()->method, IMETH_AUTO);
+    EXPECT_TRUE(f->Action(ID_METHOD_FIRST + IMETH_AUTO)->isChecked());
+    EXPECT_FALSE(f->Action(ID_METHOD_FIRST + IMETH_EULER)->isChecked());
+}

@@ -4,8 +4,10 @@
 #include <QRegularExpression>
 #include <sstream>
 
+#include "app/doc/headlesswindows.h"
 #include "app/run/rundoc.h"
 #include "app/storage/modelstate.h"
+#include "app/storage/tagdump.h"
 #include "app/storage/tagstream.h"
 #include "app/core/thread.h"
 #include "app_fixture.h"
@@ -14,6 +16,7 @@
 #include "ui/graph/graphpagewnd.h"
 #include "ui/graph/outputframe.h"
 #include "ui/graph/outputtab.h"
+#include "ui/resource.h"
 
 namespace {
 
@@ -24,12 +27,51 @@ std::string WindowRecord(COutputFrame* w)
 {
     std::ostringstream out;
     TagWriter root(out);
-    WriteGraphWindowState(root, 0, *w, true);
+    w->Window().SaveRecord(root, 0, true);
     root.finish();
     return out.str();
 }
 
+// The frame of the document's first graph window.
+COutputFrame* FirstFrame(CVelmoraDoc* doc)
+{
+    return doc->GraphWindows().Empty() ? nullptr : dynamic_cast<COutputFrame*>(doc->GraphWindows().At(0)->View());
+}
+
 const char* const Decay = "METHOD RK4\r\nSTOPTIME = 10\r\nDT = 0.02\r\nx' = -x\r\nINIT x = 1\r\ny = 1 - x\r\n";
+
+std::string ReadBytes(const std::string& path)
+{
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return std::string();
+    const QByteArray b = f.readAll();
+    return std::string(b.constData(), static_cast<size_t>(b.size()));
+}
+
+// The listing of the graph windows' record (item 11 of the model state in root item 9) of a
+// document file: every item with its type, offset and value, which fix its bytes; without the
+// offsets when asked.
+std::string GraphWindowsListing(const std::string& bytes, bool withOffsets = true)
+{
+    std::istringstream in(DumpDocument(bytes));
+    std::string line, out;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("  11 record@", 0) == 0)
+            inside = true;
+        else if (inside && line.rfind("    ", 0) != 0)
+            inside = false;
+        if (!inside)
+            continue;
+        if (!withOffsets) {
+            const size_t at = line.find('@'), end = line.find(' ', at);
+            line.erase(at, end == std::string::npos ? std::string::npos : end - at);
+        }
+        out += line + "\n";
+    }
+    return out;
+}
 
 }
 
@@ -40,14 +82,14 @@ TEST_F(DocRunTest, DecayModelRunGivesOneCaptionedGraphWindow)
     ASSERT_EQ(app->DocTemplate().Documents().size(), 1u);
     CVelmoraDoc* doc = app->DocTemplate().Documents()[0];
     ASSERT_TRUE(app->MainFrame()->RouteCommand(32774));
-    auto done = [&] { return !doc->GraphWindows().empty() && doc->GraphWindows()[0]->LastRunNumber() > 0; };
+    auto done = [&] { return !doc->GraphWindows().Empty() && doc->GraphWindows().At(0)->LastRunNumber() > 0; };
     for (int i = 0; i < 500 && (!done() || doc->IsRunning() || !app->Worker()->isIdle()); ++i) {
         app->Worker()->waitIdle(20);
         Flush();
         app->OnIdle(0);
     }
-    ASSERT_EQ(doc->GraphWindows().size(), 1u);
-    COutputFrame* w = dynamic_cast<COutputFrame*>(doc->GraphWindows()[0]);
+    ASSERT_EQ(doc->GraphWindows().Count(), 1);
+    COutputFrame* w = FirstFrame(doc);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->mdiArea(), app->MainFrame()->MdiClient());
     // A new window without a stored place lies inside the MDI area, where the user sees it.
@@ -79,20 +121,20 @@ TEST_F(DocRunTest, TwoPageWindowStateIsWrittenReadAndWrittenAgainByteForByte)
     ASSERT_TRUE(Start({QString::fromStdString(Home() + "decay.txt")}));
     CVelmoraDoc* doc = app->DocTemplate().Documents()[0];
     ASSERT_TRUE(app->MainFrame()->RouteCommand(32774));
-    for (int i = 0; i < 500 && (doc->GraphWindows().empty() || doc->GraphWindows()[0]->LastRunNumber() == 0 ||
+    for (int i = 0; i < 500 && (doc->GraphWindows().Empty() || doc->GraphWindows().At(0)->LastRunNumber() == 0 ||
                                 !app->Worker()->isIdle());
          ++i) {
         app->Worker()->waitIdle(20);
         Flush();
         app->OnIdle(0);
     }
-    ASSERT_EQ(doc->GraphWindows().size(), 1u);
-    COutputFrame* w = dynamic_cast<COutputFrame*>(doc->GraphWindows()[0]);
+    ASSERT_EQ(doc->GraphWindows().Count(), 1);
+    COutputFrame* w = FirstFrame(doc);
     w->Tab()->OnCommand(COutputTab::ID_NEWPAGE);
     w->Tab()->OnCommand(COutputTab::ID_FFT);
     w->Tab()->OnCommand(COutputTab::ID_GRID);
     w->CurrentPage()->Page().GetPlot().Axis(0).SetScale(AxisScale{5, 0, 5});
-    w->SetLock(true);
+    w->Window().SetLock(true);
     std::string error;
     const std::string path = Home() + "saved.vlx";
     ASSERT_TRUE(doc->OnSaveDocument(path, error)) << error;
@@ -105,13 +147,82 @@ TEST_F(DocRunTest, TwoPageWindowStateIsWrittenReadAndWrittenAgainByteForByte)
     CVelmoraDoc* again = app->DocTemplate().Documents()[0];
     again->EnsureCompiled(false);
     Flush();
-    ASSERT_EQ(again->GraphWindows().size(), 1u);
-    COutputFrame* w2 = dynamic_cast<COutputFrame*>(again->GraphWindows()[0]);
+    ASSERT_EQ(again->GraphWindows().Count(), 1);
+    COutputFrame* w2 = FirstFrame(again);
     ASSERT_EQ(w2->Tab()->PageCount(), 2);
     EXPECT_TRUE(w2->Tab()->GetPage(1)->Page().Fft());
     EXPECT_EQ(w2->Tab()->GetPage(1)->Page().GetPlot().Axis(0).GetScale().max, 5);
-    EXPECT_TRUE(w2->Lock());
+    EXPECT_TRUE(w2->Window().Locked());
     EXPECT_EQ(WindowRecord(w2), first);
     answer = IDOK;
     Quit();
+}
+
+// A document the program saved with two graph windows, one locked and one with two pages, opened
+// and saved again without a display (as vrun doc resave does) keeps the windows' record. A
+// document that was never opened has no analysis settings yet, which its first open gives it:
+// from the second save on the record keeps its place, and so its bytes.
+// VELMORA_GRAPH_WINDOWS_FIXTURE names a file that receives the program's second save (the
+// fixture of vrun's cases).
+TEST_F(DocRunTest, GraphWindowsOfAProgramDocumentSurviveAHeadlessResave)
+{
+    WriteFile("decay.txt", "METHOD RK4\r\nSTOPTIME = 1\r\nDT = 0.25\r\nx' = -x\r\nINIT x = 1\r\ny = 1 - x\r\n");
+    ASSERT_TRUE(Start({QString::fromStdString(Home() + "decay.txt")}));
+    CVelmoraDoc* doc = app->DocTemplate().Documents()[0];
+    ASSERT_TRUE(app->MainFrame()->RouteCommand(ID_RUN));
+    for (int i = 0; i < 500 && (doc->GraphWindows().Empty() || doc->GraphWindows().At(0)->LastRunNumber() == 0 ||
+                                !app->Worker()->isIdle());
+         ++i) {
+        app->Worker()->waitIdle(20);
+        Flush();
+        app->OnIdle(0);
+    }
+    COutputFrame* locked = FirstFrame(doc);
+    ASSERT_TRUE(locked);
+    // The document's New Window command.
+    doc->OnNewWindow();
+    Flush();
+    ASSERT_EQ(doc->GraphWindows().Count(), 2);
+    COutputFrame* paged = FirstFrame(doc);
+    ASSERT_NE(paged, locked);
+    paged->Tab()->OnCommand(COutputTab::ID_NEWPAGE);
+    paged->Tab()->OnCommand(COutputTab::ID_GRID);
+    locked->Tab()->OnCommand(COutputTab::ID_LOCK);
+    ASSERT_TRUE(locked->Window().Locked());
+    ASSERT_EQ(paged->Window().PageCount(), 2);
+    std::string error;
+    const std::string first = Home() + "first.vlx";
+    ASSERT_TRUE(doc->OnSaveDocument(first, error)) << error;
+    answer = IDOK;
+    Quit();
+    // The program opens its document and saves it again.
+    ASSERT_TRUE(Start({QString::fromStdString(first)}));
+    ASSERT_EQ(app->DocTemplate().Documents()[0]->GraphWindows().Count(), 2);
+    const std::string path = Home() + "windows.vlx";
+    ASSERT_TRUE(app->DocTemplate().Documents()[0]->OnSaveDocument(path, error)) << error;
+    Quit();
+    const std::string saved = ReadBytes(path);
+    const QByteArray fixture = qgetenv("VELMORA_GRAPH_WINDOWS_FIXTURE");
+    if (!fixture.isEmpty()) {
+        QFile::remove(QString::fromLocal8Bit(fixture));
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(path), QString::fromLocal8Bit(fixture)));
+    }
+
+    CVelmoraDoc headless;
+    headless.SetWindows(new CHeadlessWindows(headless));
+    ASSERT_TRUE(headless.OnOpenDocument(path, AppSettings::DefaultFontSpec(), error)) << error;
+    ASSERT_EQ(headless.GraphWindows().Count(), 2);
+    int lockedOnes = 0, pages = 0;
+    for (const GraphWindow* w : headless.GraphWindows()) {
+        lockedOnes += w->Locked();
+        pages += w->PageCount();
+    }
+    EXPECT_EQ(lockedOnes, 1);
+    EXPECT_EQ(pages, 3);
+    const std::string again = Home() + "again.vlx";
+    ASSERT_TRUE(headless.OnSaveDocument(again, error)) << error;
+    const std::string listing = GraphWindowsListing(saved);
+    EXPECT_NE(listing.find("    1 record@"), std::string::npos) << listing;
+    EXPECT_EQ(GraphWindowsListing(ReadBytes(again)), listing);
+    EXPECT_EQ(GraphWindowsListing(ReadBytes(first), false), GraphWindowsListing(saved, false));
 }

@@ -15,6 +15,8 @@
 #include "app/core/appsettings.h"
 #include "app/data/datasets.h"
 #include "app/core/msgqueue.h"
+#include "app/graph/graphwindow.h"
+#include "app/graph/graphwindows.h"
 #include "app/graph/outputview.h"
 #include "app/run/processes.h"
 #include "app/run/rundoc.h"
@@ -25,6 +27,7 @@
 #include "ui/graph/outputframe.h"
 #include "ui/graph/outputtab.h"
 #include "ui/graph/graphpagewnd.h"
+#include "graph_view_support.h"
 #include "platform/widgets/msgbox.h"
 #include "run_doc_support.h"
 
@@ -32,7 +35,10 @@ namespace graphwin_test {
 
 using run_doc_support::NoData;
 
-class GraphDoc : public RunDocument, public COutputDocument, public RecordDocument {
+using graph_support::NumberedRun;
+
+// A document whose graph windows are the program's frames.
+class GraphDoc : public GraphDocument, public COutputDocument, public RecordDocument {
 public:
     explicit GraphDoc(const std::string& text, const std::string& title = "decay.txt") : title(title)
     {
@@ -43,18 +49,12 @@ public:
     ~GraphDoc() override
     {
         StopAndPurge();
-        while (!OutputWindows().empty())
-            delete dynamic_cast<COutputFrame*>(OutputWindows().front());
+        while (!list.Empty())
+            delete dynamic_cast<COutputFrame*>(list.At(0)->View());
     }
 
     // RunDocument.
     model* GetModel() override { return m.get(); }
-    const std::vector<CGraphWindow*>& GraphWindows() const override { return list; }
-    void ActivateOutputWindow(CGraphWindow* w) override
-    {
-        list.erase(std::remove(list.begin(), list.end(), w), list.end());
-        list.insert(list.begin(), w);
-    }
     void SetRunning(bool on) override { runningFlag = on; }
     bool GetSeries(symbol*, SeriesSpec&, bool&) override { return false; }
     void SetSeries(symbol*, const SeriesSpec&, bool) override {}
@@ -66,19 +66,26 @@ public:
     bool EnsureCompiled(bool) override { return m != nullptr; }
     const std::vector<ParamDefault>& ParameterDefaults() const override { return defaults; }
     CVelmoraDoc* QueueTarget() override { return reinterpret_cast<CVelmoraDoc*>(this); }
-    GraphWindow* CreateOutputWindow() override { return NewWindow(); }
 
-    // COutputDocument.
-    RunDocument& Runs() override { return *this; }
+    // GraphDocument.
     RecordDocument& Records() override { return *this; }
     DatasetManager* Datasets() override { return &datasets; }
     FontSpec ModelFont() override { return FontSpec(); }
     const AppSettings& Settings() override { return settings; }
+    GraphWindowList& GraphWindows() override { return list; }
+    GraphWindow* NewGraphWindow(const TagRect& rect, bool show, const GraphWindow* source) override
+    {
+        GraphWindow* w = source ? new GraphWindow(*this, *source) : new GraphWindow(*this);
+        const QRect r = rect.right > rect.left ? QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top)
+                                               : QRect(0, 0, 640, 480);
+        COutputFrame::Create(this, w, r, show);
+        return w;
+    }
+
+    // COutputDocument.
     bool WorkerIdle() override { return !IsRunning(); }
     void PostRunCommand() override { ++runPosts; }
     void RunModel() override { StartSingleRun(); }
-    void AddWindow(COutputFrame* w) override { list.insert(list.begin(), w); }
-    void RemoveWindow(COutputFrame* w) override { list.erase(std::remove(list.begin(), list.end(), w), list.end()); }
 
     // RecordDocument.
     DatasetManager& GetDatasets() override { return datasets; }
@@ -90,13 +97,13 @@ public:
         return nullptr;
     }
 
+    // A new window's frame, shown.
     COutputFrame* NewWindow()
     {
-        COutputFrame* f = COutputFrame::Create(this, QRect(0, 0, 640, 480), true);
-        return f;
+        return dynamic_cast<COutputFrame*>(NewGraphWindow(TagRect{0, 0, 640, 480}, true, nullptr)->View());
     }
     // In the document's list, most recently activated first.
-    COutputFrame* Window(size_t i) const { return dynamic_cast<COutputFrame*>(OutputWindows()[i]); }
+    COutputFrame* Window(size_t i) const { return dynamic_cast<COutputFrame*>(list.At(static_cast<int>(i))->View()); }
     symbol* Sym(const std::string& name) const { return run_doc_support::SymbolNamed(*m, name); }
 
     NoData data;
@@ -108,25 +115,10 @@ public:
     bool modified = false;
     int runPosts = 0;
     bool runningFlag = false;
-    std::vector<CGraphWindow*> list;
+    GraphWindowList list{*this};
 };
 
-// A finished run of a given number, without results.
-inline RCPtr<Run> NumberedRun(int number, const ParamDefault* key = nullptr)
-{
-    Run* r = new Run;
-    r->number = number;
-    r->key = key;
-    return RCPtr<Run>(r);
-}
-
-inline std::vector<int> Numbers(const GraphWindow* w)
-{
-    std::vector<int> n;
-    for (const RCPtr<Run>& r : w->Runs())
-        n.push_back(r->number);
-    return n;
-}
+inline std::vector<int> Numbers(const COutputFrame* w) { return graph_support::Numbers(w->Window()); }
 
 class GraphWinTest : public ::testing::Test {
 protected:

@@ -363,13 +363,13 @@ TEST_F(MouseTest, InitialConditionsFromAPointStartARun)
         const char* what;
         std::function<void()> on, off;
     } offs[] = {
-        {"locked", [&] { w->SetLock(true); }, [&] { w->SetLock(false); }},
+        {"locked", [&] { w->Window().SetLock(true); }, [&] { w->Window().SetLock(false); }},
         {"fft", [&] { v.SetFft(true); }, [&] { v.SetFft(false); }},
     };
     for (const Off& o : offs) {
         SCOPED_TRACE(o.what);
         o.on();
-        w->UpdateButtons();
+        w->Window().UpdateButtons();
         EXPECT_FALSE(page->GetReadout().PickInitialConditions(false, d));
         EXPECT_FALSE(t->Action(COutputTab::ID_INITIAL)->isEnabled());
         EXPECT_FALSE(v.InitialConditions());
@@ -399,7 +399,7 @@ TEST_F(MouseTest, VariableButtonsWithShiftAndCtrl)
     // A plain click hides x; a Shift-click on the hidden x shows it on the right axis.
     click(1, Qt::NoModifier);
     EXPECT_FALSE(v.YVariables()[1].shown);
-    EXPECT_EQ(window->Title(), "Run 1: x', y vs. TIME");
+    EXPECT_EQ(window->Window().Title(), "Run 1: x', y vs. TIME");
     click(1, Qt::ShiftModifier);
     EXPECT_TRUE(v.YVariables()[1].shown);
     EXPECT_TRUE(v.YVariables()[1].right);

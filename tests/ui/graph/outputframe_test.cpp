@@ -3,7 +3,7 @@
 #include <QMimeData>
 #include <QRegularExpression>
 
-#include "app/graph/runview.h"
+#include "app/graph/graphwindow.h"
 #include "ui/controls/toolbarex.h"
 #include "ui/frame/cmdtarget.h"
 #include "graphwin_fixture.h"
@@ -74,25 +74,25 @@ TEST_F(GraphWinTest, WindowStatesAgainstCommitsRemovalsAndDiscards)
         COutputFrame* w = d->NewWindow();
         COutputFrame* other = d->NewWindow();
         const ParamDefault* key = c.param ? k : nullptr;
-        w->SetParameter(key);
-        w->CommitRuns({NumberedRun(1, key), NumberedRun(2, key)});
-        other->CommitRuns({w->Runs()[1]});   // other shows run 2
-        w->SetLock(c.locked);
-        w->SetOverlay(c.overlay);
+        w->Window().SetParameter(key);
+        w->Window().CommitRuns({NumberedRun(1, key), NumberedRun(2, key)});
+        other->Window().CommitRuns({w->Window().Runs()[1]});   // other shows run 2
+        w->Window().SetLock(c.locked);
+        w->Window().SetOverlay(c.overlay);
         messages.clear();
         answers = {c.answer};
         switch (c.action) {
         case Commit:
-            w->CommitRuns({NumberedRun(8), NumberedRun(9)});
+            w->Window().CommitRuns({NumberedRun(8), NumberedRun(9)});
             break;
         case CommitParam:
-            w->CommitRuns({NumberedRun(8, k), NumberedRun(9, k)});
+            w->Window().CommitRuns({NumberedRun(8, k), NumberedRun(9, k)});
             break;
         case RemoveAllOfOther:
-            w->RemoveRunsOf(other, true);
+            w->Window().RemoveRunsOf(other->Window(), true);
             break;
         case RemoveLastOfOther:
-            w->RemoveRunsOf(other, false);
+            w->Window().RemoveRunsOf(other->Window(), false);
             break;
         case DiscardLast:
             w->OnCommand(COutputFrame::ID_DISCARD_LAST);
@@ -116,22 +116,22 @@ TEST_F(GraphWinTest, CanCloseAsksOnlyForRunsNoOtherWindowShows)
     GraphDoc* d = Doc(Decay);
     ASSERT_TRUE(d->StartSingleRun());
     Settle();
-    ASSERT_EQ(d->OutputWindows().size(), 1u);
+    ASSERT_EQ(d->GraphWindows().Count(), 1);
     COutputFrame* first = d->Window(0);
     ASSERT_EQ(Numbers(first), std::vector<int>{1});
     // The page's curves hold the run's data too; only graph windows count.
     ASSERT_GT(first->CurrentPage()->Page().GetPlot().Curves().size(), 0u);
-    COutputFrame* copy = dynamic_cast<COutputFrame*>(first->Duplicate(false));
+    COutputFrame* copy = dynamic_cast<COutputFrame*>(first->Window().Duplicate(false)->View());
     ASSERT_TRUE(copy);
     messages.clear();
-    EXPECT_TRUE(copy->CanClose());
+    EXPECT_TRUE(copy->Window().CanClose());
     EXPECT_TRUE(messages.empty());
     delete copy;
     answers = {IDCANCEL};
-    EXPECT_FALSE(first->CanClose());
+    EXPECT_FALSE(first->Window().CanClose());
     EXPECT_EQ(messages, std::vector<std::string>{"Run 1 will be discarded if this window is closed."});
     answers = {IDOK};
-    EXPECT_TRUE(first->CanClose());
+    EXPECT_TRUE(first->Window().CanClose());
 }
 
 TEST_F(GraphWinTest, DecayModelRunGivesOneCaptionedWindow)
@@ -139,10 +139,10 @@ TEST_F(GraphWinTest, DecayModelRunGivesOneCaptionedWindow)
     GraphDoc* d = Doc(Decay);
     ASSERT_TRUE(d->StartSingleRun());
     Settle();
-    ASSERT_EQ(d->OutputWindows().size(), 1u);
+    ASSERT_EQ(d->GraphWindows().Count(), 1);
     COutputFrame* w = d->Window(0);
     EXPECT_EQ(w->windowTitle().toStdString(), "decay.txt - Run 1: x', x, y vs. TIME");
-    EXPECT_EQ(w->Title(), "Run 1: x', x, y vs. TIME");
+    EXPECT_EQ(w->Window().Title(), "Run 1: x', x, y vs. TIME");
     const QString text = QString::fromStdString(w->Tab()->RunText());
     EXPECT_TRUE(QRegularExpression("^Run 1: 500 steps in \\S+ seconds$").match(text).hasMatch()) << text.toStdString();
     ToolBarEx* buttons = w->CurrentPage()->VarButtons();
@@ -163,17 +163,17 @@ TEST_F(GraphWinTest, RunsOfASequenceShowAtOnceAndGoWhenCommitted)
     Settle();
     COutputFrame* w = d->Window(0);
     COutputView& page = w->CurrentPage()->Page();
-    RCPtr<::Run> shown = w->Runs()[0];
-    w->Discard(true);
+    RCPtr<::Run> shown = w->Window().Runs()[0];
+    w->Window().Discard(true);
     ASSERT_TRUE(page.GetPlot().Curves().empty());
-    w->ShowRun(shown.get());
+    w->Window().ShowRun(shown.get());
     EXPECT_TRUE(page.RunInProgress());
     EXPECT_EQ(page.GetPlot().Curves().size(), 3u);
-    w->SetLock(true);
-    w->ShowRun(shown.get());   // a locked window draws nothing more
+    w->Window().SetLock(true);
+    w->Window().ShowRun(shown.get());   // a locked window draws nothing more
     EXPECT_EQ(page.GetPlot().Curves().size(), 3u);
-    w->SetLock(false);
-    w->CommitRuns({shown});
+    w->Window().SetLock(false);
+    w->Window().CommitRuns({shown});
     EXPECT_FALSE(page.RunInProgress());
     EXPECT_EQ(page.GetPlot().Curves().size(), 3u);
     EXPECT_EQ(Numbers(w), std::vector<int>{1});
@@ -188,18 +188,18 @@ TEST_F(GraphWinTest, TitleFollowsThePageShownAndItsFftMode)
     COutputTab* t = w->Tab();
     t->OnCommand(COutputTab::ID_NEWPAGE);
     t->OnCommand(COutputTab::ID_FFT);
-    EXPECT_EQ(w->Title(), "Run 1: x', x, y vs. FREQ");
+    EXPECT_EQ(w->Window().Title(), "Run 1: x', x, y vs. FREQ");
     std::vector<YVarID> none = w->CurrentPage()->Page().YVariables();
     for (YVarID& y : none)
         y.shown = false;
     w->CurrentPage()->Page().SetYVariables(none);
-    w->UpdateTitle();
-    EXPECT_EQ(w->Title(), "Run 1: ? vs. FREQ");
+    w->Window().UpdateTitle();
+    EXPECT_EQ(w->Window().Title(), "Run 1: ? vs. FREQ");
     d->modified = false;
     t->Bar()->setCurrentIndex(0);   // a click on the tab
     EXPECT_EQ(t->CurrentIndex(), 0);
     EXPECT_TRUE(d->modified);
-    EXPECT_EQ(w->Title(), "Run 1: x', x, y vs. TIME");
+    EXPECT_EQ(w->Window().Title(), "Run 1: x', x, y vs. TIME");
 }
 
 TEST_F(GraphWinTest, FileAndEditMenuOutputCommandsReachTheShownPage)

@@ -85,7 +85,7 @@ TEST_F(GraphWinTest, ParameterPlotHasNoFftAndNoOscilloscope)
     EXPECT_TRUE(w->Tab()->Action(COutputTab::ID_SCOPE)->isVisible());
     const ParamDefault* k = d->FindParameterDefault("k");
     ASSERT_TRUE(k);
-    w->SetParameter(k);
+    w->Window().SetParameter(k);
     EXPECT_FALSE(w->Tab()->Action(COutputTab::ID_FFT)->isVisible());
     EXPECT_FALSE(w->Tab()->Action(COutputTab::ID_SCOPE)->isVisible());
     ASSERT_TRUE(w->CurrentPage()->Page().XVariable()->asPrmID());
@@ -129,15 +129,15 @@ TEST_F(GraphWinTest, LockFollowsTheButtonAndDuplicateCopiesPages)
     COutputFrame* w = d->Window(0);
     w->Tab()->OnCommand(COutputTab::ID_NEWPAGE);
     w->Tab()->OnCommand(COutputTab::ID_LOCK);
-    EXPECT_TRUE(w->Lock());
+    EXPECT_TRUE(w->Window().Locked());
     EXPECT_TRUE(w->Tab()->Action(COutputTab::ID_LOCK)->isChecked());
     EXPECT_FALSE(w->Tab()->Action(COutputTab::ID_RUN)->isEnabled());
-    COutputFrame* copy = dynamic_cast<COutputFrame*>(w->Duplicate(true));
-    EXPECT_FALSE(copy->Lock());
+    COutputFrame* copy = dynamic_cast<COutputFrame*>(w->Window().Duplicate(true)->View());
+    EXPECT_FALSE(copy->Window().Locked());
     EXPECT_EQ(copy->Tab()->PageCount(), 2);
     EXPECT_EQ(copy->Tab()->CurrentIndex(), 1);
     EXPECT_EQ(Numbers(copy), std::vector<int>{1});
-    EXPECT_EQ(copy->Title(), w->Title());
+    EXPECT_EQ(copy->Window().Title(), w->Window().Title());
     EXPECT_EQ(copy->geometry().topLeft() - w->geometry().topLeft(), QPoint(22, 22));
 }
 

@@ -20,9 +20,21 @@ namespace {
 
 const char* const Decay = "METHOD RK4\nSTOPTIME = 10\nDT = 0.02\nx' = -x\nINIT x = 1\ny = 1 - x\n";
 
+// The page widget over a page of a graph window; counts Choose Variables.
+class PageWnd : public COutputViewWnd {
+public:
+    using COutputViewWnd::COutputViewWnd;
+    bool ChooseVariables() override
+    {
+        ++chosen;
+        return false;
+    }
+    int chosen = 0;
+};
+
 struct ShownPage {
-    TestWindow w{Decay};
-    COutputViewWnd wnd{&w};
+    PageDoc w{Decay};
+    PageWnd wnd{w.Page()};
     explicit ShownPage(bool withRun)
     {
         if (withRun)
@@ -87,7 +99,7 @@ TEST(OutputViewWndTest, CopyOfATableIsTabSeparatedText)
     EXPECT_TRUE(text.startsWith("TIME\tx:1\ty:1\r\n0\t1\t0\r\n")) << text.left(40).toStdString();
 
     QTest::mouseDClick(p.wnd.TableWnd()->viewport(), Qt::LeftButton);
-    EXPECT_EQ(p.w.chooseVariables, 1);
+    EXPECT_EQ(p.wnd.chosen, 1);
     p.wnd.Page().SetTableMode(false);
     EXPECT_FALSE(p.wnd.TableWnd()->isVisible());
 }
@@ -95,9 +107,7 @@ TEST(OutputViewWndTest, CopyOfATableIsTabSeparatedText)
 TEST(OutputViewWndTest, CurvesOfRunsInProgressAreDrawnOverTheCachedPicture)
 {
     ShownPage p(false);
-    p.w.AddRun({"x"});
-    std::unique_ptr<MatrixRun> first = std::move(p.w.runs.back());
-    p.w.runs.pop_back();
+    RCPtr<::Run> first = p.w.AddRun({"x"}, -1, false);
     p.wnd.Page().SetYVariables(SymVars(p.w, {"x"}));
     p.wnd.Page().ShowRunProgress(first.get(), false);
     p.wnd.grab();
@@ -106,15 +116,13 @@ TEST(OutputViewWndTest, CurvesOfRunsInProgressAreDrawnOverTheCachedPicture)
     EXPECT_EQ(CountColour(before, red), 0);
     EXPECT_GT(CountColour(before, qRgb(0, 0, 0)), 100);
 
-    p.w.AddRun({"x"});
-    std::unique_ptr<MatrixRun> second = std::move(p.w.runs.back());
-    p.w.runs.pop_back();
-    const int layouts = p.w.buttonUpdates;
+    RCPtr<::Run> second = p.w.AddRun({"x"}, -1, false);
+    const int layouts = p.w.View().axesChanged;
     p.wnd.Page().ShowRunProgress(second.get(), false);
     EXPECT_EQ(p.wnd.Page().GetPlot().Curves().size(), 2u);
     p.wnd.grab();
     EXPECT_GT(CountColour(p.wnd.Picture(), red), 100);
-    EXPECT_EQ(p.w.buttonUpdates, layouts);   // drawn over the picture, not laid out again
+    EXPECT_EQ(p.w.View().axesChanged, layouts);   // drawn over the picture, not laid out again
 
     p.wnd.Page().EndRunProgress();
     EXPECT_TRUE(p.wnd.Page().GetPlot().Curves().empty());
@@ -170,7 +178,7 @@ TEST(OutputViewWndTest, DraggingABoxStoresItsFractionsAndMarksTheDocument)
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(vp, &move);
     QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, QPoint(105, 5));
-    EXPECT_EQ(p.w.modified, 1);
+    EXPECT_TRUE(p.w.doc.IsModified());
     EXPECT_NEAR(p.wnd.Page().GetLegend().centreX, (640 * 0.3 + 100) / 640, 0.01);
     EXPECT_NEAR(p.wnd.Page().GetLegend().centreY, 0.5, 0.01);
 }

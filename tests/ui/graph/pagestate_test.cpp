@@ -11,20 +11,20 @@ using namespace graphwin_test;
 
 namespace {
 
-std::string WriteWindowBytes(GraphWindowRecord* window)
+std::string WriteWindowBytes(COutputFrame* frame)
 {
     std::ostringstream out;
     TagWriter w(out);
-    WriteGraphWindowState(w, 3, *window, false);
+    frame->Window().SaveRecord(w, 3, false);
     w.finish();
     return out.str();
 }
 
-void ReadWindowBytes(const std::string& bytes, GraphWindowRecord* window, RecordDocument& doc)
+void ReadWindowBytes(const std::string& bytes, COutputFrame* frame)
 {
     std::istringstream in(bytes);
     TagReader root(in);
-    ReadGraphWindowState(TagReader(root, 3), *window, doc);
+    frame->Window().LoadRecord(TagReader(root, 3));
 }
 
 const char* const Decay = "METHOD RK4\nSTOPTIME = 10\nDT = 0.02\nx' = -x\nINIT x = 1\ny = 1 - x\n";
@@ -232,13 +232,13 @@ TEST_F(GraphWinTest, TwoPageWindowIsWrittenReadAndWrittenAgainByteForByte)
     ys[1].right = true;
     second.SetYVariables(ys);
     a->Tab()->SelectPage(0);
-    a->SetOverlay(true);
+    a->Window().SetOverlay(true);
     const std::string first = WriteWindowBytes(a);
 
     COutputFrame* b = d->NewWindow();
-    ReadWindowBytes(first, b, *d);
+    ReadWindowBytes(first, b);
     EXPECT_EQ(b->Tab()->PageCount(), 2);
-    EXPECT_TRUE(b->Overlay());
+    EXPECT_TRUE(b->Window().Overlay());
     EXPECT_TRUE(b->Tab()->GetPage(1)->Page().Fft());
     EXPECT_EQ(b->Tab()->GetPage(1)->Page().DefaultAxisLabel(1, false), "amount");
     EXPECT_EQ(WriteWindowBytes(b), first);

@@ -29,15 +29,15 @@ TEST_F(ScreenshotTest, DISABLED_GraphWindowAfterARun)
     app->MainFrame()->setGeometry(0, 0, 790, 700);
     app->MainFrame()->show();
     ASSERT_TRUE(app->MainFrame()->RouteCommand(32774));
-    for (int i = 0; i < 500 && (doc->GraphWindows().empty() || doc->GraphWindows()[0]->LastRunNumber() == 0 ||
+    for (int i = 0; i < 500 && (doc->GraphWindows().Empty() || doc->GraphWindows().At(0)->LastRunNumber() == 0 ||
                                 !app->Worker()->isIdle());
          ++i) {
         app->Worker()->waitIdle(20);
         Flush();
         app->OnIdle(0);
     }
-    ASSERT_EQ(doc->GraphWindows().size(), 1u);
-    COutputFrame* w = dynamic_cast<COutputFrame*>(doc->GraphWindows()[0]);
+    ASSERT_EQ(doc->GraphWindows().Count(), 1);
+    COutputFrame* w = dynamic_cast<COutputFrame*>(doc->GraphWindows().At(0)->View());
     w->setGeometry(10, 10, 740, 520);
     w->raise();
     if (qEnvironmentVariableIsSet("VELMORA_SHOT_READOUT")) {
@@ -49,6 +49,44 @@ TEST_F(ScreenshotTest, DISABLED_GraphWindowAfterARun)
         w->RepaintReadout();
         page->update();
     }
+    for (int i = 0; i < 30; ++i) {
+        Flush();
+        QThread::msleep(20);
+    }
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+    ASSERT_TRUE(shot.save(QString::fromLocal8Bit(path)));
+    answer = IDOK;
+    Quit();
+}
+
+// A phase plane of a damped oscillator with both nullclines, kept for a look as above.
+TEST_F(ScreenshotTest, DISABLED_PhasePlaneWithNullclines)
+{
+    const QByteArray path = qgetenv("VELMORA_SHOT");
+    ASSERT_FALSE(path.isEmpty());
+    WriteFile("damped.txt", "STOPTIME = 20\r\nx' = y\r\ny' = -x - 0.3*y\r\nINIT x = 1\r\nINIT y = 0\r\n");
+    ASSERT_TRUE(Start({QString::fromStdString(Home() + "damped.txt")}));
+    CVelmoraDoc* doc = app->DocTemplate().Documents()[0];
+    app->MainFrame()->setGeometry(0, 0, 790, 700);
+    app->MainFrame()->show();
+    ASSERT_TRUE(app->MainFrame()->RouteCommand(32774));
+    for (int i = 0; i < 500 && (doc->GraphWindows().Empty() || doc->GraphWindows().At(0)->LastRunNumber() == 0 ||
+                                !app->Worker()->isIdle());
+         ++i) {
+        app->Worker()->waitIdle(20);
+        Flush();
+        app->OnIdle(0);
+    }
+    ASSERT_EQ(doc->GraphWindows().Count(), 1);
+    COutputFrame* w = dynamic_cast<COutputFrame*>(doc->GraphWindows().At(0)->View());
+    w->setGeometry(10, 10, 740, 520);
+    w->raise();
+    model* m = doc->GetModel();
+    COutputView& page = w->CurrentPage()->Page();
+    page.SetXVariable(new SymID(&m->symbols[static_cast<size_t>(m->find("x"))]));
+    page.SetYVariables({YVarID(new SymID(&m->symbols[static_cast<size_t>(m->find("y"))]))});
+    w->Tab()->OnCommand(COutputTab::ID_NULLCLINES);
+    w->Window().UpdateTitle();
     for (int i = 0; i < 30; ++i) {
         Flush();
         QThread::msleep(20);

@@ -81,8 +81,8 @@ TEST_F(ModelWindowsTest, TwelvePointBoldReachesTheEquationsWindowAndEveryGraphWi
 {
     StartWith("k = 2\n");
     ASSERT_TRUE(Doc()->EnsureCompiled(false));
-    auto* a = dynamic_cast<COutputFrame*>(Doc()->Windows()->CreateGraphWindow(TagRect(), true));
-    auto* b = dynamic_cast<COutputFrame*>(Doc()->Windows()->CreateGraphWindow(TagRect(), true));
+    auto* a = dynamic_cast<COutputFrame*>(Doc()->Windows()->CreateGraphWindow(TagRect(), true, nullptr)->View());
+    auto* b = dynamic_cast<COutputFrame*>(Doc()->Windows()->CreateGraphWindow(TagRect(), true, nullptr)->View());
     ASSERT_TRUE(a && b);
     FontSpec f = Doc()->modelFont;
     f.height = 240;

@@ -18,6 +18,20 @@
 
 namespace {
 
+// A document without graph windows.
+class NoWindows : public RunWindows {
+public:
+    bool PrepareTimeRun() override { return false; }
+    void MarkOutputVariables(const ParamDefault*) override {}
+    void EnableRunControls(bool, const ParamDefault*) override {}
+    void ShowRun(Run*) override {}
+    void DropShownRuns() override {}
+    int HighestKeptRunNumber(const ParamDefault*) const override { return 0; }
+    void CommitRuns(const std::vector<RCPtr<Run>>&) override {}
+    void ReplaceLastRun(const RCPtr<Run>&) override {}
+    Run* LastRun() const override { return nullptr; }
+};
+
 class TitleDoc : public RunDocument {
 public:
     model* GetModel() override { return nullptr; }
@@ -26,9 +40,7 @@ public:
     bool EnsureCompiled(bool) override { return false; }
     const std::vector<ParamDefault>& ParameterDefaults() const override { return none; }
     CVelmoraDoc* QueueTarget() override { return reinterpret_cast<CVelmoraDoc*>(this); }
-    GraphWindow* CreateOutputWindow() override { return nullptr; }
-    const std::vector<CGraphWindow*>& GraphWindows() const override { return windows; }
-    void ActivateOutputWindow(CGraphWindow*) override {}
+    RunWindows& OutputWindows() override { return windows; }
     void SetRunning(bool) override {}
     bool GetSeries(symbol*, SeriesSpec&, bool&) override { return false; }
     void SetSeries(symbol*, const SeriesSpec&, bool) override {}
@@ -38,7 +50,7 @@ public:
 
     std::string title = "Model1";
     std::vector<ParamDefault> none;
-    std::vector<CGraphWindow*> windows;
+    NoWindows windows;
 };
 
 // Reports a fixed progress, or pauses through the dialog, until released.

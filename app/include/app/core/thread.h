@@ -9,6 +9,7 @@
 #include "platform/core/events.h"
 #include "platform/core/pausegate.h"
 
+class CVelmoraDoc;
 class MessageQueue;
 class Thread;
 
@@ -26,11 +27,15 @@ public:
     virtual int progress();
 
     Thread* thread = nullptr;   // set by Thread::submit
+    // The document whose work this is (null for none): the error message of an exception that
+    // escapes run goes to it, so that closing the document purges it with its other messages.
+    CVelmoraDoc* target = nullptr;
 };
 
 class Thread {
 public:
-    // Starts the worker. Its text of an escaping exception goes to queue as a QMErrorMsg;
+    // Starts the worker. Its text of an escaping exception goes to queue as a QMErrorMsg for the
+    // process's target;
     // wake is called after each job (default: the posted wake-up of the user-interface thread).
     explicit Thread(MessageQueue* queue = nullptr, std::function<void()> wake = nullptr);
     // Stops the job, waits until idle, ends the loop and joins the thread.

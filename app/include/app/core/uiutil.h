@@ -1,20 +1,12 @@
-// Small shared pieces of the user interface: rounding arithmetic, rectangle scaling, the
-// program's version strings, rich-text resources, the clipboard text buffer, font samples.
+// Small shared pieces of the user interface: the program's version strings, rich-text
+// resources, the font sample of the font choosers.
 #pragma once
 
-#include <QByteArray>
-#include <ostream>
-#include <streambuf>
 #include <string>
 
 class QPainter;
 class QRect;
 struct FontSpec;
-
-// a * b / c rounded half away from zero; -1 when c is 0 or the result overflows 32 bits.
-int MulDiv(int a, int b, int c);
-// Each coordinate becomes MulDiv(coordinate, mul, div).
-void ScaleRect(QRect& r, int mul, int div);
 
 // The program's version strings ("CompanyName", "FileDescription", "FileVersion",
 // "InternalName", "LegalCopyright", "OriginalFilename", "ProductName", "ProductVersion").
@@ -28,32 +20,6 @@ public:
 // The bytes of the rich-text resource with that id (the Qt resource ":/richtext/ID"), or an
 // empty string when there is none.
 std::string LoadRichTextResource(int id);
-
-// A stream buffer that writes into a growing block for the clipboard: 4096 bytes first, then
-// twice the bytes written. The caller writes the terminating zero itself.
-class hstreambuf : public std::basic_streambuf<char> {
-public:
-    hstreambuf();
-    ~hstreambuf() override;
-    // The block (the bytes written), which the buffer forgets.
-    QByteArray detach();
-
-protected:
-    int_type overflow(int_type c) override;
-
-private:
-    QByteArray block;
-};
-
-// The output stream that owns one.
-class my_ohstream : public std::ostream {
-public:
-    my_ohstream() : std::ostream(&buf) {}
-    hstreambuf* rdbuf() { return &buf; }
-
-private:
-    hstreambuf buf;
-};
 
 // "FACE N" with the height in whole points, then " Bold" and " Italic" as they apply, in the
 // font, centred in rect, on white.

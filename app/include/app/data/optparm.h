@@ -1,6 +1,8 @@
 // A parameter that an analysis varies, with its range and two guesses.
 #pragma once
 
+#include <string>
+
 class symbol;
 
 struct OptParm {
@@ -8,14 +10,19 @@ struct OptParm {
     class Exception {
     public:
         virtual ~Exception();
+        // What a report shows.
+        virtual std::string text() const;
     };
     // Minimum above maximum.
     class BadRange : public Exception {
+    public:
+        std::string text() const override;
     };
     // Guess 1 or 2 outside the range.
     class BadGuess : public Exception {
     public:
         explicit BadGuess(int which) : which(which) {}
+        std::string text() const override;
         int which;
     };
 
@@ -32,3 +39,11 @@ struct OptParm {
     double guess1 = 0;
     double guess2 = 0;
 };
+
+// The defaults a parameter gets when it is added to an analysis, from its present value p; a
+// value that is not finite counts as 0, so that the defaults always pass the checks.
+// An unknown of a boundary-value problem: [0, 10p] for p > 0, [10p, 0] for p < 0, else [-1, 1].
+OptParm DefaultUnknown(symbol* sym, double p);
+// A fitted or optimised parameter: guesses p/2 and 3p/2 (-1 and 1 when they are equal),
+// range [-1e100, 1e100] widened to take the second guess.
+OptParm DefaultFitParameter(symbol* sym, double p);

@@ -15,7 +15,6 @@ public:
     virtual ssize_t Write(int fd, const void* data, size_t n);
     virtual int Fsync(int fd);
     virtual int Rename(const char* from, const char* to);
-    virtual int Ftruncate(int fd, off_t length);
     // mkostemp: a new file from the template, its name written back.
     virtual int MakeTemp(char* name);
 };
@@ -39,7 +38,8 @@ public:
     CDocFile(const CDocFile&) = delete;
     CDocFile& operator=(const CDocFile&) = delete;
 
-    // Read-write, or read-only when the file may not be written; DocFileError otherwise.
+    // Read-write, or read-only when the file may not be written; DocFileError otherwise (also
+    // for anything but a regular file, without waiting on it).
     static std::unique_ptr<CDocFile> Open(const std::string& path);
 
     // The whole file from its start; runtime_error "read failed".
@@ -74,11 +74,15 @@ bool SameFile(const std::string& a, const std::string& b);
 bool IsReadOnlyFile(const std::string& path);
 
 // Writes the whole image to path and returns the file to keep, open and locked. The image goes
-// to a temporary file beside the target, is flushed to disk and renamed over the target, keeping
-// the target's permissions; where no file can be made beside it the target is rewritten in place
-// (only an existing one). kept is the document's current file or null; it is left open, and the
-// caller closes it once it takes the returned file. Null means kept itself was rewritten in
-// place and stays the file. A target that another holder keeps locked is refused. Any failure throws runtime_error with the
-// reason and leaves every file as it was (a temporary file is removed).
+// to a temporary file beside the target (".NAME.XXXXXX"), is flushed to disk and renamed over
+// the target, keeping its permissions: a save replaces the file, so other hard links to it keep
+// the old content. A symbolic link stays: the file it leads to is replaced, or created when
+// missing. A directory, device, pipe or socket at the path is refused, as is a target that
+// another holder keeps locked, and a folder where no temporary file can be made ("no new file
+// can be made in FOLDER: REASON"; the document is never rewritten in place). Temporary files of
+// the same name that a killed save left are removed first. kept is the document's current file
+// or null; it is left open, and the caller closes it once it takes the returned file. Any
+// failure throws runtime_error with the reason and leaves every file as it was (the temporary
+// file is removed).
 std::unique_ptr<CDocFile> SaveDocFile(const std::string& path, const std::string& image, CDocFile* kept,
                                       DocFileOps& ops = SystemDocFileOps());

@@ -1,6 +1,10 @@
 // A document's windows without a display: the windows its file marks open count as open at
-// their saved rectangles, holding their texts; nothing else opens.
+// their saved rectangles, holding their texts; nothing else opens. Graph windows are real ones
+// without a view, kept at the rectangles they were made at.
 #pragma once
+
+#include <memory>
+#include <vector>
 
 #include "app/doc/velmoradoc.h"
 
@@ -22,7 +26,7 @@ public:
     void OpenWindow(DocWindowKind kind) override;
     void DestroySliderBar() override { open[DW_SLIDERS] = false; }
     void RefreshModelWindows() override {}
-    CGraphWindow* CreateGraphWindow(const TagRect&, bool) override { return nullptr; }
+    GraphWindow* CreateGraphWindow(const TagRect& rect, bool show, const GraphWindow* source) override;
     bool HasAnyWindow() const override;
     void UpdateDatasetEntry(int) override {}
     void SetEquationsText(const std::string& text, bool append) override
@@ -46,4 +50,5 @@ private:
     CVelmoraDoc& doc;
     bool open[DW_COUNT] = {};
     TWStorage view[2];   // the Equations and Notes windows' texts
+    std::vector<std::unique_ptr<GraphWindow>> graphs;
 };

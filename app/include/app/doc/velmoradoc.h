@@ -10,8 +10,11 @@
 
 #include "app/data/datasets.h"
 #include "app/doc/docfile.h"
+#include "app/doc/docutil.h"
 #include "app/doc/flowchart.h"
 #include "app/core/fontspec.h"
+#include "app/graph/graphwindow.h"
+#include "app/graph/graphwindows.h"
 #include "app/storage/modelstate.h"
 #include "app/run/rundoc.h"
 #include "app/storage/storedrecords.h"
@@ -20,9 +23,13 @@
 #include "engine/model.h"
 
 struct AppSettings;
-class COutputView;
+struct CheckDTReportTexts;
 class CVelmoraDoc;
+class NullclineModel;
 class VarID;
+namespace quorlin {
+class generator;
+}
 
 // A dataset lookup of the engine that the document cannot answer.
 class DatasetError : public std::exception {
@@ -30,33 +37,6 @@ public:
     explicit DatasetError(const std::string& message) : message(message) {}
     const char* what() const noexcept override { return message.c_str(); }
     std::string message;
-};
-
-// One graph window, as the document sees it (the graph windows build it); its record side
-// stores it in the model state.
-class CGraphWindow : public GraphWindowRecord {
-public:
-    virtual ~CGraphWindow() = default;
-    // The number of its last run, 0 when it holds none.
-    virtual int LastRunNumber() const = 0;
-    // Asks before discarding runs that no other window holds; false keeps the window.
-    virtual bool CanClose() = 0;
-    // Drops every run and shows the Oscilloscope button only for a model with a trigger.
-    virtual void DropAllRuns(bool hasTrigger) = 0;
-    // Its pages in tab order (PageCount): how many of the identifiers page shows.
-    virtual int CountShown(int page, const std::vector<const VarID*>& ids) const = 0;
-    // Appends copies of the identifiers to the page's y variables (shown, left axis), refreshes.
-    virtual void AddVariables(int page, const std::vector<const VarID*>& ids) = 0;
-    // Selects the page's tab and activates the window.
-    virtual void ShowPage(int page) = 0;
-    // The curves of that dataset changed.
-    virtual void UpdateDataset(int id) = 0;
-    // Redraws everything (numbers printed anew).
-    virtual void Redraw() = 0;
-    // The document's model font changed.
-    virtual void SetModelFont(const FontSpec&) {}
-    // The page shown, or null.
-    virtual COutputView* CurrentOutputView() { return nullptr; }
 };
 
 // Which single window of the document. ORDER SINGLE: the saved rectangles follow it.
@@ -107,8 +87,9 @@ public:
     virtual void DestroySliderBar() = 0;
     // Refreshes the parameter window and rebuilds the slider bar, those that exist.
     virtual void RefreshModelWindows() = 0;
-    // A new graph window at rect (empty: default placement); the document's list gets it.
-    virtual CGraphWindow* CreateGraphWindow(const TagRect& rect, bool show) = 0;
+    // A new graph window at rect (empty: default placement), a copy of source when given,
+    // shown when asked; it joins the document's list and belongs to these windows.
+    virtual GraphWindow* CreateGraphWindow(const TagRect& rect, bool show, const GraphWindow* source) = 0;
     // Whether the document has any window at all.
     virtual bool HasAnyWindow() const = 0;
     // The Datasets window's entry of that dataset follows the change.
@@ -138,14 +119,39 @@ public:
     virtual bool ModelSettingsDialog(CVelmoraDoc&) { return false; }
     // The Batch Runs dialog; true on OK (the series and mode stored).
     virtual bool BatchRunsDialog(CVelmoraDoc&) { return false; }
+    // The Chemical Reactions dialog over the generator and the display-flag word, reaction
+    // selected at start (0 none); true on OK, the generator and the flags then edited.
+    virtual bool ChemicalReactionsDialog(CVelmoraDoc&, quorlin::generator&, int* /*displayFlags*/, int /*reaction*/)
+    {
+        return false;
+    }
     // Stops the document's run and waits until the worker is idle (the runs fill it in).
     virtual void StopRun(CVelmoraDoc&) {}
     // A new flowchart document on the Java side for the document; throws with the reason.
     virtual std::unique_ptr<DocFlowchart> CreateFlowchart(CVelmoraDoc& doc);
+    // The analysis dialogs over the document: on OK each has stored what was chosen in the
+    // document's settings (SetBVP, SetCurveFit and marked modified, SetOptimize and marked
+    // modified, SetSensitivity) and answers true.
+    virtual bool BoundaryValueDialog(CVelmoraDoc&) { return false; }
+    virtual bool CurveFitDialog(CVelmoraDoc&) { return false; }
+    virtual bool OptimizeDialog(CVelmoraDoc&) { return false; }
+    virtual bool SensitivityDialog(CVelmoraDoc&) { return false; }
+    // The Parameter Plot dialog opened from a graph window or from none (the menu). True for Run,
+    // with the parameter chosen in key; on Run and on Don't Run it has stored the parameter's
+    // series and given a graph window for that parameter the y variables.
+    virtual bool ParameterPlotDialog(CVelmoraDoc&, GraphWindow* from, const ParamDefault*& key)
+    {
+        (void)from;
+        (void)key;
+        return false;
+    }
+    // The Check DT report over the texts computed for it (its caption, and one entry per
+    // symbol with the six texts); true on OK.
+    virtual bool CheckDTReport(CVelmoraDoc&, const CheckDTReportTexts&) { return false; }
 };
 CDocHost& DefaultDocHost();
 
-class CVelmoraDoc : public ModelClient, public ModelStateDocument, public RunDocument {
+class CVelmoraDoc : public ModelClient, public ModelStateDocument, public GraphDocument {
 public:
     // A parameter default's address is the parameter key.
     typedef ::ParamDefault ParamDefault;
@@ -188,7 +194,7 @@ public:
     // otherVisible says whether another visible frame of the document stays.
     enum CloseAnswer { CLOSE_REFUSED, CLOSE_FRAME, CLOSE_DOCUMENT };
     // savePrompt, when given, is the program's save / don't save / cancel for a modified document.
-    CloseAnswer CanCloseFrame(bool otherVisible, DocWindowKind kind, CGraphWindow* graph,
+    CloseAnswer CanCloseFrame(bool otherVisible, DocWindowKind kind, GraphWindow* graph,
                               const std::function<bool()>& savePrompt = {});
     // A modified document asks save / don't save / cancel (savePrompt, or a plain prompt that
     // saves under the document's path); else, with runs in graph windows, string 257 with the
@@ -223,9 +229,8 @@ public:
     void SetOptimize(const OptimizeInfo& info) override;
     void SetBVP(const BVPInfo& info) override;
     void SetSensitivity(const std::vector<symbol*>& params) override;
-    int GraphWindowCount() override { return static_cast<int>(graphWindows.size()); }
-    GraphWindowRecord* GraphWindow(int i) override { return graphWindows[i]; }
-    GraphWindowRecord* CreateGraphWindow(const TagRect& rect) override;
+    void WriteGraphWindows(TagWriter& root, int id, bool withRects) override;
+    void ReadGraphWindows(const TagReader& root, int id) override;
     // The series map: null stands for the entry without a parameter.
     const std::map<symbol*, SeriesSpec>& SeriesMap() const { return series.Map(); }
     bool HasCurrentSeries() const { return series.HasCurrent(); }
@@ -238,7 +243,6 @@ public:
 
     // Runs (the rest of the running side is RunDocument's).
     CVelmoraDoc* QueueTarget() override { return this; }
-    ::GraphWindow* CreateOutputWindow() override;
     void EnableRunInput(bool enable) override;
     void RefreshParameter(symbol* sym) override;
 
@@ -257,6 +261,15 @@ public:
     void SetEquations(const std::string& text);
     void AppendEquations(const std::string& text);
     void SelectEquationsRange(int start, int length);
+
+    // What the graph windows read and ask.
+    RecordDocument& Records() override { return *this; }
+    DatasetManager* Datasets() override { return &datasets; }
+    FontSpec ModelFont() override { return modelFont; }
+    const AppSettings& Settings() override;
+    GraphWindowList& GraphWindows() override { return graphWindows; }
+    const GraphWindowList& GraphWindows() const { return graphWindows; }
+    GraphWindow* NewGraphWindow(const TagRect& rect, bool show, const GraphWindow* source) override;
 
     // Window commands: New Window, Parameter Window, Datasets, Show/Hide Sliders, Define
     // Sliders, Settings.
@@ -285,6 +298,62 @@ public:
     void SetSliders(const std::vector<SliderDef>& defs);
     // Batch Runs: the dialog, then the batch; the document marked modified.
     void OnBatchRuns();
+    // Chemical Reactions over the editor equations' reactions, reaction selected (0 none); on
+    // OK the reaction objects and amounts are rewritten. Not for a flowchart document.
+    void EditReactions(int reaction);
+    bool CanEditReactions() const { return !hasFlowchart; }
+
+    // Analyses (docanalyses.cpp). Each launcher answers whether a process started.
+    // The final run of a converged solver: it shows its variables, waits for the solver's end
+    // and runs the model once with the values found.
+    class QMRunAfter : public QMsg {
+    public:
+        explicit QMRunAfter(CVelmoraDoc* doc) : QMsg(doc), doc(doc) {}
+        void execute() override;
+        // ORDER VIRTUAL: after QMsg's two.
+        virtual void variables(std::vector<std::unique_ptr<VarID>>& out) = 0;
+        CVelmoraDoc* doc;
+    };
+    // Each condition's symbol once, in symbol order.
+    class QMRunAfterBVP : public QMRunAfter {
+    public:
+        using QMRunAfter::QMRunAfter;
+        void variables(std::vector<std::unique_ptr<VarID>>& out) override;
+    };
+    // A single fit's dataset and variable; for multiple fits each dataset once (in id order),
+    // then each variable once.
+    class QMRunAfterCurveFit : public QMRunAfter {
+    public:
+        using QMRunAfter::QMRunAfter;
+        void variables(std::vector<std::unique_ptr<VarID>>& out) override;
+    };
+    // Sensitivity (refused with string 331 for variable steps and a custom NEXT DT), Check
+    // DT/TOLERANCE, Boundary Value ODE, Curve Fit, Optimize, Parameter Plot (from a graph window
+    // or none), Repeat Batch Runs.
+    bool OnSensitivity();
+    bool OnCheckDT();
+    bool OnBoundaryValue();
+    bool OnCurveFit();
+    // The curve fit over the settings as they stand, without compile or dialog (the Java side's).
+    bool DoCurveFit();
+    bool OnOptimize();
+    bool OnParameterPlot(GraphWindow* from = nullptr) override;
+    bool OnRepeatBatchRuns();
+    // Repeat Batch Runs' update: a model, no job, a current series and its mode allowed.
+    bool CanRepeatBatchRuns() const;
+    // The Java side's curve-fit settings: new ones with that tolerance; the single fit; a
+    // parameter (OptParm::Exception when the name is no parameter, or from its range and
+    // guesses); a multiple fit (appended when both names exist; the multiple flag set anyway).
+    void DefineCurveFitInfo(double tolerance);
+    void AddSingleFit(const std::string& variable, const std::string& dataset);
+    void AddFitParameter(const std::string& name, float minimum, float maximum, float guess1, float guess2);
+    void AddMultipleFit(const std::string& variable, const std::string& dataset, float weight);
+    // A listed variable of that name, scalar unless arrays are allowed; null otherwise.
+    symbol* FindFitVariable(const std::string& name, bool allowArrays = false) const;
+    // The report dialog over the two runs' texts.
+    void ShowCheckDTReport(Run* second, Run* first, bool variableStep) override;
+    // A private copy of the model, made anew by every compile.
+    NullclineModel* NullclineSource() override { return nullclineModel.get(); }
 
     // Integration Method menu.
     void SetIntegrationMethod(int index);
@@ -304,13 +373,8 @@ public:
     bool CanChangeDatasets() const { return !running; }
     void PlotVariables(const std::vector<const VarID*>& ids);
 
-    // Graph windows, most recently activated first.
-    const std::vector<CGraphWindow*>& GraphWindows() const { return graphWindows; }
-    void AddGraphWindow(CGraphWindow* w);
-    void ActivateOutputWindow(CGraphWindow* w);
-    void RemoveGraphWindow(CGraphWindow* w);
     // The highest run number among the graph windows' last runs, 0 when none holds a run.
-    int LastRunNumber() const;
+    int LastRunNumber() const { return graphWindows.LastRunNumber(); }
     void RefreshOutputWindows();
 
     DatasetManager datasets;
@@ -344,6 +408,10 @@ private:
     CDocHost* host;
     std::unique_ptr<CDocFile> modelFile;
     std::unique_ptr<model> theModel;
+    // The METHOD statements (MethodStatementOf) of the text last compiled, and of the text the
+    // stored model state was written for: the state's method is carried only between equal ones.
+    int compiledMethodStatement = METHOD_NONE;
+    int storedStateMethodStatement = METHOD_NONE;
     // Drops every setting that names a symbol of the model being replaced.
     void ClearModelSettings();
 
@@ -356,7 +424,8 @@ private:
     std::unique_ptr<CurveFitInfo> curveFit;
     std::unique_ptr<OptimizeInfo> optimize;
     std::unique_ptr<std::vector<symbol*>> sensitivity;
-    std::vector<CGraphWindow*> graphWindows;
+    RCPtr<NullclineModel> nullclineModel;
+    GraphWindowList graphWindows{*this};
     DocFileOps* fileOps = nullptr;
     std::string title;
     std::string pathName;

@@ -8,18 +8,23 @@
 #include <string>
 #include <vector>
 
+#include "app/core/appsettings.h"
+#include "app/core/fontspec.h"
 #include "app/graph/graphtable.h"
-#include "app/graph/outputwindow.h"
 #include "app/graph/plot.h"
 #include "app/graph/plotobj.h"
 #include "app/data/varid.h"
 
+class GraphWindow;
 class RecordDocument;
+class Run;
 class TagReader;
 class TagWriter;
+class model;
+class symbol;
 
-// The page's widget: what the logic asks of the window it lives in. None for a page
-// without a window (tests, vrun): then nothing is shown and boxes have no windows.
+// The page's widget: what the logic asks of the widget it is shown in. None for a page
+// without a widget (tests, vrun): then nothing is shown and boxes have no windows.
 class COutputViewHost {
 public:
     virtual ~COutputViewHost();
@@ -54,13 +59,18 @@ public:
     // Refresh levels.
     enum { RefreshAll = 0, RefreshData = 1, RefreshScales = 2, RefreshStyle = 3 };
 
-    // A default page of the window.
-    COutputView(COutputWindow* window, COutputViewHost* host = nullptr);
+    // A default page of the window (its pages are made by the window).
+    COutputView(GraphWindow* window, COutputViewHost* host = nullptr);
     // A copy of another page (New Page, Duplicate Window).
-    COutputView(COutputWindow* window, COutputViewHost* host, const COutputView& other);
+    COutputView(GraphWindow* window, COutputViewHost* host, const COutputView& other);
     ~COutputView() override;
     COutputView(const COutputView&) = delete;
     COutputView& operator=(const COutputView&) = delete;
+
+    // The widget that shows the page from now on, or none: the boxes' windows and the table
+    // move to it.
+    void SetHost(COutputViewHost* host);
+    COutputViewHost* Host() const { return host; }
 
     // The page's client rectangle and its plot area (client less the variable buttons).
     void SetGeometry(const DrawRect& client, const DrawRect& plotArea);
@@ -71,8 +81,8 @@ public:
     void SetXVariable(VarID* v);   // takes ownership
     void SetYVariables(const std::vector<YVarID>& vars);
     void BuildCurves();
-    void BuildRunCurves(GraphRun* run);
-    void ShowRunProgress(GraphRun* run, bool keep);
+    void BuildRunCurves(Run* run);
+    void ShowRunProgress(Run* run, bool keep);
     void EndRunProgress();
     bool RunInProgress() const { return firstProgress >= 0; }
 
@@ -151,7 +161,7 @@ public:
     std::unique_ptr<PlotObjWindow> CreateBoxWindow(PlotObj& box) override;
     void BoxMoved(PlotObj& box) override;
 
-    COutputWindow* Window() const { return window; }
+    GraphWindow* Window() const { return window; }
     const VarID* XVariable() const { return xVar.get(); }
     const std::vector<YVarID>& YVariables() const { return yVars; }
     Plot& GetPlot() { return plot; }
@@ -189,7 +199,7 @@ private:
     void AddRunCurve(Plot::Curve& c, const RCPtr<XYDataset>& data, const XYRange& ranges, bool right, int k,
                      const std::string& name, int group, const RCPtr<XYDataset>& trigger);
 
-    COutputWindow* window;
+    GraphWindow* window;
     COutputViewHost* host;
     std::unique_ptr<VarID> xVar;
     std::vector<YVarID> yVars;

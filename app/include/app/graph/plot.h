@@ -7,28 +7,9 @@
 #include <vector>
 
 #include "app/core/fontspec.h"
+#include "app/data/valuerange.h"
 #include "engine/xydataset.h"
 #include "platform/draw/draw.h"
-
-// The values seen on one axis.
-struct ValueRange {
-    double min;
-    double max;
-    double minMagnitude;   // the smallest nonzero |v|
-    bool nonFinite;
-    bool zero;
-
-    ValueRange() { Reset(); }
-    void Reset();
-    void Add(double v);
-    void Merge(const ValueRange& o);
-};
-
-struct XYRange {
-    ValueRange x;
-    ValueRange y;
-    void AddDataset(const XYDataset& data);
-};
 
 // Fewer than 1 division handed to PlotAxis::SetScale means: nice divisions for these bounds.
 struct AxisScale {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/data/dsfft.h"
+#include "app/data/valuerange.h"
 #include "app/storage/modelstate.h"
 #include "app/data/varid.h"
 #include "engine/matrix.h"
@@ -18,21 +19,8 @@
 class model;
 class symbol;
 class RunDocument;
-
-// Lowest and highest of a set of values; empty until the first add.
-struct RunValueRange {
-    double min = std::numeric_limits<double>::infinity();
-    double max = -std::numeric_limits<double>::infinity();
-    bool computed = false;
-    void add(double v)
-    {
-        if (v < min)
-            min = v;
-        if (v > max)
-            max = v;
-    }
-    bool empty() const { return !(min <= max); }
-};
+class DSNC;
+class NullclineModel;
 
 class Run : public RCObj {
 public:
@@ -72,6 +60,8 @@ public:
     matrix<float> output;                // column 0 the independent variable
     std::vector<std::pair<double, double>> paramRanges;   // per parameter default: min, max
     int spectrumPoints = 0;
+    // The document's model for nullclines, taken when the run executes (none without one).
+    RCPtr<NullclineModel> nullclineModel;
 
     // View of two columns of a run's output, holding the run.
     class DS : public XYDataset {
@@ -118,21 +108,40 @@ public:
     // x falls from the first row to the last.
     RCPtr<XYDataset> dataset(const Result* xResult = nullptr, int element = 0) const;
     RCPtr<XYDataset> arrayDataset() const;
-    // Over every element and row, computed once.
-    const RunValueRange& range();
+    // Over every element and row, computed once: bounds, smallest magnitude, zero and
+    // non-finite values, as an axis takes them.
+    const ValueRange& range();
     // Spectrum of an element over time; all spectra are made at the first call.
     RCPtr<DSFFT> fft(int element);
-    void fftRanges(RunValueRange& x, RunValueRange& y);
+    void fftRanges(ValueRange& x, ValueRange& y);
+    // The x- and y-nullcline of an element of this (the y) variable against the x variable of
+    // the same run, both scalar reservoirs, over the two results' value ranges, computed on the
+    // run's nullcline model; all elements' are made at the first call for that x variable. Null
+    // without a nullcline model or when either variable is no symbol result of the run.
+    RCPtr<XYDataset> nullclineX(const VarID& x, int element);
+    RCPtr<XYDataset> nullclineY(const VarID& x, int element);
+    // Adds the points of all of them to ranges.
+    void nullclineRanges(const VarID& x, XYRange& ranges);
 
     Run* run;                                  // the owner
     std::unique_ptr<VarID> var;
     int firstColumn;
     std::vector<std::pair<int, int>> dims;     // per dimension: lowest index, count
     int elements = 1;
-    RunValueRange valueRange;
+    ValueRange valueRange;
+    bool rangeComputed = false;
     std::vector<RCPtr<DSFFT>> spectra;
-    RunValueRange spectraX, spectraY;
+    ValueRange spectraX, spectraY;
+    // Nullclines against one x result: per element the x- and y-nullcline, and their ranges.
+    struct Nullclines {
+        const Result* x = nullptr;
+        std::vector<std::pair<RCPtr<DSNC>, RCPtr<DSNC>>> sets;
+        XYRange ranges;
+    };
+    std::vector<Nullclines> nullclines;
 
 private:
     void buildSpectra();
+    // Those against x, made on the first call; null without a model or a symbol on either side.
+    Nullclines* nullclinesAgainst(const VarID& x);
 };

@@ -16,9 +16,36 @@
 class model;
 class symbol;
 class CVelmoraDoc;
-class CGraphWindow;
-class GraphWindow;
+class NullclineModel;
+class Process;
 class SymID;
+
+// The document's graph windows as the running side reaches them; the document's list of graph
+// windows implements it.
+class RunWindows {
+public:
+    // Makes sure a graph window will show a run over time: the first unlocked time-plot window
+    // that shows variables, else an unlocked copy of a locked one, else a window given the
+    // model's first eight variables. False, after string 276, when the model has none.
+    virtual bool PrepareTimeRun() = 0;
+    // Every window marks the symbols it shows for output (key: the run's parameter or null).
+    virtual void MarkOutputVariables(const ParamDefault* key) = 0;
+    // The run controls of every window, disabled while the document runs (key: its parameter).
+    virtual void EnableRunControls(bool enable, const ParamDefault* key) = 0;
+    // A finished run of a sequence, drawn at once; dropped again by DropShownRuns.
+    virtual void ShowRun(Run* run) = 0;
+    virtual void DropShownRuns() = 0;
+    // The highest last-run number of the windows that keep their runs when runs of key arrive.
+    virtual int HighestKeptRunNumber(const ParamDefault* key) const = 0;
+    virtual void CommitRuns(const std::vector<RCPtr<Run>>& runs) = 0;
+    // Each window's last run of that number becomes run (Continue).
+    virtual void ReplaceLastRun(const RCPtr<Run>& run) = 0;
+    // The highest-numbered of the windows' last runs, or null.
+    virtual Run* LastRun() const = 0;
+
+protected:
+    ~RunWindows() = default;
+};
 
 class RunDocument {
 public:
@@ -67,11 +94,9 @@ public:
     virtual const std::vector<ParamDefault>& ParameterDefaults() const = 0;
     // The target of this document's queued messages (the one PurgeMessages is given).
     virtual CVelmoraDoc* QueueTarget() = 0;
-    // A new graph window (default placement, shown) that has joined the window list.
-    virtual GraphWindow* CreateOutputWindow() = 0;
-    // The graph windows, most recently activated first, and moving one to the front.
-    virtual const std::vector<CGraphWindow*>& GraphWindows() const = 0;
-    virtual void ActivateOutputWindow(CGraphWindow* window) = 0;
+    // The graph windows.
+    virtual RunWindows& OutputWindows() = 0;
+    const RunWindows& OutputWindows() const { return const_cast<RunDocument*>(this)->OutputWindows(); }
     // The document's own flag of its running state.
     virtual void SetRunning(bool on) = 0;
     // The Equations frame's Run button, the parameter window's editing and the slider bar.
@@ -82,6 +107,8 @@ public:
     virtual void ShowCheckDTReport(Run* second, Run* first, bool variableStep);
     // The model's symbol named "trigger", or null.
     virtual symbol* TriggerSymbol() const;
+    // The model the nullclines of this document's runs are computed on; null for none.
+    virtual NullclineModel* NullclineSource() { return nullptr; }
 
     // Commands. False when nothing started.
     bool PrepareRun(const ParamDefault* key);
@@ -91,6 +118,15 @@ public:
     // document's batch mode); the record lives until the batch has ended.
     bool StartBatchRuns(CustomBatchRecord* custom = nullptr);
     bool StartParametricRuns(const ParamDefault* key);
+    // Enters the running state and submits the process (deleted when refused: the running state
+    // is left again). A solver starts with no continuable run. Refused with PrepareRun's
+    // message while the worker has a job.
+    bool StartProcess(Process* p, const ParamDefault* key, bool solver);
+    // False, with PrepareRun's message, while the worker has a job.
+    bool CheckWorkerIdle();
+    // The final run of a solver: waits until the worker is idle, prepares and submits a single
+    // run, and resets the progress dialog's counters without showing it again.
+    bool StartFinalRun();
     void EnterRunningState(const ParamDefault* key, bool solver);
     void LeaveRunningState(bool reEnable);
     bool IsRunning() const;
@@ -112,7 +148,6 @@ public:
     void CommitRuns(int kind);
     void SaveContinuedRun(Run* run);
     void DiscardPendingRuns();
-    void DiscardRunsInOtherWindows(GraphWindow* window, bool all);
     void RequestElement(const SymID& id);
 
     // Queries.
@@ -122,7 +157,7 @@ public:
     const ParamDefault* FindParameterDefault(const std::string& name) const;
     bool IsParameter(const symbol* sym) const;
     // The highest-numbered of the windows' last runs, or null.
-    Run* LastRun() const;
+    Run* LastRun() const { return OutputWindows().LastRun(); }
     // The elements (or, in a parameter plot, the measures) requested for a symbol.
     unsigned RequestedElements(const symbol* sym) const;
 
@@ -137,8 +172,6 @@ public:
     // The parameter-default record of the current series' parameter, or null.
     const ParamDefault* GetCurrentSeriesParameter() const;
 
-    // The graph windows that take runs, most recently activated first.
-    std::vector<GraphWindow*> OutputWindows() const;
     const std::vector<RCPtr<Run>>& PendingRuns() const { return pending; }
     int ContinuableRunNumber() const { return continuable; }
     // Whether DeleteContents must stop a run: stops, waits, leaves the running state and
@@ -150,7 +183,7 @@ public:
     static void OnIdle();
 
 private:
-    bool Submit(class Process* p);
+    bool Submit(Process* p);
     void WaitAndEnter(const ParamDefault* key);
     model* Model() const { return const_cast<RunDocument*>(this)->GetModel(); }
 

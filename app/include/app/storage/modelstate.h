@@ -9,7 +9,8 @@
 #include "app/data/optparm.h"
 #include "app/storage/storedrecords.h"
 
-struct TagRect;
+class TagReader;
+class TagWriter;
 
 // One of the document's parameter defaults: the symbol and its value as compiled.
 struct ParamDefault {
@@ -75,36 +76,6 @@ struct BVPInfo {
     double tolerance = 0.001;
 };
 
-// A graph window as its record sees it, filled by the graph window.
-class GraphWindowRecord {
-public:
-    // The normal rectangle of the window.
-    virtual TagRect GetPlacementRect() = 0;
-    // The parameter of a parameter-plot window, null for a time plot.
-    virtual symbol* GetParameter() = 0;
-    virtual void SetParameter(symbol* param) = 0;
-    virtual bool GetLock() = 0;
-    virtual bool GetOverlay() = 0;
-    // Set the flag and bring its button up to date.
-    virtual void SetLock(bool on) = 0;
-    virtual void SetOverlay(bool on) = 0;
-    virtual int PageCount() = 0;
-    // The page's graph-page record under id of w.
-    virtual void SavePage(TagWriter& w, int id, int page) = 0;
-    // Page i, added when i equals the page count; false when there is no such page.
-    virtual bool GetOrAddPage(int page) = 0;
-    virtual void LoadPage(const TagReader& r, int id, int page) = 0;
-    // The page shown, -1 for none.
-    virtual int ShownPage() = 0;
-    virtual void SelectPage(int page) = 0;
-    virtual bool IsVisible() = 0;
-    // First update, then shown.
-    virtual void ShowFirstTime() = 0;
-
-protected:
-    ~GraphWindowRecord() = default;
-};
-
 // What the model-state record reads and sets in a document.
 class ModelStateDocument : public RecordDocument {
 public:
@@ -125,19 +96,15 @@ public:
     virtual void SetOptimize(const OptimizeInfo& info) = 0;
     virtual void SetBVP(const BVPInfo& info) = 0;
     virtual void SetSensitivity(const std::vector<symbol*>& params) = 0;
-    // Graph windows in the order of the document's window list.
-    virtual int GraphWindowCount() = 0;
-    virtual GraphWindowRecord* GraphWindow(int i) = 0;
-    // A new graph window at that rectangle, not yet shown.
-    virtual GraphWindowRecord* CreateGraphWindow(const TagRect& rect) = 0;
+    // The graph windows' records under id of the root, in the order of the document's window
+    // list, with their rectangles when asked; nothing without windows. Reading makes windows
+    // at the stored rectangles, or takes the existing ones (a recompile).
+    virtual void WriteGraphWindows(TagWriter& root, int id, bool withRects) = 0;
+    virtual void ReadGraphWindows(const TagReader& root, int id) = 0;
 
 protected:
     ~ModelStateDocument() = default;
 };
-
-// 0 rectangle (when asked), 1 parameter name, 2 Lock, 3 Overlay, 4 pages, 5 page shown.
-void WriteGraphWindowState(TagWriter& w, int id, GraphWindowRecord& window, bool withRect);
-void ReadGraphWindowState(const TagReader& r, GraphWindowRecord& window, RecordDocument& doc);
 
 // The marker byte 0x40 and a root record whose offsets count from it. The document's model must
 // exist.

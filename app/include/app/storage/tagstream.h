@@ -83,7 +83,12 @@ private:
 
 // Reads one record. Every count, length and offset is checked against the stream: a damaged
 // stream gives runtime_error "corrupt file" (or "int too large" for a bad varint), never a read
-// past the data or an allocation it cannot back.
+// past the data or an allocation it cannot back. The readers of one root share a record of what
+// they reached, so that a small stream cannot make them read far more than it holds: a record or
+// matrix reached through a second directory entry is corrupt (the writer never shares them);
+// strings are pooled, so one may be reached through many entries, but what that reads again is
+// limited to a few times the stream's size; items whose data overlap count against the stream's
+// size once more. Reading the same entry again costs nothing.
 class TagReader {
 public:
     // Root reader over a whole stream, its trailer in the last 8 bytes.
@@ -119,11 +124,23 @@ public:
     int64_t remaining() const;
 
 private:
+    struct Walk;
+
     void readDirectory(int32_t at);
     void seek(int64_t offset) const;
+    // The offset of item id when it has that type, else -1; "type mismatch" for another type.
+    int32_t locate(int id, int type) const;
+    enum { REACHED_FIRST, REACHED_AGAIN, REACHED_BEFORE };
+    // Notes that item id of this record, at offset, is being read: the first time the item is
+    // reached, again through another entry, or through this entry before.
+    int reach(int32_t offset, int id) const;
+    // Counts the bytes that reading an item takes, as reach found it (see the class comment);
+    // "corrupt file" past the limits, or when an item that may not be shared was reached before.
+    void charge(int reached, int64_t bytes, bool shared) const;
 
     std::istream& in;
     int64_t total;
     int32_t where = -1;
     std::vector<std::pair<int32_t, int32_t>> directory;
+    std::shared_ptr<Walk> walk;   // shared by the root and every reader nested under it
 };

@@ -13,14 +13,19 @@
 class OffsetMap;
 class TagReader;
 class TagWriter;
+struct IStorage;
+struct IUnknown;
 
 class TWStorage {
 public:
     // An embedded object; it occupies one character of the text at its position.
-    // ORDER OBJECT: destructor, then (with the component layer) make storage, then save.
+    // ORDER OBJECT: destructor, make storage, save.
     class Object : public RCObj {
     public:
         ~Object() override;
+        // A new in-memory storage holding the object, from which the editor loads it; null
+        // when none can be made. The caller releases it.
+        virtual IStorage* makeStorage() const = 0;
         // Writes the object's own items into its entry of the objects record.
         virtual void save(TagWriter& record) const = 0;
     };
@@ -30,6 +35,8 @@ public:
     public:
         explicit OleObj(const std::string& bytes) : bytes(bytes) {}
         ~OleObj() override;
+        // The storage those bytes hold.
+        IStorage* makeStorage() const override;
         void save(TagWriter& record) const override;
         std::string bytes;
     };
@@ -39,6 +46,9 @@ public:
     public:
         explicit Quorlin(const quorlin::rxn& r) : quorlin::rxn(r) {}
         ~Quorlin() override;
+        // A reaction object created by class id, given this record and saved into the storage;
+        // null when the class is not served or the object cannot save.
+        IStorage* makeStorage() const override;
         void save(TagWriter& record) const override;
     };
 
@@ -80,6 +90,10 @@ public:
     // Enters an object at a free position inside the text; false when the place is taken or
     // outside the text.
     bool addObject(int position, const RCPtr<Object>& object);
+    // An editor's live object at position: a reaction object as a copy of its reaction, any
+    // other object as the bytes of its saved storage. False when nothing could be stored (a
+    // reaction object without its record, an object that cannot save, a place taken).
+    bool addOleObject(int position, IUnknown* object);
 
     // Every reaction into the generator in position order, then the substance amounts.
     void fillGenerator(quorlin::generator& g) const;
@@ -87,7 +101,8 @@ public:
     void applySubstances(quorlin::generator& g) const;
     // One substance per name of the generator with its initial amount.
     void takeSubstances(const quorlin::generator& g);
-    // Brings the reaction objects and their lines in line with the generator.
+    // Brings the reaction objects and their lines in line with the generator; the style runs
+    // lose the characters removed, and a new line takes the style of the character before it.
     void takeReactions(const quorlin::generator& g);
     // Moves the objects at or after position by delta; "TWStorage map has been corrupted!"
     // when the positions are no longer increasing and non-negative.

@@ -25,6 +25,7 @@ enum : unsigned {
     MB_ICONMASK = 0xF0,
     MB_DEFBUTTON2 = 0x100,
     MB_DEFBUTTON3 = 0x200,
+    MB_TASKMODAL = 0x2000,
 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
 
@@ -35,6 +36,9 @@ enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDY
 int AppMessageBox(const std::string& text, unsigned type = MB_OK);
 // The same with a string-table text.
 int AppMessageBox(unsigned stringId, unsigned type = MB_OK);
+// The same titled with caption instead of the application's name (libraries the program loads
+// name themselves).
+int AppMessageBox(const std::string& text, unsigned type, const std::string& caption);
 
 // Replaces what AppMessageBox does (null restores the real box); returns the previous handler.
 using MessageBoxHandler = std::function<int(const std::string& text, unsigned type)>;
@@ -45,6 +49,7 @@ MessageBoxHandler CurrentMessageBoxHandler();
 // The real box, installed by the widget library when it loads.
 void SetMessageBoxShower(MessageBoxHandler shower);
 
-// The title of every message box (default "Velmora").
+// The title of every message box (default "Velmora"); while a box with a caption of its own
+// is up, that caption on the thread that shows it.
 void SetMessageBoxTitle(const std::string& title);
 std::string MessageBoxTitle();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/muldiv.h"
+
 // A colour as 0x00BBGGRR.
 using Colour = uint32_t;
 

@@ -84,8 +84,11 @@ private:
 class InfoDrawContext : public DrawContext {
 public:
     explicit InfoDrawContext(int dpiX = 96, int dpiY = 96);
-    // At the primary screen's logical dpi (96 without a screen).
+    // At the primary screen's logical dpi (96 without a screen), or at the dpi fixed below.
     static std::unique_ptr<InfoDrawContext> Screen();
+    // Fixes the dpi that Screen() gives, for the whole process and the libraries it loads
+    // (tests and the headless runner measure at a set dpi); 0 gives the screen's again.
+    static void SetScreenDpi(int dpiX, int dpiY);
 
     int DpiX() const override { return dpiX; }
     int DpiY() const override { return dpiY; }
