@@ -78,6 +78,7 @@ SeriesView::SeriesView(CVelmoraDoc& doc, bool allowNone, QWidget* parent)
     valuesLabel->setObjectName("1193");
     values = new QListWidget(this);
     values->setObjectName("1038");
+    values->setAccessibleName("Values");   // lists take no name from a label
     values->setSelectionMode(QAbstractItemView::NoSelection);
 
     grid->addWidget(paramLabel, 0, 0);

@@ -5,7 +5,13 @@
 
 #include "ui/shell/velmoraapp.h"
 #include "ui/datasets/datasetdialogs.h"
+#include "ui/dialogs/bvpdialog.h"
+#include "ui/dialogs/checkdtreport.h"
+#include "ui/dialogs/curvefitdialog.h"
 #include "ui/dialogs/modelsettings.h"
+#include "ui/dialogs/optimizedialog.h"
+#include "ui/dialogs/parameterplot.h"
+#include "ui/dialogs/sensitivitydialog.h"
 #include "ui/dialogs/quorlins.h"
 #include "ui/dialogs/mrunsdialog.h"
 #include "ui/sliders/sliderdialog.h"
@@ -79,6 +85,55 @@ bool CAppDocHost::ChemicalReactionsDialog(CVelmoraDoc&, quorlin::generator& g, i
 {
     CVelmoraApp* app = CVelmoraApp::Get();
     Quorlins d(g, displayFlags, reaction, app ? app->MainFrame() : nullptr);
+    return d.exec() == QDialog::Accepted;
+}
+
+namespace {
+
+QWidget* DialogParent()
+{
+    CVelmoraApp* app = CVelmoraApp::Get();
+    return app ? app->MainFrame() : nullptr;
+}
+
+}  // namespace
+
+bool CAppDocHost::BoundaryValueDialog(CVelmoraDoc& doc)
+{
+    BVPDialog d(doc, DialogParent());
+    return d.exec() == QDialog::Accepted;
+}
+
+bool CAppDocHost::CurveFitDialog(CVelmoraDoc& doc)
+{
+    ::CurveFitDialog d(doc, DialogParent());
+    return d.exec() == QDialog::Accepted;
+}
+
+bool CAppDocHost::OptimizeDialog(CVelmoraDoc& doc)
+{
+    ::OptimizeDialog d(doc, DialogParent());
+    return d.exec() == QDialog::Accepted;
+}
+
+bool CAppDocHost::SensitivityDialog(CVelmoraDoc& doc)
+{
+    ::SensitivityDialog d(doc, DialogParent());
+    return d.exec() == QDialog::Accepted;
+}
+
+bool CAppDocHost::ParameterPlotDialog(CVelmoraDoc& doc, GraphWindow* from, const ParamDefault*& key)
+{
+    ParameterPlot d(doc, from, DialogParent());
+    if (d.exec() != ParameterPlot::RESULT_RUN)
+        return false;
+    key = d.ChosenParameter();
+    return key != nullptr;
+}
+
+bool CAppDocHost::CheckDTReport(CVelmoraDoc&, const CheckDTReportTexts& report)
+{
+    ::CheckDTReport d(report, DialogParent());
     return d.exec() == QDialog::Accepted;
 }
 

@@ -15,6 +15,12 @@ public:
     int ImportDatasetDialog(CVelmoraDoc& doc, const matrix<float>& m, const std::string& title, bool with2D) override;
     bool RenameDatasetDialog(CVelmoraDoc& doc, int id) override;
     bool ChemicalReactionsDialog(CVelmoraDoc& doc, quorlin::generator& g, int* displayFlags, int reaction) override;
+    bool BoundaryValueDialog(CVelmoraDoc& doc) override;
+    bool CurveFitDialog(CVelmoraDoc& doc) override;
+    bool OptimizeDialog(CVelmoraDoc& doc) override;
+    bool SensitivityDialog(CVelmoraDoc& doc) override;
+    bool ParameterPlotDialog(CVelmoraDoc& doc, GraphWindow* from, const ParamDefault*& key) override;
+    bool CheckDTReport(CVelmoraDoc& doc, const CheckDTReportTexts& report) override;
 };
 
 // The one instance the application hands to its document template.
