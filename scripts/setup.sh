@@ -7,10 +7,11 @@ PACKAGES=(
   g++-multilib cmake make
   libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
   locales
-  qt6-base-dev:i386 libx11-dev:i386 fonts-liberation2 fonts-dejavu-core xvfb xauth
+  qt6-base-dev:i386 libx11-dev:i386 libxcb1-dev:i386 fonts-liberation2 fonts-dejavu-core xvfb xauth
   xdotool imagemagick openbox
   at-spi2-core python3-gi gir1.2-atspi-2.0
   emf2svg poppler-utils
+  openjdk-17-jre-headless:i386 openjdk-17-jre:i386 openjdk-17-jdk-headless jython x11-utils xclip
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -84,9 +84,15 @@ bool CVelmoraDoc::CompileModel(bool reportErrors)
     std::unique_ptr<model> built;
     std::string text;
     try {
-        if (hasFlowchart)
-            throw std::runtime_error("The flowchart editor is not available.");
-        if (windows && windows->IsOpen(DW_EQUATIONS)) {
+        if (hasFlowchart) {
+            if (!flowchart)
+                throw std::runtime_error("The flowchart editor is not available.");
+            // The flowchart reports its own refusal.
+            if (reportErrors && !flowchart->CheckEquations())
+                return false;
+            viewSource.text = flowchart->GetEquations();
+            source = &viewSource;
+        } else if (windows && windows->IsOpen(DW_EQUATIONS)) {
             windows->SaveView(DW_EQUATIONS, viewSource);
             source = &viewSource;
         }

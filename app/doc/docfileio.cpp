@@ -101,9 +101,9 @@ bool CVelmoraDoc::ReadModelFile(const std::string& data, const FontSpec& default
         editorEquations.load(eq);
     else
         editorEquations.text = root.readString(ITEM_TEXT);
-    hasFlowchart = root.readBool(ITEM_FLOWCHART, false);
-    if (hasFlowchart) {
-        host->OpenFlowchart(*this, editorEquations.text, false);
+    if (root.readBool(ITEM_FLOWCHART, false)) {
+        SetFlowchart(host->CreateFlowchart(*this));
+        flowchart->SetModelData(editorEquations.text);
         SetModifiedFlag(false);
         editorEquations.clear();
     } else {
@@ -149,12 +149,12 @@ bool CVelmoraDoc::ReadModelFile(const std::string& data, const FontSpec& default
         if (fileOpenMarks[DW_EQUATIONS])
             windows->OpenEquationsWindow(false);
         if (flowchartShown && hasFlowchart)
-            host->OpenFlowchart(*this, std::string(), true);
+            ShowFlowchart();
         if (fileOpenMarks[DW_NOTES])
             windows->OpenWindow(DW_NOTES);
         if (!windows->HasAnyWindow()) {
             if (hasFlowchart)
-                host->OpenFlowchart(*this, std::string(), true);
+                ShowFlowchart();
             else
                 windows->OpenEquationsWindow(false);
         }
@@ -186,7 +186,10 @@ void CVelmoraDoc::WriteRoot(TagWriter& w)
     // The open window holds the equations: take a copy, the document's own stays as it is.
     TWStorage viewEquations;
     const TWStorage* equations = &editorEquations;
-    if (!hasFlowchart && open[DW_EQUATIONS]) {
+    if (flowchart) {
+        viewEquations.text = flowchart->GetModelData();
+        equations = &viewEquations;
+    } else if (!hasFlowchart && open[DW_EQUATIONS]) {
         windows->SaveView(DW_EQUATIONS, viewEquations);
         equations = &viewEquations;
     }

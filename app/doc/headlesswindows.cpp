@@ -22,11 +22,6 @@ GraphWindow* CHeadlessWindows::CreateGraphWindow(const TagRect& rect, bool show,
     return w;
 }
 
-void CHeadlessWindows::StartFlowchart()
-{
-    throw std::runtime_error("The flowchart editor is not available.");
-}
-
 bool CHeadlessWindows::GetNormalRect(DocWindowKind kind, TagRect& rect) const
 {
     if (!IsOpen(kind))

@@ -6,6 +6,7 @@
 
 #include "app/core/appsettings.h"
 #include "app/data/matrixfile.h"
+#include "app/doc/docregistry.h"
 #include "app/doc/docutil.h"
 #include "app/core/msgqueue.h"
 #include "app/run/nullclines.h"
@@ -24,7 +25,7 @@ int CDocHost::ImportDatasetDialog(CVelmoraDoc&, const matrix<float>&, const std:
 
 bool CDocHost::RenameDatasetDialog(CVelmoraDoc&, int) { return false; }
 
-void CDocHost::OpenFlowchart(CVelmoraDoc&, const std::string&, bool)
+std::unique_ptr<DocFlowchart> CDocHost::CreateFlowchart(CVelmoraDoc&)
 {
     throw std::runtime_error("The flowchart editor is not available.");
 }
@@ -35,10 +36,12 @@ CDocHost& DefaultDocHost()
     return host;
 }
 
-CVelmoraDoc::CVelmoraDoc(CDocHost* h) : host(h ? h : &DefaultDocHost()) {}
+CVelmoraDoc::CVelmoraDoc(CDocHost* h) : host(h ? h : &DefaultDocHost()) { DocRegistry::Add(this); }
 
 CVelmoraDoc::~CVelmoraDoc()
 {
+    // Java threads find the document no more; one that uses it now is waited for.
+    DocRegistry::Remove(this);
     // The windows go first: they may still look at the model while they close.
     delete windows;
     windows = nullptr;
@@ -49,6 +52,14 @@ CVelmoraDoc::~CVelmoraDoc()
     optimize.reset();
     sensitivity.reset();
     theModel.reset();
+    if (flowchart) {
+        try {
+            flowchart->Close();
+        } catch (const std::exception& e) {
+            ReportError(e.what());
+        }
+        flowchart.reset();
+    }
     modelFile.reset();
 }
 
@@ -63,14 +74,12 @@ bool CVelmoraDoc::NewModel(bool withFlowchart, const FontSpec& defaultFont, std:
     modelFont = defaultFont;
     if (withFlowchart) {
         try {
-            if (!windows)
-                throw std::runtime_error("no windows");
-            windows->StartFlowchart();
+            SetFlowchart(host->CreateFlowchart(*this));
+            ShowFlowchart();
         } catch (const std::exception& e) {
             error = e.what();
             return false;
         }
-        hasFlowchart = true;
         return true;
     }
     editorEquations.clear();
@@ -354,4 +363,88 @@ void CVelmoraDoc::ClearModelSettings()
         optimize->params.clear();
     if (sensitivity)
         sensitivity->clear();
+}
+
+// The flowchart.
+
+void CVelmoraDoc::SetFlowchart(std::unique_ptr<DocFlowchart> f)
+{
+    flowchart = std::move(f);
+    hasFlowchart = flowchart != nullptr;
+}
+
+void CVelmoraDoc::ShowFlowchart()
+{
+    if (flowchart)
+        flowchart->Show();
+}
+
+void CVelmoraDoc::OnFlowchartModified(bool changed)
+{
+    SetModifiedFlag(true);
+    if (!changed)
+        return;
+    flowchartChanged = true;
+    if (windows && windows->IsOpen(DW_EQUATIONS) && flowchart) {
+        try {
+            windows->SetEquationsText(flowchart->GetEquations(), false);
+        } catch (const std::exception& e) {
+            ReportError(e.what());
+        }
+    }
+}
+
+void CVelmoraDoc::DiscardFlowchart()
+{
+    if (!flowchart)
+        return;
+    if (windows)
+        windows->OpenEquationsWindow(false);
+    try {
+        flowchart->Close();
+    } catch (const std::exception& e) {
+        ReportError(e.what());
+    }
+    flowchart.reset();
+    hasFlowchart = false;
+    if (windows) {
+        windows->SetEquationsReadOnly(false);
+        windows->TakeEquations();
+    }
+    SetModifiedFlag(true);
+}
+
+void CVelmoraDoc::SetEquations(const std::string& text)
+{
+    editorEquations.clear();
+    editorEquations.text = text;
+    if (!windows)
+        return;
+    windows->OpenEquationsWindow(false);
+    try {
+        windows->SetEquationsText(text, false);
+    } catch (const std::exception& e) {
+        ReportError(e.what());
+        windows->SetEquationsText(std::string(), true);   // the caret still goes to the end
+    }
+}
+
+void CVelmoraDoc::AppendEquations(const std::string& text)
+{
+    if (!windows) {
+        editorEquations.text += text;
+        return;
+    }
+    windows->OpenEquationsWindow(false);
+    try {
+        windows->SetEquationsText(text, true);
+    } catch (const std::exception& e) {
+        ReportError(e.what());
+    }
+}
+
+void CVelmoraDoc::SelectEquationsRange(int start, int length)
+{
+    if (windows && windows->IsOpen(DW_EQUATIONS))
+        windows->SelectEquations(start, length);
 }

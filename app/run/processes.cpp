@@ -115,13 +115,15 @@ void RunMultiple::run()
 
 // RunSeries
 
-RunSeries::RunSeries(RunDocument* d, const ParamDefault* key, bool useKey)
-    : RunMultiple(d), batchParam(useKey ? key : d->GetCurrentSeriesParameter())
+RunSeries::RunSeries(RunDocument* d, const ParamDefault* key, bool useKey, CustomBatchRecord* c)
+    : RunMultiple(d), custom(c), batchParam(c ? nullptr : useKey ? key : d->GetCurrentSeriesParameter())
 {
 }
 
 int RunSeries::count()
 {
+    if (custom)
+        return custom->count;
     bool current = false;
     if (!doc->GetSeries(batchParam ? batchParam->sym : nullptr, spec, current))
         return 0;
@@ -134,6 +136,14 @@ bool RunSeries::next()
 {
     if (batchParam)
         doc->SetParam(batchParam->sym, SeriesValue(spec, i), true);
+    if (custom) {
+        try {
+            custom->SetParameters(i);
+        } catch (const std::exception& e) {
+            doc->QueueErrorMessage(e.what());
+            return false;
+        }
+    }
     return runOne();
 }
 
@@ -154,7 +164,7 @@ bool RunSeries::RetryOffered() const
 
 // RunSeparate
 
-RunSeparate::RunSeparate(RunDocument* d) : RunSeries(d, nullptr, false) {}
+RunSeparate::RunSeparate(RunDocument* d, CustomBatchRecord* c) : RunSeries(d, nullptr, false, c) {}
 
 bool RunSeparate::runOne()
 {
@@ -173,14 +183,14 @@ bool RunSeparate::runOne()
 void RunSeparate::done()
 {
     if (error)
-        AppQueue().QueueMessage(new QMRetry(doc, new RunSeparate(doc), error, 0, RetryOffered()));
+        AppQueue().QueueMessage(new QMRetry(doc, new RunSeparate(doc, custom), error, 0, RetryOffered()));
     else
         doc->QueueCommitRuns(0);
 }
 
 // RunAverage
 
-RunAverage::RunAverage(RunDocument* d, bool sd) : RunSeries(d, nullptr, false), withSD(sd) {}
+RunAverage::RunAverage(RunDocument* d, bool sd, CustomBatchRecord* c) : RunSeries(d, nullptr, false, c), withSD(sd) {}
 
 bool RunAverage::runOne()
 {
@@ -275,7 +285,7 @@ void RunAverage::done()
         doc->QueueSaveRun(sum.get(), false);
     }
     if (error)
-        AppQueue().QueueMessage(new QMRetry(doc, new RunAverage(doc, withSD), error, 0, RetryOffered()));
+        AppQueue().QueueMessage(new QMRetry(doc, new RunAverage(doc, withSD, custom), error, 0, RetryOffered()));
     else
         doc->QueueCommitRuns(0);
 }

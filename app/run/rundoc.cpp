@@ -135,16 +135,19 @@ bool RunDocument::ContinueRun()
     return true;
 }
 
-bool RunDocument::StartBatchRuns()
+bool RunDocument::StartBatchRuns(CustomBatchRecord* custom)
 {
+    const int mode = custom ? custom->mode : GetBatchMode();
+    // A custom batch of an unknown mode starts nothing.
+    if (custom && mode != 0 && mode != 1 && mode != 2)
+        return false;
     if (!PrepareRun(nullptr))
         return false;
     Process* p = nullptr;
-    const int mode = GetBatchMode();
     if (mode == 0)
-        p = new RunSeparate(this);
+        p = new RunSeparate(this, custom);
     else if (mode == 1 || mode == 2)
-        p = new RunAverage(this, mode == 2);
+        p = new RunAverage(this, mode == 2, custom);
     // Any other mode builds nothing, which the submit refuses.
     return StartProcess(p, nullptr, false);
 }

@@ -236,3 +236,13 @@ bool is_system_name(const std::string& name)
 }
 
 }
+
+std::vector<std::pair<int, int>> reference_places(enode* tree)
+{
+    std::vector<inode*> refs;
+    tree->collect_refs(refs);
+    std::vector<std::pair<int, int>> places;
+    for (inode* r : refs)
+        places.emplace_back(r->start, r->length);
+    return places;
+}

@@ -13,6 +13,8 @@
 #include <cstdlib>
 
 #include "ui/shell/velmoraapp.h"
+#include "javabridge/bridge.h"
+#include "platform/widgets/msgbox.h"
 #include "ui/dialogs/fontchoice.h"
 #include "ui/frame/mainframe.h"
 #include "platform/widgets/inputerror.h"
@@ -257,7 +259,16 @@ void ShowPreferences(CVelmoraApp& app)
     PrefsHost host;
     host.loadSeparators = [&app] { app.LoadSeparators(); };
     host.redrawDocuments = [&app] { app.RedrawDocuments(); };
-    // The flowchart settings reach the Java side when it starts; there is no environment yet.
+    // Without a Java environment the flowchart settings reach the Java side when it starts.
+    host.applyDiagramSettings = [&app](const AppSettings& s) {
+        if (Java::Bridge* java = app.JavaEnvironment()) {
+            try {
+                java->ApplyDiagramSettings(s);
+            } catch (const std::exception& e) {
+                AppMessageBox(e.what(), MB_OK | MB_ICONEXCLAMATION);
+            }
+        }
+    };
     PreferencesDialog d(app.Settings(), host, &page, app.MainFrame());
     d.exec();
 }

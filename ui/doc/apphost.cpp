@@ -18,6 +18,8 @@
 #include "ui/frame/childframe.h"
 #include "ui/frame/mainframe.h"
 #include "ui/shell/filechoice.h"
+#include "javabridge/bridge.h"
+#include "javabridge/flowchart.h"
 
 const AppSettings& CAppDocHost::Settings()
 {
@@ -56,6 +58,14 @@ bool CAppDocHost::BatchRunsDialog(CVelmoraDoc& doc)
     CVelmoraApp* app = CVelmoraApp::Get();
     MRunsDialog d(doc, app ? app->MainFrame() : nullptr);
     return d.exec() == QDialog::Accepted;
+}
+
+std::unique_ptr<DocFlowchart> CAppDocHost::CreateFlowchart(CVelmoraDoc& doc)
+{
+    CVelmoraApp* app = CVelmoraApp::Get();
+    if (!app)
+        return CDocHost::CreateFlowchart(doc);
+    return std::make_unique<Java::JavaFlowchart>(app->GetJava(), &doc);
 }
 
 int CAppDocHost::ImportDatasetDialog(CVelmoraDoc& doc, const matrix<float>& m, const std::string& title, bool with2D)

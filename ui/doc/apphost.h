@@ -11,6 +11,7 @@ public:
     bool SliderDialog(CVelmoraDoc& doc, int preselect) override;
     bool ModelSettingsDialog(CVelmoraDoc& doc) override;
     bool BatchRunsDialog(CVelmoraDoc& doc) override;
+    std::unique_ptr<DocFlowchart> CreateFlowchart(CVelmoraDoc& doc) override;
     int ImportDatasetDialog(CVelmoraDoc& doc, const matrix<float>& m, const std::string& title, bool with2D) override;
     bool RenameDatasetDialog(CVelmoraDoc& doc, int id) override;
     bool ChemicalReactionsDialog(CVelmoraDoc& doc, quorlin::generator& g, int* displayFlags, int reaction) override;

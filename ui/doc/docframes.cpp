@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTextDocument>
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 #include "app/doc/doctemplate.h"
@@ -15,6 +16,8 @@
 #include "ui/frame/mainframe.h"
 #include "ui/graph/docgraphhost.h"
 #include "ui/graph/outputframe.h"
+#include "ui/java/javaframe.h"
+#include "javabridge/bridge.h"
 #include "platform/widgets/msgbox.h"
 #include "platform/widgets/placement.h"
 #include "ui/resource.h"
@@ -72,7 +75,19 @@ void CDocFrames::OpenTextWindow(DocWindowKind kind, bool caretAtEnd)
         f->View()->loadText(doc.notes);
     } else {
         f->View()->SetDefaultFont(doc.modelFont);
-        f->View()->loadText(doc.editorEquations);
+        if (DocFlowchart* flowchart = doc.GetFlowchart()) {
+            // The flowchart writes the equations: shown, not edited.
+            try {
+                TWStorage generated;
+                generated.text = flowchart->GetEquations();
+                f->View()->loadText(generated);
+            } catch (const std::exception& e) {
+                AppMessageBox(e.what(), MB_OK | MB_ICONEXCLAMATION);
+            }
+            f->View()->SetReadOnly(true);
+        } else {
+            f->View()->loadText(doc.editorEquations);
+        }
         ++*equationsRevision;
         QObject::connect(f->View()->document(), &QTextDocument::contentsChanged, f,
                          [revision = equationsRevision] { ++*revision; });
@@ -116,6 +131,9 @@ void CDocFrames::TitleChanged()
         datasetsFrame->OnUpdateFrameTitle();
     if (sliderBar)
         sliderBar->UpdateTitle();
+    for (const QPointer<CChildFrame>& f : javaFrames)
+        if (f)
+            f->OnUpdateFrameTitle();
 }
 
 void CDocFrames::CloseAllFrames()
@@ -142,13 +160,105 @@ void CDocFrames::CloseAllFrames()
         f->DetachAndDestroy();
     }
     DestroySliderBar();
+    // Java frames go when the Java side disposes of their windows.
+    for (const QPointer<CChildFrame>& p : std::vector<QPointer<CChildFrame>>(javaFrames))
+        if (auto* f = qobject_cast<JavaFrame*>(p.data()))
+            f->Detach();
+    javaFrames.clear();
     closing = false;
 }
 
-void CDocFrames::StartFlowchart()
+void CDocFrames::AddJavaFrame(CChildFrame* frame) { javaFrames.emplace_back(frame); }
+
+void CDocFrames::RemoveJavaFrame(CChildFrame* frame)
 {
-    CVelmoraApp::Get()->GetJava();  // throws while the Java environment cannot be made
-    throw std::runtime_error("The flowchart editor is not available.");
+    javaFrames.erase(std::remove_if(javaFrames.begin(), javaFrames.end(),
+                                    [frame](const QPointer<CChildFrame>& p) { return !p || p == frame; }),
+                     javaFrames.end());
+}
+
+bool CDocFrames::IsFlowchartVisible() const
+{
+    for (const QPointer<CChildFrame>& f : javaFrames)
+        if (f && f->isVisible())
+            return true;
+    return false;
+}
+
+bool CDocFrames::HasOtherWindow() const
+{
+    return equations || notesFrame || paramFrame || datasetsFrame || !doc.GraphWindows().Empty();
+}
+
+void CDocFrames::SetEquationsText(const std::string& text, bool append)
+{
+    if (!equations)
+        return;
+    CEquationView* v = equations->View();
+    if (append) {
+        v->moveCursor(QTextCursor::End);
+        v->insertPlainText(QString::fromLatin1(text.c_str()));
+    } else {
+        TWStorage plain;
+        plain.text = text;
+        v->loadText(plain);
+    }
+    v->moveCursor(QTextCursor::End);
+}
+
+void CDocFrames::SetEquationsReadOnly(bool on)
+{
+    if (equations)
+        equations->View()->SetReadOnly(on);
+}
+
+void CDocFrames::OnToggleFlowchart()
+{
+    std::vector<JavaFrame*> flowcharts;
+    CChildFrame* other = nullptr;
+    for (QMdiSubWindow* w : mainFrame->MdiClient()->subWindowList()) {
+        auto* c = qobject_cast<CChildFrame*>(w);
+        if (!c || c->GetDocument() != &doc)
+            continue;
+        auto* j = qobject_cast<JavaFrame*>(c);
+        if (j && j->GetJavaView())
+            flowcharts.push_back(j);
+        else if (!other && !j)
+            other = c;
+    }
+    try {
+        if (IsFlowchartVisible()) {
+            for (JavaFrame* f : flowcharts)
+                f->SetVisible(false);
+            if (other && mainFrame->MdiClient()->activeSubWindow() != other)
+                mainFrame->MdiClient()->setActiveSubWindow(other);
+            mainFrame->UpdateCommands();
+        } else if (!flowcharts.empty()) {
+            for (JavaFrame* f : flowcharts)
+                f->SetVisible(true);
+            mainFrame->MdiClient()->setActiveSubWindow(flowcharts.front());
+        } else {
+            doc.ShowFlowchart();
+        }
+    } catch (const std::exception& e) {
+        AppMessageBox(e.what(), MB_OK | MB_ICONEXCLAMATION);
+    }
+}
+
+void CDocFrames::OnDiscardFlowchart()
+{
+    if (AppMessageBox(IDS_DISCARD_FLOWCHART_ASK, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return;
+    doc.DiscardFlowchart();
+}
+
+void CDocFrames::OnJython()
+{
+    try {
+        CVelmoraApp::Get()->GetJava().ShowJythonConsole(&doc);
+    } catch (const std::exception& e) {
+        AppMessageBox(e.what(), MB_OK | MB_ICONEXCLAMATION);
+    }
 }
 
 void CDocFrames::ShowSliderBar(bool show)
@@ -338,10 +448,7 @@ GraphWindow* CDocFrames::CreateGraphWindow(const TagRect& rect, bool show, const
     return w;
 }
 
-bool CDocFrames::HasAnyWindow() const
-{
-    return equations || notesFrame || paramFrame || datasetsFrame || !doc.GraphWindows().Empty();
-}
+bool CDocFrames::HasAnyWindow() const { return HasOtherWindow() || !javaFrames.empty(); }
 
 void CDocFrames::UpdateDatasetEntry(int id)
 {
@@ -362,6 +469,8 @@ bool CDocFrames::CanCloseFrame(CChildFrame* frame)
     for (GraphWindow* g : doc.GraphWindows())
         if (COutputFrame* f = dynamic_cast<COutputFrame*>(g->View()))
             other = other || (f != frame && f->isVisible());
+    for (const QPointer<CChildFrame>& f : javaFrames)
+        other = other || (f && f != frame && f->isVisible());
     const DocWindowKind kind = frame == equations    ? DW_EQUATIONS
                                : frame == notesFrame ? DW_NOTES
                                : frame == paramFrame ? DW_PARAMETERS
@@ -455,6 +564,15 @@ bool CDocFrames::OnCommand(int id)
         if (doc.CanContinue())
             doc.ContinueRun();
         return true;
+    case ID_SHOW_FLOWCHART: OnToggleFlowchart(); return true;
+    case ID_DISCARD_FLOWCHART:
+        if (doc.GetFlowchart())
+            OnDiscardFlowchart();
+        return true;
+    case ID_JYTHON: OnJython(); return true;
+    case ID_SAVE_MODEL_NEW:
+        std::fprintf(stderr, "not done yet.\n");
+        return true;
     default:
         if (id >= ID_METHOD_FIRST && id <= ID_METHOD_LAST) {
             doc.SetIntegrationMethod(id - ID_METHOD_FIRST);
@@ -478,6 +596,22 @@ bool CDocFrames::OnUpdateCommand(CCmdUI& ui)
         ui.SetCheck(sliderBar != nullptr);
         return true;
     }
+    if (ui.id == ID_SHOW_FLOWCHART) {
+        if (IsFlowchartVisible()) {
+            ui.SetText("&Hide Flowchart\tCtrl+Shift+F");
+            ui.Enable(HasOtherWindow());
+        } else {
+            ui.SetText("&Show Flowchart\tCtrl+Shift+F");
+            ui.Enable(doc.GetFlowchart() != nullptr);
+        }
+        return true;
+    }
+    if (ui.id == ID_DISCARD_FLOWCHART) {
+        ui.Enable(doc.GetFlowchart() != nullptr);
+        return true;
+    }
+    if (ui.id == ID_JYTHON || ui.id == ID_SAVE_MODEL_NEW)
+        return true;
     switch (ui.id) {
     case ID_BATCH_RUNS:
     case ID_SENSITIVITY:

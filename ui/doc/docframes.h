@@ -25,7 +25,6 @@ public:
     void TakeEquations() override;
     void TitleChanged() override;
     void CloseAllFrames() override;
-    void StartFlowchart() override;
     void ShowSliderBar(bool show) override;
     void PlaceSliderBar(bool restore) override;
     void Activate() override;
@@ -44,6 +43,15 @@ public:
     void EnableRunInput(bool enable) override;
     void RefreshParameter(symbol* sym) override;
     void ModelFontChanged() override;
+    void SetEquationsText(const std::string& text, bool append) override;
+    void SetEquationsReadOnly(bool on) override;
+
+    // The document's Java frames (flowchart windows) while it counts them as its windows.
+    void AddJavaFrame(CChildFrame* frame);
+    void RemoveJavaFrame(CChildFrame* frame);
+    // Whether a flowchart window of the document is visible; whether it has another window.
+    bool IsFlowchartVisible() const;
+    bool HasOtherWindow() const;
 
     // Whether the frame may close; closing the document's last visible frame closes the
     // document, after asking to save.
@@ -67,6 +75,9 @@ private:
     void OpenParamWindow();
     void OpenSliderBar();
     void OpenDatasetsWindow();
+    void OnToggleFlowchart();
+    void OnDiscardFlowchart();
+    void OnJython();
 
     CVelmoraDoc& doc;
     CMainFrame* mainFrame;
@@ -79,6 +90,7 @@ private:
     QPointer<CParamFrame> paramFrame;
     QPointer<CDatasetsFrame> datasetsFrame;
     QPointer<SliderBar> sliderBar;
+    std::vector<QPointer<CChildFrame>> javaFrames;
     QPoint sliderOffset;   // the bar's place from the main window's client origin
     bool sliderBarShown = false;
     bool closing = false;

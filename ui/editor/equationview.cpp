@@ -493,7 +493,14 @@ void CEquationView::paintEvent(QPaintEvent* e)
 void CEquationView::mouseDoubleClickEvent(QMouseEvent* e)
 {
     CRichEditCtrl::mouseDoubleClickEvent(e);
-    // With a flowchart, the Java side would open the icon at the selection start here.
+    // In the Equations window of a flowchart document the flowchart opens the icon there.
+    if (doc && doc->GetFlowchart() && kind == IDR_EQUATIONS) {
+        try {
+            doc->GetFlowchart()->OpenIcon(ToStored(textCursor().selectionStart()));
+        } catch (const std::exception& ex) {
+            AppMessageBox(ex.what(), MB_OK | MB_ICONEXCLAMATION);
+        }
+    }
 }
 
 bool CEquationView::OnCommand(int id)
@@ -526,7 +533,15 @@ bool CEquationView::OnCommand(int id)
             frame->FindNext(this);
         return true;
     case ID_EDIT_BALANCE: OnEditBalance(); return true;
-    case ID_SHOW_ICON: return true;   // the flowchart's icons come with the Java side
+    case ID_SHOW_ICON:
+        if (doc && doc->GetFlowchart()) {
+            try {
+                doc->GetFlowchart()->SelectIcon(ToStored(textCursor().selectionStart()));
+            } catch (const std::exception& ex) {
+                AppMessageBox(ex.what(), MB_OK | MB_ICONEXCLAMATION);
+            }
+        }
+        return true;
     default: return false;
     }
 }
@@ -553,7 +568,7 @@ bool CEquationView::OnUpdateCommand(CCmdUI& ui)
         return true;
     }
     case ID_EDIT_REPLACE: ui.Enable(editable); return true;
-    case ID_SHOW_ICON: ui.Enable(doc && doc->hasFlowchart); return true;
+    case ID_SHOW_ICON: ui.Enable(doc && doc->GetFlowchart()); return true;
     default: return false;
     }
 }

@@ -40,6 +40,12 @@ public:
     bool printPreview = false;
 
 protected:
+    // The document is going but the frame stays until its own window goes (Java windows).
+    void ForgetDocument()
+    {
+        doc = nullptr;
+        canClose = nullptr;
+    }
     void closeEvent(QCloseEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;

@@ -183,6 +183,7 @@ void CMainFrame::CreateChildKeys()
         a->setShortcutContext(Qt::WindowShortcut);
         connect(a, &QAction::triggered, this, std::move(act));
         addAction(a);
+        childKeys.append(a);
     };
     key({QKeySequence(Qt::CTRL | Qt::Key_F4)}, [this] {
         if (CChildFrame* child = ActiveChild())

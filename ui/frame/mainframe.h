@@ -78,6 +78,10 @@ public:
     bool OnCommand(int id) override;
     bool OnUpdateCommand(CCmdUI& ui) override;
 
+    // The child windows' keys (Ctrl+F4, Ctrl+F6 and the like), which are no commands: a hosted
+    // foreign window that has the keyboard passes them on.
+    const QList<QAction*>& ChildKeyActions() const { return childKeys; }
+
     // Caps Lock, Num Lock, Scroll Lock indicators.
     QLabel* Indicator(int i) const { return indicators[i]; }
 
@@ -121,6 +125,7 @@ private:
     QMenu* howDoIMenu = nullptr;
     QPointer<CChildFrame> lastActive;  // the frame activated last, for the slider bars
     QList<QAction*> windowItems;
+    QList<QAction*> childKeys;
     QList<QAction*> recentItems;
     QAction* recentPlaceholder = nullptr;
 

@@ -12,6 +12,10 @@
 #include "ui/controls/toolbarex.h"
 #include "ui/graph/outputframe.h"
 #include "ui/graph/graphpagewnd.h"
+#include "ui/shell/velmoraapp.h"
+#include "javabridge/bridge.h"
+#include "platform/widgets/msgbox.h"
+#include <stdexcept>
 #include "platform/draw/draw_qt.h"
 #include "platform/core/metrics.h"
 #include "platform/core/strings.h"
@@ -388,8 +392,22 @@ bool COutputTab::OnCommand(int id, Qt::KeyboardModifiers flags)
         v.ZoomOut(ctrl);
         UpdateZoomOutButton();
         break;
-    case ID_3D_GRAPH:
-        break;   // the page's three-dimensional graph comes with its own window
+    case ID_3D_GRAPH: {
+        // The page's table in a temporary file, shown by a Java view.
+        std::string path, error;
+        try {
+            if (!v.WriteTableFile(path, error)) {
+                if (!error.empty())
+                    throw std::runtime_error(error);
+                break;
+            }
+            auto* doc = dynamic_cast<CVelmoraDoc*>(&window.Document());
+            CVelmoraApp::Get()->GetJava().StartJavaViewThread(path, static_cast<int>(reinterpret_cast<intptr_t>(doc)));
+        } catch (const std::exception& e) {
+            AppMessageBox(e.what(), MB_OK | MB_ICONEXCLAMATION);
+        }
+        break;
+    }
     }
     UpdateChecks();
     UpdateZoomOutButton();

@@ -1,7 +1,6 @@
 // The About box.
 #include "ui/shell/aboutdlg.h"
 
-#include <QApplication>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,10 +8,8 @@
 #include <QVBoxLayout>
 
 #include "app/core/uiutil.h"
-#include "app/doc/docutil.h"
-#include "ui/shell/velmoraapp.h"
+#include "ui/java/javaabout.h"
 #include "ui/frame/toolbarimages.h"
-#include "platform/widgets/msgbox.h"
 #include "platform/core/strings.h"
 #include "platform/core/text.h"
 
@@ -79,31 +76,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     buttons->addStretch();
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &CAboutDlg::accept);
-    connect(loadJava, &QPushButton::clicked, this, &CAboutDlg::OnLoadJava);
+    connect(loadJava, &QPushButton::clicked, this, [this] { OnLoadJava(javaLine, loadJava); });
     setMinimumWidth(380);
 
-    ShowJavaVersions();
-}
-
-void CAboutDlg::OnLoadJava()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        if (CVelmoraApp* app = CVelmoraApp::Get())
-            app->GetJava();
-        QApplication::restoreOverrideCursor();
-        ShowJavaVersions();
-    } catch (const std::exception& e) {
-        QApplication::restoreOverrideCursor();
-        AppMessageBox(e.what(), MB_OK | MB_ICONEXCLAMATION, this);
-    }
-}
-
-void CAboutDlg::ShowJavaVersions()
-{
-    std::string flowchart, java;
-    if (!javaVersions || !javaVersions(flowchart, java))
-        return;
-    javaLine->setText(FromWindows1252(FormatText(LoadAppString(IDS_JAVA_VERSIONS), {flowchart, java})));
-    loadJava->setEnabled(false);
+    ShowJavaVersions(javaLine, loadJava);
 }

@@ -15,17 +15,14 @@ public:
     explicit CAboutDlg(QWidget* parent = nullptr);
 
     // The versions of the flowchart archive and of the Java runtime while the Java
-    // environment exists (a failed one empty); false while there is none. The Java bridge
-    // sets it.
+    // environment exists (a failed one empty); false while there is none. The program sets
+    // it to the Java environment's (JavaVersions).
     static std::function<bool(std::string& flowchart, std::string& java)> javaVersions;
 
     QPushButton* LoadJavaButton() const { return loadJava; }
     QLabel* JavaLine() const { return javaLine; }
 
 private:
-    void OnLoadJava();
-    void ShowJavaVersions();
-
     QPushButton* loadJava;
     QLabel* version;
     QLabel* title;

@@ -9,7 +9,8 @@ CCommandLineInfo ParseCommandLine(const QStringList& args)
         info.error = why;
         return info;
     };
-    const char usage[] = "usage: velmora [FILE] | --open FILE | --print FILE | --print-to PRINTER FILE";
+    const char usage[] =
+        "usage: velmora [FILE] | --open FILE | --print FILE | --print-to PRINTER FILE | --run-script SCRIPT [MODEL]";
     if (args.isEmpty())
         return info;
     const QString& first = args[0];
@@ -18,6 +19,15 @@ CCommandLineInfo ParseCommandLine(const QStringList& args)
             return invalid(usage);
         info.command = first == "--print" ? CCommandLineInfo::FilePrint : CCommandLineInfo::FileOpenShell;
         info.fileName = args[1].toStdString();
+        return info;
+    }
+    if (first == "--run-script") {
+        if (args.size() != 2 && args.size() != 3)
+            return invalid(usage);
+        info.command = CCommandLineInfo::FileRunScript;
+        info.fileName = args[1].toStdString();
+        if (args.size() == 3)
+            info.modelName = args[2].toStdString();
         return info;
     }
     if (first == "--print-to") {

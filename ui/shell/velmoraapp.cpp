@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTextDocument>
 #include <QThread>
+#include <QTimer>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -43,6 +44,12 @@
 #include "engine/model.h"
 #include "ui/frame/childframe.h"
 #include "ui/frame/mainframe.h"
+#include "ui/java/flowchartcommands.h"
+#include "ui/java/javaabout.h"
+#include "ui/java/javahost.h"
+#include "ui/shell/aboutdlg.h"
+#include "javabridge/bridge.h"
+#include "javabridge/sync.h"
 #include "ui/frame/toolbarimages.h"
 #include "platform/core/events.h"
 #include "platform/widgets/msgbox.h"
@@ -149,6 +156,8 @@ bool CVelmoraApp::InitInstance(const QStringList& args)
     mainFrame->SetRecentFiles(recentFiles);
     CChildFrame::onDestroyed = [this](CChildFrame* frame) { OnFrameDestroyed(frame); };
 
+    InstallJavaWindowHost(mainFrame);
+    CAboutDlg::javaVersions = JavaVersions;
     worker = std::make_unique<Thread>(&AppQueue());
     InstallRunContext(worker.get(), mainFrame);
     idle = std::make_unique<IdleDriver>();
@@ -178,7 +187,8 @@ bool CVelmoraApp::InitInstance(const QStringList& args)
     FillFileMenu(mainFrame->HowDoIMenu(), "How Do I", ID_HOWDOI_FIRST, ID_HOWDOI_LAST);
 
     const bool result = ProcessCommandLine(args);
-    mainFrame->UpdateCommands();
+    if (mainFrame)
+        mainFrame->UpdateCommands();
     return result;
 }
 
@@ -196,6 +206,8 @@ bool CVelmoraApp::ProcessCommandLine(const QStringList& args)
     case CCommandLineInfo::FilePrintTo:
         PrintDocumentFile(info.fileName, QString::fromStdString(info.printerName));
         return false;
+    case CCommandLineInfo::FileRunScript:
+        return RunScript(info.fileName, info.modelName.empty() ? nullptr : &info.modelName);
     case CCommandLineInfo::Invalid:
     default: std::fprintf(stderr, "%s\n", info.error.c_str()); return false;
     }
@@ -246,10 +258,11 @@ int CVelmoraApp::ExitInstance()
     SaveRecentFileList(files, kRecentFiles);
     RemoveRunContext();
     worker.reset();  // stops the job, waits until idle, ends the thread
+    java.reset();    // the virtual machine itself stays
     idle.reset();
     delete instanceServer;
     instanceServer = nullptr;
-    return 0;
+    return exitCode;
 }
 
 CVelmoraDoc* CVelmoraApp::OpenDocumentFileKind(const std::string* path, bool withFlowchart)
@@ -405,16 +418,21 @@ void CVelmoraApp::RedrawDocuments()
         doc->RefreshOutputWindows();
 }
 
-void* CVelmoraApp::GetJava()
+Java::Bridge& CVelmoraApp::GetJava()
 {
+    if (java)
+        return *java;
     std::string classPath = homeFolder + "qf.jar";
     if (!QFileInfo::exists(QString::fromStdString(classPath)))
         throw std::runtime_error("qf.jar not found");
     classPath += ":" + homeFolder + "Java";
-    QDir java(QString::fromStdString(homeFolder + "Java"));
-    for (const QString& jar : java.entryList({"*.jar"}, QDir::Files, QDir::Name))
+    QDir javaFolder(QString::fromStdString(homeFolder + "Java"));
+    for (const QString& jar : javaFolder.entryList({"*.jar"}, QDir::Files, QDir::Name))
         classPath += ":" + homeFolder + "Java/" + jar.toStdString();
-    throw std::runtime_error("The Java environment is not available.");
+    Java::RuntimeSearch search;
+    search.homeFolder = homeFolder;
+    java = std::make_unique<Java::Bridge>(classPath, search, settings, FlowchartCommandMap());
+    return *java;
 }
 
 void CVelmoraApp::StartInstanceServer()
@@ -520,4 +538,55 @@ bool CVelmoraApp::OnUpdateCommand(CCmdUI& ui)
         return true;
     }
     return (id >= ID_EXAMPLE_FIRST && id <= ID_EXAMPLE_LAST) || (id >= ID_HOWDOI_FIRST && id <= ID_HOWDOI_LAST);
+}
+
+bool CVelmoraApp::RunScript(const std::string& script, const std::string* modelPath)
+{
+    // Nobody answers: every message goes to the log with its default answer.
+    SetMessageBoxHandler([](const std::string& text, unsigned type) {
+        std::fprintf(stderr, "message: %s\n", text.c_str());
+        std::fflush(stderr);
+        switch (type & MB_TYPEMASK) {
+        case MB_YESNO:
+        case MB_YESNOCANCEL: return (type & MB_DEFBUTTON2) ? int(IDNO) : int(IDYES);
+        case MB_OKCANCEL: return (type & MB_DEFBUTTON2) ? int(IDCANCEL) : int(IDOK);
+        default: return int(IDOK);
+        }
+    });
+    auto finish = [this](int code) {
+        exitCode = code;
+        std::fflush(stdout);
+        std::fflush(stderr);
+        while (!docTemplate.Documents().empty())
+            CloseDocument(docTemplate.Documents().back());
+        if (mainFrame)
+            DestroyMainFrame();
+        finished = true;
+    };
+    CVelmoraDoc* doc = OpenDocumentFileKind(modelPath, false);
+    if (!doc) {
+        finish(1);
+        return false;
+    }
+    JRef thread;
+    try {
+        thread = GetJava().StartScript(script, doc);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        finish(2);
+        return false;
+    }
+    // The script's natives wait for this thread's idle passes: poll while the loop runs.
+    auto* poll = new QTimer(this);
+    poll->setInterval(20);
+    connect(poll, &QTimer::timeout, this, [this, poll, thread, finish] {
+        Java::Bridge& b = *java;
+        if (b.IsScriptRunning(thread) || (worker && !worker->isIdle()) || AppQueue().Count() > 0)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        finish(b.ScriptStatus(thread));
+    });
+    poll->start();
+    return true;
 }

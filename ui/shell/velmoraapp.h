@@ -22,6 +22,9 @@ class QLocalServer;
 class QMenu;
 class Thread;
 class model_IMethList;
+namespace Java {
+class Bridge;
+}
 
 // What differs between the program and the tests that start it.
 struct AppStartOptions {
@@ -57,8 +60,10 @@ public:
     void RedrawDocuments();
     // Home folder + the relative path listed under the identifier, or empty.
     std::string GetMenuFilePath(int id) const;
-    // The Java environment; throws while it cannot be made.
-    void* GetJava();
+    // The Java environment, made on first use; throws while it cannot be made.
+    Java::Bridge& GetJava();
+    // The Java environment when it exists, else null.
+    Java::Bridge* JavaEnvironment() const { return java.get(); }
     // Asks to save a modified document: false when the user cancelled (or saving failed).
     bool SaveModified(CVelmoraDoc* doc);
     // The save / don't save / cancel question of a modified document, saving on Yes.
@@ -107,6 +112,9 @@ public:
 
 private:
     bool ProcessCommandLine(const QStringList& args);
+    // --run-script: the script runs on the document as the console would run it; the program
+    // ends when it and the worker are done.
+    bool RunScript(const std::string& script, const std::string* model);
     bool PrintDocumentFile(const std::string& path, const QString& printer);
     void DestroyMainFrame();
     void StartInstanceServer();
@@ -122,6 +130,8 @@ private:
     std::string homeFolder;
     std::unique_ptr<Thread> worker;
     std::unique_ptr<IdleDriver> idle;
+    std::unique_ptr<Java::Bridge> java;
+    int exitCode = 0;
     QLocalServer* instanceServer = nullptr;
     std::map<int, std::string> helpMenuFiles;
     QStringList recentFiles;

@@ -185,3 +185,7 @@ public:
     double eval() override;
     void gen_code(codegen& cg) override;
 };
+
+// The places of a tree's symbol references in the order collect_refs gives them (the system
+// symbols left out): (start, length) pairs.
+std::vector<std::pair<int, int>> reference_places(enode* tree);

@@ -20,7 +20,6 @@ struct FakeWindows : CHeadlessWindows {
         CHeadlessWindows::OpenEquationsWindow(caretAtEnd);
     }
     void TitleChanged() override { ++titles; }
-    void StartFlowchart() override { throw std::runtime_error("qf.jar not found"); }
     // Text typed into the open Equations window.
     void Type(const std::string& text)
     {
@@ -85,9 +84,17 @@ TEST(VelmoraDocTest, NewModelStartsWithTheDefaultEquations)
     EXPECT_TRUE(Win(d).caret);
     EXPECT_FALSE(d->IsModified());
 
-    CVelmoraDoc* f = t.CreateNewDocument();
-    EXPECT_FALSE(f->NewModel(true, font, error));
+    // Without a Java environment a flowchart document fails with the reason.
+    struct NoJava : CDocHost {
+        std::unique_ptr<DocFlowchart> CreateFlowchart(CVelmoraDoc&) override
+        {
+            throw std::runtime_error("qf.jar not found");
+        }
+    } noJava;
+    CVelmoraDoc f(&noJava);
+    EXPECT_FALSE(f.NewModel(true, font, error));
     EXPECT_EQ(error, "qf.jar not found");
+    EXPECT_EQ(f.GetFlowchart(), nullptr);
 }
 
 TEST(VelmoraDocTest, FilesOpenAsPlainEquationTextAndFailuresSaySo)

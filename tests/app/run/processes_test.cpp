@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <stdexcept>
 #include <thread>
 
 #include "app/run/series.h"
@@ -318,4 +319,98 @@ TEST_P(Batch, ProgressCountsFinishedRunsAndTheRunInProgress)
     gate.Set();
     Settle();
     EXPECT_EQ(d->Window(0)->Runs().size(), 4u);
+}
+
+namespace {
+
+// A custom batch: sets k to 10 * i before run i, or fails at the run named.
+class SettingRecord : public CustomBatchRecord {
+public:
+    SettingRecord(TestDoc* d, int n, int m, int failAt = -1) : doc(d), failAt(failAt)
+    {
+        count = n;
+        mode = m;
+    }
+    void SetParameters(int i) override
+    {
+        calls.push_back(i);
+        if (i == failAt)
+            throw std::runtime_error("setParameters failed");
+        doc->Sym("k")->param() = 10.0 * i;
+    }
+    TestDoc* doc;
+    int failAt;
+    std::vector<int> calls;
+};
+
+}  // namespace
+
+TEST_P(Batch, CustomRecordSetsTheParametersBeforeEachRun)
+{
+    // The document's own series and mode stay out of it.
+    TestDoc* d = Setup(kModel, "k", Arith(2, 0, 1), 2);
+    SettingRecord separate(d, 3, 0);
+    ASSERT_TRUE(d->StartBatchRuns(&separate));
+    Settle();
+    EXPECT_EQ(separate.calls, (std::vector<int>{0, 1, 2}));
+    const GraphWindow* w = d->Window(0);
+    ASSERT_EQ(w->Runs().size(), 3u);
+    EXPECT_EQ(Labels(w), (std::vector<std::string>{"", "", ""}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(X(d, *w->Runs()[static_cast<size_t>(i)]), (std::vector<double>{0, 5.0 * i, 10.0 * i}));
+    // No batch parameter: the value the record set last stays.
+    EXPECT_EQ(d->Sym("k")->param(), 20);
+
+    SettingRecord mean(d, 5, 1);
+    ASSERT_TRUE(d->StartBatchRuns(&mean));
+    Settle();
+    EXPECT_EQ(mean.calls, (std::vector<int>{0, 1, 2, 3, 4}));
+    ASSERT_EQ(Labels(w), (std::vector<std::string>{"mean"}));
+    EXPECT_EQ(X(d, *w->Runs()[0]), (std::vector<double>{0, 10, 20}));
+
+    // Mode 7 starts nothing and asks nothing.
+    SettingRecord unknown(d, 5, 7);
+    EXPECT_FALSE(d->StartBatchRuns(&unknown));
+    Settle();
+    EXPECT_TRUE(unknown.calls.empty());
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_P(Batch, CustomRecordFailureStopsTheBatchWithItsText)
+{
+    TestDoc* d = Setup(kModel, "k", Arith(2, 0, 1), 0);
+    SettingRecord failing(d, 4, 0, 2);
+    ASSERT_TRUE(d->StartBatchRuns(&failing));
+    Settle();
+    EXPECT_EQ(failing.calls, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(messages, (std::vector<std::string>{"setParameters failed"}));
+    // The two runs made before it are committed.
+    EXPECT_EQ(d->Window(0)->Runs().size(), 2u);
+}
+
+using CustomBatchRetry = RunFixture;
+
+TEST_F(CustomBatchRetry, RetryKeepsTheRecord)
+{
+    // k = 0 runs, k = 1 fails at TIME 1; the retry (accepted) runs the record's batch again.
+    TestDoc* d = Doc("METHOD Euler\nSTOPTIME = 2\nDT = 0.5\nk = 0\nx' = 1/(1-k*TIME)\nINIT x = 0\n");
+    GraphWindow* w = d->AddWindow();
+    AddY(*w->Page(0), new SymID(d->Sym("x")));
+    struct Record : CustomBatchRecord {
+        TestDoc* doc;
+        std::vector<int> calls;
+        void SetParameters(int i) override
+        {
+            calls.push_back(i);
+            doc->Sym("k")->param() = i;
+        }
+    } record;
+    record.doc = d;
+    record.count = 2;
+    answers = {IDYES, IDNO};
+    ASSERT_TRUE(d->StartBatchRuns(&record));
+    Settle();
+    // Both times the record set k before each run.
+    EXPECT_EQ(record.calls, (std::vector<int>{0, 1, 0, 1}));
+    EXPECT_EQ(messages.size(), 2u);
 }

@@ -63,7 +63,7 @@ std::set<int> MainCommands()
 }
 
 // The owner with, in this order, Equations, Notes, Parameters, a graph window, no window
-// active. Commands whose windows and analyses are not built yet have no owner.
+// active. The Flowchart menu's own commands belong to a flowchart window, none of these.
 struct Expected {
     int id;
     const char* owners;
@@ -77,7 +77,7 @@ const Expected kOwners[] = {
     {ID_FILE_CLOSE, "DDDD-"},
     {ID_FILE_SAVE, "DDDD-"},
     {ID_FILE_SAVE_AS, "DDDD-"},
-    {ID_SAVE_MODEL_NEW, "-----"},
+    {ID_SAVE_MODEL_NEW, "DDDD-"},
     {ID_SAVE_WINDOW_AS, "FFVFA"},
     {ID_FILE_PAGE_SETUP, "AAAAA"},
     {ID_FILE_PRINT_PREVIEW, "FF-F-"},
@@ -108,12 +108,12 @@ const Expected kOwners[] = {
     {ID_FLOW_GROUP, "-----"},
     {ID_FLOW_UNGROUP, "-----"},
     {ID_FLOW_TEXT_SETTINGS, "-----"},
-    {ID_SHOW_FLOWCHART, "-----"},
-    {ID_DISCARD_FLOWCHART, "-----"},
+    {ID_SHOW_FLOWCHART, "DDDD-"},
+    {ID_DISCARD_FLOWCHART, "DDDD-"},
     // Model
     {ID_EQUATIONS, "DDDD-"},
     {ID_DATASETS, "DDDD-"},
-    {ID_JYTHON, "-----"},
+    {ID_JYTHON, "DDDD-"},
     {ID_BOUNDARY_VALUE, "DDDD-"},
     {ID_CHEMICAL_REACTIONS, "DDDD-"},
     {ID_MODEL_SETTINGS, "DDDD-"},
@@ -290,7 +290,7 @@ TEST(CommandTable, IdsAreDeclaredOnlyInTheResourceHeader)
     // Command, resource and window ids; string ids live beside the string table and a dialog's
     // control ids with the dialog.
     const std::regex declaration(R"(\b((?:ID|IDR|IDW)_[A-Z0-9_]+)\s*=\s*(0x[0-9A-Fa-f]+|[0-9]+)\b)");
-    for (const char* folder : {"ui", "app", "platform", "tools", "engine"})
+    for (const char* folder : {"ui", "app", "platform", "tools", "engine", "javabridge"})
         for (const auto& e : std::filesystem::recursive_directory_iterator(root + "/" + folder)) {
             const std::string path = e.path().string();
             if (!e.is_regular_file() || path == root + "/ui/resource.h" ||

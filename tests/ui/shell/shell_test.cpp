@@ -33,6 +33,10 @@ TEST(CommandLineTest, Forms)
         {{"--print-to", "Office"}, C::Invalid, "", ""},
         {{"a.vlx", "b.vlx"}, C::Invalid, "", ""},
         {{"--frobnicate"}, C::Invalid, "", ""},
+        {{"--run-script", "s.py"}, C::FileRunScript, "s.py", ""},
+        {{"--run-script", "s.py", "m.vlx"}, C::FileRunScript, "s.py", ""},
+        {{"--run-script"}, C::Invalid, "", ""},
+        {{"--run-script", "s.py", "m.vlx", "x"}, C::Invalid, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -42,6 +46,8 @@ TEST(CommandLineTest, Forms)
         EXPECT_EQ(info.printerName, c.printer);
         EXPECT_EQ(info.error.empty(), c.command != C::Invalid);
     }
+    EXPECT_EQ(ParseCommandLine({"--run-script", "s.py", "m.vlx"}).modelName, "m.vlx");
+    EXPECT_EQ(ParseCommandLine({"--run-script", "s.py"}).modelName, "");
 }
 
 std::string ReadAll(const QString& path)

@@ -16,7 +16,6 @@ public:
     void TakeEquations() override { SaveView(DW_EQUATIONS, doc.editorEquations); }
     void TitleChanged() override {}
     void CloseAllFrames() override;
-    void StartFlowchart() override;
     void ShowSliderBar(bool) override {}
     void PlaceSliderBar(bool) override {}
     bool IsOpen(DocWindowKind kind) const override { return kind < DW_COUNT && open[kind]; }
@@ -30,12 +29,22 @@ public:
     GraphWindow* CreateGraphWindow(const TagRect& rect, bool show, const GraphWindow* source) override;
     bool HasAnyWindow() const override;
     void UpdateDatasetEntry(int) override {}
+    void SetEquationsText(const std::string& text, bool append) override
+    {
+        if (!IsOpen(DW_EQUATIONS))
+            return;
+        if (!append)
+            view[0].clear();
+        view[0].text += text;
+    }
+    void SetEquationsReadOnly(bool on) override { readOnly = on; }
 
     // Every window opens when asked, not only those the file marks (tests).
     bool openAll = false;
     // The last selection made in the Equations window.
     int selStart = -1;
     int selLength = 0;
+    bool readOnly = false;
 
 private:
     CVelmoraDoc& doc;

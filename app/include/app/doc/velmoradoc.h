@@ -11,6 +11,7 @@
 #include "app/data/datasets.h"
 #include "app/doc/docfile.h"
 #include "app/doc/docutil.h"
+#include "app/doc/flowchart.h"
 #include "app/core/fontspec.h"
 #include "app/graph/graphwindow.h"
 #include "app/graph/graphwindows.h"
@@ -53,8 +54,6 @@ public:
     virtual void TitleChanged() = 0;
     // Destroys every frame of the document.
     virtual void CloseAllFrames() = 0;
-    // Creates and shows a flowchart for a new document; throws with the reason.
-    virtual void StartFlowchart() = 0;
     // Shows or hides the document's slider bar, if it has one.
     virtual void ShowSliderBar(bool show) = 0;
     // Remembers the slider bar's place (restore false) or moves it back there (restore true).
@@ -67,6 +66,10 @@ public:
     virtual void RefreshParameter(symbol* sym) { (void)sym; }
     // The Equations window takes the document's model font.
     virtual void ModelFontChanged() {}
+    // The open Equations window's text replaced by (or extended with) plain text, caret at the
+    // end; and whether it can be edited (not while a flowchart writes the equations).
+    virtual void SetEquationsText(const std::string& text, bool append) { (void)text; (void)append; }
+    virtual void SetEquationsReadOnly(bool on) { (void)on; }
 
     // Whether a single window is open; its normal rectangle when it is.
     virtual bool IsOpen(DocWindowKind kind) const = 0;
@@ -124,9 +127,8 @@ public:
     }
     // Stops the document's run and waits until the worker is idle (the runs fill it in).
     virtual void StopRun(CVelmoraDoc&) {}
-    // A flowchart document on the Java side over the model data, shown when show is set;
-    // throws with the reason.
-    virtual void OpenFlowchart(CVelmoraDoc& doc, const std::string& modelData, bool show);
+    // A new flowchart document on the Java side for the document; throws with the reason.
+    virtual std::unique_ptr<DocFlowchart> CreateFlowchart(CVelmoraDoc& doc);
     // The analysis dialogs over the document: on OK each has stored what was chosen in the
     // document's settings (SetBVP, SetCurveFit and marked modified, SetOptimize and marked
     // modified, SetSensitivity) and answers true.
@@ -243,6 +245,22 @@ public:
     CVelmoraDoc* QueueTarget() override { return this; }
     void EnableRunInput(bool enable) override;
     void RefreshParameter(symbol* sym) override;
+
+    // The flowchart (Java side), or null when the model has none.
+    DocFlowchart* GetFlowchart() const { return flowchart.get(); }
+    // A new document's or an opened file's flowchart; the document has a flowchart from then on.
+    void SetFlowchart(std::unique_ptr<DocFlowchart> f);
+    // Asks the Java side to show the flowchart; throws with its text.
+    void ShowFlowchart();
+    // The flowchart was edited: modified, and with changed the next command recompiles and an
+    // open Equations window shows the new equations.
+    void OnFlowchartModified(bool changed);
+    // Discard Flowchart, after the question: the generated equations stay, editable.
+    void DiscardFlowchart();
+    // Scripts: replace or extend the Equations window's text; select a range of it.
+    void SetEquations(const std::string& text);
+    void AppendEquations(const std::string& text);
+    void SelectEquationsRange(int start, int length);
 
     // What the graph windows read and ask.
     RecordDocument& Records() override { return *this; }
@@ -414,4 +432,5 @@ private:
     bool modified = false;
     bool running = false;
     CDocWindows* windows = nullptr;
+    std::unique_ptr<DocFlowchart> flowchart;
 };

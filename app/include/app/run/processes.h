@@ -53,8 +53,9 @@ protected:
 
 class RunSeries : public RunMultiple {
 public:
-    // The series of the document's current batch parameter, or of key when one is given.
-    RunSeries(RunDocument* doc, const ParamDefault* key, bool useKey);
+    // The series of the document's current batch parameter, or of key when one is given; with
+    // a custom record, its count of runs whose parameters it sets (no batch parameter then).
+    RunSeries(RunDocument* doc, const ParamDefault* key, bool useKey, CustomBatchRecord* custom = nullptr);
     int count() override;
     bool next() override;
     void finish() override;
@@ -67,6 +68,7 @@ protected:
     // A retry offer unless the batch parameter is the step symbol.
     bool RetryOffered() const;
 
+    CustomBatchRecord* custom;
     const ParamDefault* batchParam;
     SeriesSpec spec;
     double saved = 0;
@@ -74,7 +76,7 @@ protected:
 
 class RunSeparate : public RunSeries {
 public:
-    explicit RunSeparate(RunDocument* doc);
+    explicit RunSeparate(RunDocument* doc, CustomBatchRecord* custom = nullptr);
     bool runOne() override;
     void done() override;
 
@@ -84,7 +86,7 @@ private:
 
 class RunAverage : public RunSeries {
 public:
-    RunAverage(RunDocument* doc, bool withSD);
+    RunAverage(RunDocument* doc, bool withSD, CustomBatchRecord* custom = nullptr);
     bool runOne() override;
     void done() override;
 

@@ -114,7 +114,9 @@ public:
     bool PrepareRun(const ParamDefault* key);
     bool StartSingleRun();
     bool ContinueRun();
-    bool StartBatchRuns();
+    // The document's current series, or a custom record's runs (its mode instead of the
+    // document's batch mode); the record lives until the batch has ended.
+    bool StartBatchRuns(CustomBatchRecord* custom = nullptr);
     bool StartParametricRuns(const ParamDefault* key);
     // Enters the running state and submits the process (deleted when refused: the running state
     // is left again). A solver starts with no continuable run. Refused with PrepareRun's

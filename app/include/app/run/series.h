@@ -11,6 +11,17 @@ enum { SERIES_ARITHMETIC = 0, SERIES_GEOMETRIC = 1 };
 // logarithms of the magnitudes with the initial value's sign.
 double SeriesValue(const SeriesSpec& s, int i);
 
+// Batch runs whose parameters another side (the Java scripts) sets before each run.
+class CustomBatchRecord {
+public:
+    virtual ~CustomBatchRecord() = default;
+    // On the worker, before run i; throws with the reason the parameters could not be set.
+    virtual void SetParameters(int i) = 0;
+
+    int count = 0;   // at least 2
+    int mode = 0;    // 0 separate runs, 1 mean, 2 mean and standard deviation
+};
+
 // A document's series, one a parameter (null: the entry without a parameter), and which of them
 // is current.
 class SeriesTable {
