@@ -53,7 +53,7 @@ enum {
     ID_CHAR_ITALIC = 118,
     ID_CHAR_UNDERLINE = 119,
 
-    // Flowchart: the Java flowchart windows' commands (2000 to 2099 go to the Java side)
+    // Flowchart: the Java flowchart windows' commands (ID_FLOW_FIRST to ID_FLOW_LAST go to the Java side)
     ID_FLOW_COPY_IMAGE = 2001,
     ID_FLOW_ICON_INFO = 2002,
     ID_FLOW_FIND_ORIGINAL = 2003,
