@@ -16,28 +16,13 @@ const char kExpectedVersion[] = "59";
 
 namespace Java {
 
-// ORDER COMMANDS: the menu identifiers of the Edit and Flowchart menus.
-const CommandRow kCommandMap[34] = {
-    {"cmd_Cut", 57635},          {"cmd_Copy", 57634},          {"cmd_Paste", 57637},
-    {"cmd_Delete", 57632},       {"cmd_SelectAll", 57642},     {"cmd_CopyDiagram", 2001},
-    {"cmd_IconInfo", 2002},      {"cmd_TextSettings", 2030},   {"cmd_FindOriginal", 2003},
-    {"cmd_Group", 2005},         {"cmd_Ungroup", 2006},        {"cmd_MoveToParent", 2007},
-    {"cmd_ShowParentWindow", 2008}, {"cmd_Redraw", 2009},      {"cmd_BackgroundColor", 2010},
-    {"cmd_ImportImage", 2011},   {"cmd_RemoveImage", 2012},    {"cmd_IconVisibility", 2013},
-    {"cmd_ToolSelect", 2014},    {"cmd_ToolReservoir", 2015},  {"cmd_ToolFormula", 2016},
-    {"cmd_ToolArc", 2017},       {"cmd_ToolFlow", 2018},       {"cmd_ToolSubmodel", 2019},
-    {"cmd_ToolText", 2020},      {"cmd_ArrangeFront", 2021},   {"cmd_ArrangeBack", 2022},
-    {"cmd_AlignLeft", 2023},     {"cmd_AlignRight", 2024},     {"cmd_AlignTop", 2025},
-    {"cmd_AlignBottom", 2026},   {"cmd_DistributeHorz", 2027}, {"cmd_DistributeVert", 2028},
-    {"cmd_SnapToGrid", 2029},
-};
-
 Bridge* Bridge::Instance() { return g_bridge; }
 
-Bridge::Bridge(const std::string& classPath, const RuntimeSearch& search, const AppSettings& settings)
+Bridge::Bridge(const std::string& classPath, const RuntimeSearch& search, const AppSettings& settings,
+               const std::vector<CommandRow>& commandMap)
 {
     try {
-        SetUp(classPath, search, settings);
+        SetUp(classPath, search, settings, commandMap);
     } catch (const std::exception& e) {
         // A virtual machine now exists for good: a later attempt says the same.
         if (vm)
@@ -55,7 +40,8 @@ Bridge::~Bridge()
     commands.clear();
 }
 
-void Bridge::SetUp(const std::string& classPath, const RuntimeSearch& search, const AppSettings& settings)
+void Bridge::SetUp(const std::string& classPath, const RuntimeSearch& search, const AppSettings& settings,
+                   const std::vector<CommandRow>& commandMap)
 {
     homeFolder = search.homeFolder;
     VMStart start = CreateJavaVM(classPath, search);
@@ -117,7 +103,7 @@ void Bridge::SetUp(const std::string& classPath, const RuntimeSearch& search, co
 
     RegisterNatives(*this);
 
-    for (const CommandRow& row : kCommandMap)
+    for (const CommandRow& row : commandMap)
         commands[row.id] = FieldID(windowClass, row.field, "Lqf/Command;");
 
     ApplyDiagramSettings(settings);

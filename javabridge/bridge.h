@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "javabridge/jref.h"
 #include "javabridge/jvm.h"
@@ -13,11 +14,19 @@ class CVelmoraDoc;
 
 namespace Java {
 
+// A row of the flowchart windows' command map: field name of qf/ModelWindow and the menu
+// identifier it serves. The program gives the map (ui names the identifiers).
+struct CommandRow {
+    const char* field;
+    int id;
+};
+
 class Bridge {
 public:
     // The whole set-up on the user-interface thread; throws with the reason (the half-built
     // environment is destroyed).
-    Bridge(const std::string& classPath, const RuntimeSearch& search, const AppSettings& settings);
+    Bridge(const std::string& classPath, const RuntimeSearch& search, const AppSettings& settings,
+           const std::vector<CommandRow>& commandMap);
     ~Bridge();
     Bridge(const Bridge&) = delete;
     Bridge& operator=(const Bridge&) = delete;
@@ -84,7 +93,8 @@ public:
         simpleScriptClass;
 
 private:
-    void SetUp(const std::string& classPath, const RuntimeSearch& search, const AppSettings& settings);
+    void SetUp(const std::string& classPath, const RuntimeSearch& search, const AppSettings& settings,
+               const std::vector<CommandRow>& commandMap);
     void RegisterAllNatives();
     jfieldID CommandField(int id) const;
 
@@ -105,12 +115,6 @@ private:
     std::map<int, jfieldID> commands;
 };
 
-// The flowchart windows' command map: field name of qf/ModelWindow and menu identifier.
-struct CommandRow {
-    const char* field;
-    int id;
-};
-extern const CommandRow kCommandMap[34];
 
 // Registers the natives of the table, 1 to 35 on the bridge's classes, 36 to 39 on the toolkit
 // class (natives.cpp).

@@ -9,6 +9,7 @@ PACKAGES=(
   locales
   qt6-base-dev:i386 libx11-dev:i386 libxcb1-dev:i386 fonts-liberation2 fonts-dejavu-core xvfb xauth
   xdotool imagemagick openbox
+  at-spi2-core python3-gi gir1.2-atspi-2.0
   emf2svg poppler-utils
   openjdk-17-jre-headless:i386 openjdk-17-jre:i386 openjdk-17-jdk-headless jython x11-utils xclip
 )

@@ -52,11 +52,11 @@ bool ReadExpressionText(const std::string& text, double& value, int& errorString
     try {
         value = EvaluateExpressionText(text);
     } catch (...) {
-        errorString = 269;
+        errorString = IDS_INVALID_EXPRESSION;
         return false;
     }
     if (!std::isfinite(value)) {
-        errorString = 270;
+        errorString = IDS_NOT_FINITE;
         return false;
     }
     errorString = 0;
@@ -65,13 +65,13 @@ bool ReadExpressionText(const std::string& text, double& value, int& errorString
 
 std::string FPExceptionText(int bits)
 {
-    std::string s = LoadAppString(287);
+    std::string s = LoadAppString(IDS_FP_EXCEPTIONS);
     if (bits & 1)
-        s += LoadAppString(288);
+        s += LoadAppString(IDS_FP_INVALID);
     if (bits & 2)
-        s += LoadAppString(289);
+        s += LoadAppString(IDS_FP_OVERFLOW);
     if (bits & 4)
-        s += LoadAppString(290);
+        s += LoadAppString(IDS_FP_DIVIDE_BY_ZERO);
     return s;
 }
 

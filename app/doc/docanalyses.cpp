@@ -12,6 +12,7 @@
 #include "app/run/solvers.h"
 #include "app/run/runprogress.h"
 #include "platform/core/msgbox.h"
+#include "platform/core/strings.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ bool CVelmoraDoc::OnSensitivity()
     if (!EnsureCompiled(false) || !theModel)
         return false;
     if (IsVariableStepMethod() || IsCustomDT()) {
-        AppMessageBox(331, MB_OK | MB_ICONEXCLAMATION);
+        AppMessageBox(IDS_SENSITIVITY_VARIABLE_STEP, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     if (!host->SensitivityDialog(*this) || !PrepareRun(nullptr))

@@ -53,8 +53,8 @@ bool CVelmoraDoc::EnsureCompiled(bool forced)
         if (!forced && (!prefs.AutoRecomp || running))
             return true;
         if (prefs.ConfRecomp) {
-            const int answer = hasFlowchart ? AppMessageBox(306, MB_OKCANCEL | MB_ICONQUESTION)
-                                            : AppMessageBox(258, MB_YESNOCANCEL | MB_ICONQUESTION);
+            const int answer = hasFlowchart ? AppMessageBox(IDS_RECOMPILE_DISCARDS, MB_OKCANCEL | MB_ICONQUESTION)
+                                            : AppMessageBox(IDS_RECOMPILE_ASK, MB_YESNOCANCEL | MB_ICONQUESTION);
             if (answer == IDCANCEL)
                 return false;
             if (answer == IDNO) {
@@ -75,7 +75,7 @@ bool CVelmoraDoc::CompileModel(bool reportErrors)
 {
     if (running) {
         if (reportErrors)
-            AppMessageBox(263, MB_OK | MB_ICONEXCLAMATION);
+            AppMessageBox(IDS_RECOMPILE_RUNNING, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     OffsetMap map;

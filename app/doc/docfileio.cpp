@@ -62,7 +62,7 @@ bool CVelmoraDoc::OnOpenDocument(const std::string& path, const FontSpec& defaul
     try {
         modelFile = CDocFile::Open(path);
     } catch (const DocFileError&) {
-        error = FormatText(LoadAppString(320), {path});
+        error = FormatText(LoadAppString(IDS_CANT_OPEN_FILE), {path});
         return false;
     }
     modelFont = defaultFont;
@@ -83,7 +83,7 @@ bool CVelmoraDoc::OnOpenDocument(const std::string& path, const FontSpec& defaul
         return true;
     } catch (const std::exception& e) {
         modelFile.reset();
-        error = FormatText(LoadAppString(321), {path, e.what()});
+        error = FormatText(LoadAppString(IDS_CANT_OPEN), {path, e.what()});
         return false;
     }
 }
@@ -242,7 +242,7 @@ bool CVelmoraDoc::OnSaveDocument(const std::string& path, std::string& error)
         SetModifiedFlag(false);
         return true;
     } catch (const std::exception& e) {
-        error = FormatText(LoadAppString(322), {path, e.what()});
+        error = FormatText(LoadAppString(IDS_CANT_SAVE), {path, e.what()});
         return false;
     }
 }

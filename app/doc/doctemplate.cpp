@@ -42,7 +42,7 @@ const char* CVelmoraDocTemplate::DocString(int index)
 {
     static const std::vector<std::string> parts = [] {
         std::vector<std::string> out(1);
-        for (const char* c = LoadAppString(129); *c; ++c) {
+        for (const char* c = LoadAppString(IDS_DOC_TEMPLATE); *c; ++c) {
             if (*c == '\n')
                 out.emplace_back();
             else

@@ -83,7 +83,7 @@ bool CVelmoraDoc::NewModel(bool withFlowchart, const FontSpec& defaultFont, std:
         return true;
     }
     editorEquations.clear();
-    editorEquations.text = LoadAppString(332);
+    editorEquations.text = LoadAppString(IDS_NEW_MODEL_TEXT);
     if (windows)
         windows->OpenEquationsWindow(true);
     return true;
@@ -152,7 +152,7 @@ bool CVelmoraDoc::SaveModified(const std::function<bool()>& prompt)
         }
     }
     if (LastRunNumber() > 0)
-        return AppMessageBox(FormatAppString1(257, title), MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK;
+        return AppMessageBox(FormatAppString1(IDS_ALL_RUNS_DISCARDED, title), MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK;
     return true;
 }
 

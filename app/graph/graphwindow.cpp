@@ -126,10 +126,10 @@ void GraphWindow::Discard(bool all)
             list = RunList(false);
         } else {
             char buf[48];
-            std::snprintf(buf, sizeof buf, LoadAppString(261), runs.back()->number);
+            std::snprintf(buf, sizeof buf, LoadAppString(IDS_RUN_NUMBER), runs.back()->number);
             list = buf;
         }
-        if (AppMessageBox(FormatAppString1(260, list), MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
+        if (AppMessageBox(FormatAppString1(IDS_DISCARD_LOCKED, list), MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
             return;
     }
     doc.GraphWindows().RemoveRunsOf(*this, all);
@@ -147,7 +147,7 @@ bool GraphWindow::CanClose()
     const std::string list = RunList(true);
     if (list.empty())
         return true;
-    return AppMessageBox(FormatAppString1(256, list), MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK;
+    return AppMessageBox(FormatAppString1(IDS_CLOSE_DISCARDS, list), MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK;
 }
 
 void GraphWindow::MarkOutputVariables(const ParamDefault* key)
@@ -191,7 +191,7 @@ std::string RunListText(const std::vector<RCPtr<Run>>& all, const std::function<
     if (numbers.empty())
         return std::string();
     if (numbers.size() == 1) {
-        std::snprintf(buf, sizeof buf, LoadAppString(261), numbers[0]);
+        std::snprintf(buf, sizeof buf, LoadAppString(IDS_RUN_NUMBER), numbers[0]);
         return buf;
     }
     bool consecutive = true;
@@ -199,7 +199,7 @@ std::string RunListText(const std::vector<RCPtr<Run>>& all, const std::function<
         if (numbers[i] != numbers[i - 1] + 1)
             consecutive = false;
     const char* sep = consecutive ? "-" : numbers.size() == 2 ? "," : "..";
-    std::snprintf(buf, sizeof buf, LoadAppString(262), numbers.front(), sep, numbers.back());
+    std::snprintf(buf, sizeof buf, LoadAppString(IDS_RUN_RANGE), numbers.front(), sep, numbers.back());
     return buf;
 }
 
@@ -214,9 +214,9 @@ std::string GraphWindow::RunText() const
 {
     const Run* last = LastRun();
     if (!last)
-        return LoadAppString(272);
+        return LoadAppString(IDS_NO_RUNS);
     char buf[160];
-    std::snprintf(buf, sizeof buf, LoadAppString(271), last->number, last->steps,
+    std::snprintf(buf, sizeof buf, LoadAppString(IDS_RUN_STATISTICS), last->number, last->steps,
                   FormatNumber(last->seconds, 3, false).c_str());
     return buf;
 }

@@ -9,6 +9,7 @@
 #include "app/storage/tagstream.h"
 #include "engine/model.h"
 #include "platform/core/msgbox.h"
+#include "platform/core/strings.h"
 
 void GraphWindowList::Add(GraphWindow* w)
 {
@@ -111,7 +112,7 @@ bool GraphWindowList::PrepareTimeRun()
         if ((m->symbols[i].kind & (SK_VARIABLE | SK_LISTED)) == (SK_VARIABLE | SK_LISTED))
             vars.emplace_back(new SymID(&m->symbols[i]));
     if (vars.empty()) {
-        AppMessageBox(276, MB_OK);
+        AppMessageBox(IDS_NO_VARIABLES, MB_OK);
         return false;
     }
     GraphWindow* w = first;

@@ -203,7 +203,7 @@ DrawSize Plot::Legend::Measure(DrawContext* dc, int& rowHeight)
     gap = dc->DpiX() / 20;
     const auto& curves = plot->Curves();
     if (curves.empty()) {
-        const DrawSize size = dc->GetTextExtent(LoadAppString(300));
+        const DrawSize size = dc->GetTextExtent(LoadAppString(IDS_NO_LEGEND));
         rowHeight = size.cy;
         halfRow = rowHeight / 2;
         return size;
@@ -222,7 +222,7 @@ void Plot::Legend::DrawItem(DrawContext* dc, int i, int x, int y)
     const auto& curves = plot->Curves();
     if (curves.empty()) {
         if (i == 0)
-            dc->TextOut(x, y, LoadAppString(300));
+            dc->TextOut(x, y, LoadAppString(IDS_NO_LEGEND));
         return;
     }
     if (i < 0 || i >= static_cast<int>(curves.size()))
@@ -264,7 +264,7 @@ int PlotParams::RowCount() const { return haveRuns ? static_cast<int>(entries.si
 DrawSize PlotParams::Measure(DrawContext* dc, int& rowHeight)
 {
     if (!haveRuns) {
-        const DrawSize size = dc->GetTextExtent(LoadAppString(301));
+        const DrawSize size = dc->GetTextExtent(LoadAppString(IDS_NO_PARAMETERS));
         rowHeight = size.cy;
         return size;
     }
@@ -283,7 +283,7 @@ void PlotParams::DrawItem(DrawContext* dc, int i, int x, int y)
 {
     if (!haveRuns) {
         if (i == 0)
-            dc->TextOut(x, y, LoadAppString(301));
+            dc->TextOut(x, y, LoadAppString(IDS_NO_PARAMETERS));
         return;
     }
     if (i < 0 || i >= static_cast<int>(entries.size()))

@@ -44,7 +44,7 @@ bool RunSensitivity::next()
         return false;
     }
     if (base->hasShapeChanged()) {
-        AppQueue().QueueMessage(new QMErrorMsg(doc->QueueTarget(), LoadAppString(273)));
+        AppQueue().QueueMessage(new QMErrorMsg(doc->QueueTarget(), LoadAppString(IDS_DIMENSIONS_CHANGED)));
         return false;
     }
     // A parameter that feeds STOPTIME or DTOUT changes the row count: the quotients cover the

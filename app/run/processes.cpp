@@ -209,7 +209,7 @@ bool RunAverage::runOne()
     }
     // A run of another shape, or with other rows or columns, cannot be added cell by cell.
     if (sum->hasShapeChanged() || r->output.rows != rows || r->output.columns != columns) {
-        AppQueue().QueueMessage(new QMErrorMsg(doc->QueueTarget(), LoadAppString(273)));
+        AppQueue().QueueMessage(new QMErrorMsg(doc->QueueTarget(), LoadAppString(IDS_DIMENSIONS_CHANGED)));
         return false;
     }
     const bool firstSquares = withSD && i == 1;
@@ -348,7 +348,7 @@ bool RunParametric::runOne()
         result->ok = true;
     } else {
         if (current->hasShapeChanged()) {
-            AppQueue().QueueMessage(new QMErrorMsg(doc->QueueTarget(), LoadAppString(273)));
+            AppQueue().QueueMessage(new QMErrorMsg(doc->QueueTarget(), LoadAppString(IDS_DIMENSIONS_CHANGED)));
             return false;
         }
         result->seconds += current->seconds;

@@ -7,6 +7,7 @@
 #include "app/run/rundoc.h"
 #include "app/run/runprogress.h"
 #include "app/run/solvers.h"
+#include "platform/core/strings.h"
 
 std::function<void(const std::vector<double>&)> RunSimplex::pointProbe;
 
@@ -100,7 +101,7 @@ void RunSimplex::run()
     if (n < 1)
         return;
     m->notifier = this;
-    Status(292);
+    Status(IDS_STATUS_INITIALIZING);
     int lowest = -1;   // of the last ranking; forgotten while a collapse goes on
     try {
         vertices.assign(n + 1, Vertex());
@@ -144,7 +145,7 @@ void RunSimplex::run()
                 converged = hi - lo <= (std::fabs(lo) + std::fabs(hi)) * tolerance * 0.5;
             }
             if (converged) {
-                Status(329);
+                Status(IDS_STATUS_FINISHED);
                 if (pause)
                     if (RunProgress* p = AppRunContext().dialog)
                         p->done();
@@ -154,12 +155,12 @@ void RunSimplex::run()
                     AppQueue().QueueMessage(success.release());
                 return;
             }
-            Status(293);
+            Status(IDS_STATUS_REFLECTING);
             const bool reflected = tryPoint(h, -1);
             if (!reflected || vertices[static_cast<size_t>(nh)].value <= vertices[static_cast<size_t>(h)].value) {
-                Status(295);
+                Status(IDS_STATUS_CONTRACTING);
                 if (!tryPoint(h, 0.5)) {
-                    Status(296);
+                    Status(IDS_STATUS_COLLAPSING);
                     lowest = -1;
                     const std::vector<double> toward = vertices[static_cast<size_t>(l)].x;
                     for (size_t i = 0; i <= n; ++i) {
@@ -173,7 +174,7 @@ void RunSimplex::run()
                     }
                 }
             } else if (vertices[static_cast<size_t>(h)].value < vertices[static_cast<size_t>(l)].value) {
-                Status(294);
+                Status(IDS_STATUS_EXPANDING);
                 tryPoint(h, 2);
             }
         }

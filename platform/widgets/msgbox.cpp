@@ -2,18 +2,55 @@
 #include "platform/widgets/msgbox.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <vector>
 
 #include "platform/core/strings.h"
+#include "platform/widgets/dialogframe.h"
 #include "platform/core/text.h"
 
 namespace {
 
+// The box: as wide as its title needs, and Ctrl+C copies title, text and buttons between dashed
+// lines.
+class Box : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    std::vector<QString> buttonTexts;   // in the order of the box's type
+
+    QString CopyText() const
+    {
+        const QString line = QStringLiteral("---------------------------\n");
+        QString buttons;
+        for (const QString& b : buttonTexts)
+            buttons += QString(b).remove('&') + "   ";
+        return line + windowTitle() + "\n" + line + text() + "\n" + line + buttons + "\n" + line;
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        QMessageBox::showEvent(e);   // sizes the box to its text
+        const int fit = TitleFitWidth(this);
+        if (width() < fit)
+            setFixedWidth(fit);
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->matches(QKeySequence::Copy)) {
+            QGuiApplication::clipboard()->setText(CopyText());
+            return;
+        }
+        QMessageBox::keyPressEvent(e);
+    }
+};
+
 int ShowBox(const std::string& text, unsigned type, QWidget* parent)
 {
-    QMessageBox box(parent ? parent : QApplication::activeWindow());
+    Box box(parent ? parent : QApplication::activeWindow());
     box.setWindowTitle(FromWindows1252(MessageBoxTitle()));
     box.setText(FromWindows1252(text));
     switch (type & MB_ICONMASK) {
@@ -49,6 +86,9 @@ int ShowBox(const std::string& text, unsigned type, QWidget* parent)
     for (const Button& b : buttons)
         all |= b.button;
     box.setStandardButtons(all);
+    for (const Button& b : buttons)
+        if (QAbstractButton* button = box.button(b.button))
+            box.buttonTexts.push_back(button->text());
     size_t def = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
     if (def < buttons.size())
         box.setDefaultButton(buttons[def].button);

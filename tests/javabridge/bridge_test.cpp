@@ -96,8 +96,8 @@ TEST_F(CommandMap, ACommandsAnswersAndItsExecution)
 
 TEST_F(CommandMap, EveryRowNamesAFieldOfTheWindowClass)
 {
-    ASSERT_EQ(sizeof Java::kCommandMap / sizeof Java::kCommandMap[0], 34u);
-    for (const Java::CommandRow& row : Java::kCommandMap) {
+    ASSERT_EQ(FlowchartCommandMap().size(), 34u);
+    for (const Java::CommandRow& row : FlowchartCommandMap()) {
         EXPECT_TRUE(bridge->HasCommand(row.id)) << row.field;
         EXPECT_NE(Env()->GetFieldID(bridge->windowClass.cls(), row.field, "Lqf/Command;"), nullptr) << row.field;
     }

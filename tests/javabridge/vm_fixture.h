@@ -12,6 +12,7 @@
 #include "app/core/appsettings.h"
 #include "javabridge/bridge.h"
 #include "javabridge/jvm.h"
+#include "ui/java/flowchartcommands.h"
 
 class VMTest : public ::testing::Test {
 protected:
@@ -38,7 +39,7 @@ protected:
         Java::RuntimeSearch search;
         search.homeFolder = Bin() + "/";
         const std::string jar = archive.empty() ? Bin() + "/qf.jar" : archive;
-        bridge.reset(new Java::Bridge(jar + ":" + TestLib() + "/jtest.jar", search, settings));
+        bridge.reset(new Java::Bridge(jar + ":" + TestLib() + "/jtest.jar", search, settings, FlowchartCommandMap()));
         return *bridge;
     }
     JNIEnv* Env() { return bridge->Env(); }

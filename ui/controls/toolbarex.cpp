@@ -3,10 +3,22 @@
 
 #include <QActionEvent>
 #include <QMouseEvent>
+#include <QToolButton>
 
-ToolBarEx::ToolBarEx(QWidget* parent) : QToolBar(parent) {}
+namespace {
 
-ToolBarEx::ToolBarEx(const QString& title, QWidget* parent) : QToolBar(title, parent) {}
+// The button that shows the buttons a narrow bar has no room for has no text of its own.
+void NameExtension(QToolBar* bar)
+{
+    if (auto* more = bar->findChild<QToolButton*>("qt_toolbar_ext_button"))
+        more->setAccessibleName(QToolBar::tr("More Buttons"));
+}
+
+}  // namespace
+
+ToolBarEx::ToolBarEx(QWidget* parent) : QToolBar(parent) { NameExtension(this); }
+
+ToolBarEx::ToolBarEx(const QString& title, QWidget* parent) : QToolBar(title, parent) { NameExtension(this); }
 
 void ToolBarEx::actionEvent(QActionEvent* event)
 {

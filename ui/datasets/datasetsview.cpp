@@ -16,7 +16,7 @@
 
 namespace {
 
-enum { IDC_LIST = 1129, IDC_IMPORT = 1131, IDC_RENAME = 1132, IDC_DISCARD = 1133, IDS_DATASETS = 133 };
+enum { IDC_LIST = 1129, IDC_IMPORT = 1131, IDC_RENAME = 1132, IDC_DISCARD = 1133 };
 
 QPushButton* Button(QWidget* parent, int id, const char* text, const char* accessible)
 {

@@ -11,6 +11,7 @@
 #include "app/graph/plot.h"
 #include "app/core/format.h"
 #include "platform/widgets/inputerror.h"
+#include "platform/core/strings.h"
 #include "platform/core/text.h"
 
 namespace {
@@ -37,9 +38,12 @@ AxisScales::AxisScales(AxisSettingsTarget& page) : TabPage("Scales"), page(page)
     for (int a = 0; a < 3; ++a) {
         auto* label = new QLabel(kRowLabels[a], this);
         grid->addWidget(label, a + 1, 0);
+        const QString axis = QString(kRowLabels[a]).remove('&').remove(':');
         for (int c = 0; c < 3; ++c) {
             fields[a][c] = new QLineEdit(this);
             fields[a][c]->setObjectName(QString::number(ids[a][c]));
+            // A field's name is its row's and its column's: the label names only the first.
+            fields[a][c]->setAccessibleName(axis + " " + (c == 2 ? QString("Divisions") : QString(headings[c])));
             grid->addWidget(fields[a][c], a + 1, c + 1);
         }
         label->setBuddy(fields[a][0]);
@@ -201,7 +205,7 @@ void AxisLabels::OnOK()
 int AxisSettingsDialog::rememberedPage = 0;
 
 AxisSettingsDialog::AxisSettingsDialog(AxisSettingsTarget& page, int pageIndex, QWidget* parent)
-    : TabDialog(319, &rememberedPage, parent), target(page)
+    : TabDialog(IDS_AXIS_SETTINGS, &rememberedPage, parent), target(page)
 {
     if (pageIndex >= 0)
         rememberedPage = pageIndex;

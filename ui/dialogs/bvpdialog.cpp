@@ -190,7 +190,7 @@ void BVPDialog::AddCondition()
     if (!ReadExpressionField(value, target, true) || !ReadExpressionField(x, at, true))
         return;
     if (at < startTime) {
-        Refuse(x, 325);
+        Refuse(x, IDS_X_BEFORE_STARTTIME);
         return;
     }
     changing = true;
@@ -324,7 +324,7 @@ void BVPDialog::accept()
     if (!ReadExpressionField(tolerance, tol, true))
         return;
     if (!(tol > 0)) {
-        Refuse(tolerance, 286);
+        Refuse(tolerance, IDS_TOLERANCE_POSITIVE);
         return;
     }
     BVPInfo info;
@@ -336,7 +336,7 @@ void BVPDialog::accept()
             changing = false;
             removeCondition->setEnabled(true);
             conditions->setFocus();
-            AppMessageBox(325, MB_OK | MB_ICONEXCLAMATION, this);
+            AppMessageBox(IDS_X_BEFORE_STARTTIME, MB_OK | MB_ICONEXCLAMATION, this);
             return;
         }
         info.conditions.push_back(c);

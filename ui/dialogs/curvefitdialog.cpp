@@ -275,7 +275,7 @@ void CurveFitDialog::accept()
     if (!ReadExpressionField(tolerance, tol, true))
         return;
     if (!(tol > 0)) {
-        InputError(LoadAppString(286), tolerance).report();
+        InputError(LoadAppString(IDS_TOLERANCE_POSITIVE), tolerance).report();
         return;
     }
     CurveFitInfo info;

@@ -14,6 +14,6 @@ double GetTextDouble(const std::string& text, QWidget* control);
 double GetEditDouble(QWidget* control);
 
 // The control's value into value (stored before it is checked); false for an invalid or not
-// finite expression, which with report selects the field, focuses it and shows string 269 or
-// 270.
+// finite expression, which with report selects the field, focuses it and shows
+// IDS_INVALID_EXPRESSION or IDS_NOT_FINITE.
 bool ReadExpressionField(QWidget* control, double& value, bool report);

@@ -71,7 +71,7 @@ void OptimizeDialog::accept()
         }
         double tol = GetEditDouble(tolerance);
         if (!(tol > 0))
-            throw InputError(LoadAppString(286), tolerance);
+            throw InputError(LoadAppString(IDS_TOLERANCE_POSITIVE), tolerance);
         info.tolerance = tol;
     } catch (const InputError& e) {
         e.report();

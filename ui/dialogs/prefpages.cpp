@@ -18,6 +18,7 @@
 #include "ui/dialogs/fontchoice.h"
 #include "ui/frame/mainframe.h"
 #include "platform/widgets/inputerror.h"
+#include "platform/core/strings.h"
 #include "platform/core/text.h"
 
 namespace {
@@ -245,7 +246,7 @@ void GraphPrefs::OnOK()
 }
 
 PreferencesDialog::PreferencesDialog(AppSettings& settings, const PrefsHost& h, int* page, QWidget* parent)
-    : TabDialog(318, page, parent), host(h)
+    : TabDialog(IDS_PREFERENCES, page, parent), host(h)
 {
     AddPage(new GeneralPrefs(settings, host));
     AddPage(new DiagramPrefs(settings, host));

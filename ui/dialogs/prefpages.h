@@ -77,7 +77,7 @@ private:
     std::vector<Box> boxes;
 };
 
-// The dialog with its three pages, opening on *page (caption string 318).
+// The dialog with its three pages, opening on *page (caption IDS_PREFERENCES).
 class PreferencesDialog : public TabDialog {
     Q_OBJECT
 public:

@@ -15,7 +15,9 @@
 #include "ui/dialogs/quorlins.h"
 #include "ui/dialogs/mrunsdialog.h"
 #include "ui/sliders/sliderdialog.h"
+#include "ui/frame/childframe.h"
 #include "ui/frame/mainframe.h"
+#include "ui/shell/filechoice.h"
 #include "javabridge/bridge.h"
 #include "javabridge/flowchart.h"
 
@@ -33,9 +35,8 @@ std::string CAppDocHost::ChooseImportFile()
     QFileDialog dialog(app ? app->MainFrame() : nullptr, "Import Dataset");
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({"Text Files (*.txt *.csv)", "All Files (*)"});
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::string();
-    return dialog.selectedFiles().front().toStdString();
+    CChildFrame* active = app && app->MainFrame() ? app->MainFrame()->ActiveChild() : nullptr;
+    return RunFileDialog(dialog, active ? active->GetDocument() : nullptr).toStdString();
 }
 
 bool CAppDocHost::SliderDialog(CVelmoraDoc& doc, int preselect)

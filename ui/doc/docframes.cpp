@@ -247,7 +247,7 @@ void CDocFrames::OnToggleFlowchart()
 
 void CDocFrames::OnDiscardFlowchart()
 {
-    if (AppMessageBox(324, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+    if (AppMessageBox(IDS_DISCARD_FLOWCHART_ASK, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     doc.DiscardFlowchart();
 }
@@ -515,7 +515,7 @@ bool CDocFrames::Save(bool askForPath)
     std::string path = doc.KeepsModelFile() ? doc.GetPathName() : std::string();
     if (askForPath || path.empty()) {
         const std::string title = doc.GetTitle();
-        path = app->chooseFile ? app->chooseFile(true, title) : ChooseModelFile(mainFrame, true, title);
+        path = app->chooseFile ? app->chooseFile(true, title) : ChooseModelFile(mainFrame, true, title, &doc);
         if (path.empty())
             return false;
     }
@@ -544,6 +544,7 @@ bool CDocFrames::OnCommand(int id)
     case ID_FILE_SAVE_AS: Save(true); return true;
     case ID_COMPILE: doc.EnsureCompiled(true); return true;
     case ID_RUN: doc.StartSingleRun(); return true;
+    case ID_NEW_WINDOW: doc.OnNewWindow(); return true;
     case ID_PARAMETER_WINDOW: doc.OnParameterWindow(); return true;
     case ID_DEFINE_SLIDERS: doc.DefineSliders(-1); return true;
     case ID_SHOW_SLIDERS: doc.OnShowHideSliders(); return true;
@@ -632,6 +633,6 @@ bool CDocFrames::OnUpdateCommand(CCmdUI& ui)
     }
     return ui.id == ID_EQUATIONS || ui.id == ID_NOTES || ui.id == ID_FILE_CLOSE || ui.id == ID_FILE_SAVE ||
            ui.id == ID_FILE_SAVE_AS || ui.id == ID_PARAMETER_WINDOW || ui.id == ID_DEFINE_SLIDERS ||
-           ui.id == ID_MODEL_SETTINGS || ui.id == ID_DATASETS ||
+           ui.id == ID_MODEL_SETTINGS || ui.id == ID_NEW_WINDOW || ui.id == ID_DATASETS ||
            ui.id == ID_PARAMETER_PLOT;
 }

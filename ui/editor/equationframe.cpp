@@ -16,6 +16,7 @@
 #include "app/doc/velmoradoc.h"
 #include "ui/controls/nfbutton.h"
 #include "ui/frame/mainframe.h"
+#include "ui/shell/filechoice.h"
 #include "platform/draw/draw_qt.h"
 #include "platform/widgets/msgbox.h"
 #include "platform/core/strings.h"
@@ -133,7 +134,7 @@ void CEquationFrame::CreateBar()
             if (QMdiArea* area = mdiArea())
                 area->setActiveSubWindow(this);
             if (auto* frame = qobject_cast<CMainFrame*>(window()))
-                frame->RouteCommand(ID_RUN);
+                frame->RouteCommandFor(this, ID_RUN);
         });
         return;
     }
@@ -298,7 +299,7 @@ bool CEquationFrame::SaveWindowAs(const std::string& path)
         }
         if (!ok) {
             char text[1200];
-            std::snprintf(text, sizeof text, LoadAppString(322), path.c_str(), std::strerror(err ? err : EIO));
+            std::snprintf(text, sizeof text, LoadAppString(IDS_CANT_SAVE), path.c_str(), std::strerror(err ? err : EIO));
             AppMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
         }
         return ok;
@@ -311,7 +312,7 @@ bool CEquationFrame::SaveWindowAs(const std::string& path)
 void CEquationFrame::OnSaveWindowAs()
 {
     char title[256];
-    std::snprintf(title, sizeof title, LoadAppString(323), OwnTitle().toStdString().c_str());
+    std::snprintf(title, sizeof title, LoadAppString(IDS_SAVE_AS), OwnTitle().toStdString().c_str());
     std::string path;
     if (chooseSaveFile) {
         path = chooseSaveFile(ProposedFileName(), title);
@@ -319,9 +320,7 @@ void CEquationFrame::OnSaveWindowAs()
         QFileDialog dlg(window(), QString::fromStdString(title), QString(), tr("Text (*.txt)"));
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setDefaultSuffix("txt");
-        dlg.selectFile(QString::fromStdString(ProposedFileName()));
-        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
-            path = dlg.selectedFiles().first().toStdString();
+        path = RunFileDialog(dlg, GetDocument(), QString::fromStdString(ProposedFileName())).toStdString();
     }
     if (!path.empty())
         SaveWindowAs(path);
@@ -358,7 +357,7 @@ bool CEquationFrame::OnUpdateCommand(CCmdUI& ui)
     case ID_CHAR_ITALIC:
     case ID_CHAR_UNDERLINE: return true;
     case ID_SAVE_WINDOW_AS:
-        std::snprintf(text, sizeof text, LoadAppString(323), OwnTitle().toStdString().c_str());
+        std::snprintf(text, sizeof text, LoadAppString(IDS_SAVE_AS), OwnTitle().toStdString().c_str());
         ui.SetText(QString::fromStdString(text));
         return true;
     case ID_INSERT_OBJECT: ui.Enable(!view->isReadOnly()); return true;

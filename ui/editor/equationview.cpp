@@ -56,11 +56,12 @@ CEquationView::CEquationView(CVelmoraDoc* d, int k, QWidget* parent) : CRichEdit
     cb->Release();   // the control owns it now
     if (kind == IDR_EQUATIONS)
         generator.reset(quorlin::generator::create());
+    setAccessibleName(QString::fromLatin1(LoadAppString(kind)));   // "Equations", "Notes", "Equation Help"
     connect(this, &CRichEditCtrl::Change, this, [this] {
         if (doc)
             doc->SetModifiedFlag(true);
     });
-    connect(this, &CRichEditCtrl::MaxText, this, [] { AppMessageBox(259, MB_OK | MB_ICONEXCLAMATION); });
+    connect(this, &CRichEditCtrl::MaxText, this, [] { AppMessageBox(IDS_TOO_MUCH_TEXT, MB_OK | MB_ICONEXCLAMATION); });
 }
 
 CEquationView::~CEquationView()
@@ -555,7 +556,7 @@ bool CEquationView::OnUpdateCommand(CCmdUI& ui)
     case ID_EDIT_CLEAR: ui.Enable(editable && selection); return true;
     case ID_EDIT_COPY:
         ui.Enable(selection);
-        ui.SetText(LoadAppString(312));
+        ui.SetText(LoadAppString(IDS_COPY));
         return true;
     case ID_EDIT_PASTE: ui.Enable(editable && canInsertFromMimeData(QApplication::clipboard()->mimeData())); return true;
     case ID_EDIT_SELECT_ALL:

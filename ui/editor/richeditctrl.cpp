@@ -128,12 +128,12 @@ bool CRichEditCtrl::Fits(int added, int removed) const
     return qint64(GetTextLength()) - removed + added <= textLimit;
 }
 
-void CRichEditCtrl::ReplaceSel(const std::string& text)
+bool CRichEditCtrl::ReplaceSel(const std::string& text)
 {
-    InsertPlain(FromWindows1252(text));
+    return InsertPlain(FromWindows1252(text));
 }
 
-void CRichEditCtrl::InsertPlain(const QString& text)
+bool CRichEditCtrl::InsertPlain(const QString& text)
 {
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -145,11 +145,12 @@ void CRichEditCtrl::InsertPlain(const QString& text)
     GetSel(s, e);
     if (!Fits(int(t.size() + t.count(QChar('\n'))), e - s)) {
         emit MaxText();
-        return;
+        return false;
     }
     QTextCursor c = textCursor();
     c.insertText(t);
     setTextCursor(c);
+    return true;
 }
 
 void CRichEditCtrl::keyPressEvent(QKeyEvent* e)

@@ -82,8 +82,11 @@ public:
 
     void SetSel(int start, int end);   // end -1: the end of the text
     void GetSel(int& start, int& end) const;
-    // Replaces the selection with stored text in the current format.
-    void ReplaceSel(const std::string& text);
+    // Replaces the selection with stored text in the current format; false (and MaxText) when
+    // the result would pass the text limit.
+    bool ReplaceSel(const std::string& text);
+    // The same with text as the widget holds it.
+    bool ReplaceSelText(const QString& text) { return InsertPlain(text); }
 
     // The format of the first character of [start, end) and which of the seven attributes are
     // the same all through the range.
@@ -160,7 +163,7 @@ private:
     void SyncObjects();
     std::vector<std::pair<int, int>> ObjectPositions() const;   // (widget position, id)
     int AddEntry(const REOBJECT& obj);
-    void InsertPlain(const QString& text);
+    bool InsertPlain(const QString& text);
 
     std::map<int, Entry> entries;
     int nextId = 1;

@@ -1,6 +1,7 @@
 // The frame of every document window.
 #include "ui/frame/childframe.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <algorithm>
 #include <QMdiArea>
@@ -13,6 +14,14 @@ std::function<void(CChildFrame*)> CChildFrame::onDestroyed;
 CChildFrame::CChildFrame(CVelmoraDoc* d, const QString& title) : doc(d), ownTitle(title)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // Each frame's own Close carries Ctrl+F4 in the main window: with two frames the key would
+    // be ambiguous and do nothing. The main frame's key closes the active one; the menu still
+    // shows the key.
+    for (QAction* a : actions())
+        if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_F4)) {
+            a->setShortcuts({});
+            a->setText(a->text() + "\tCtrl+F4");
+        }
     OnUpdateFrameTitle();
 }
 

@@ -17,12 +17,14 @@ struct CCmdUI {
     void SetText(const QString& t) { text = t; textSet = true; }
 };
 
-// A link of the command chain: the active view, its frame, its document, the application.
+// A link of the command chain: the active view, its frame, its document's windows, the main
+// frame, the application. A link owns the ids its update handler claims; the chain sends a
+// command only to its owner (CMainFrame::RouteCommand), so the two handlers list the same ids.
 class CCmdTarget {
 public:
     virtual ~CCmdTarget() = default;
-    // Executes the command; false when this target has no handler for it.
+    // Executes a command this target owns.
     virtual bool OnCommand(int id) { return false; }
-    // Fills ui for the command; false when this target has no handler for it.
+    // Fills ui for the command; false when the id is not this target's.
     virtual bool OnUpdateCommand(CCmdUI& ui) { return false; }
 };

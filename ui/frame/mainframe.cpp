@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "app/doc/velmoradoc.h"
 #include "ui/frame/childframe.h"
@@ -42,9 +43,7 @@ void ShowStatusText(const char* text, bool updateNow)
         g_statusFrame->repaint();
 }
 
-// Window menu entries for the open child frames take identifiers from here on.
-constexpr int kFirstMdiChild = 0xFF00;
-constexpr int kMaxRecent = 4;
+constexpr int kMaxRecent = ID_FILE_MRU_LAST - ID_FILE_MRU_FILE1 + 1;
 
 }  // namespace
 
@@ -57,9 +56,12 @@ CMainFrame::CMainFrame(CCmdTarget* appTarget) : app(appTarget)
     mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi->setBackground(QColor(128, 128, 128));
+    // Closing a window activates the one behind it, the one active before it.
+    mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(mdi);
     CreateMenus();
     CreateBars();
+    CreateChildKeys();
     setAcceptDrops(true);
     resize(800, 600);
 
@@ -170,6 +172,29 @@ void CMainFrame::CreateMenus()
     }
 }
 
+// The keys of the child windows' own menu: Ctrl+F4 closes the active one as its close button
+// does (asking first where that asks), Ctrl+F6 and Ctrl+Tab go to the next one, with Shift to
+// the previous one.
+void CMainFrame::CreateChildKeys()
+{
+    auto key = [this](std::initializer_list<QKeySequence> keys, std::function<void()> act) {
+        auto* a = new QAction(this);
+        a->setShortcuts(QList<QKeySequence>(keys));
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, this, std::move(act));
+        addAction(a);
+        childKeys.append(a);
+    };
+    key({QKeySequence(Qt::CTRL | Qt::Key_F4)}, [this] {
+        if (CChildFrame* child = ActiveChild())
+            child->close();
+    });
+    key({QKeySequence(Qt::CTRL | Qt::Key_F6), QKeySequence(Qt::CTRL | Qt::Key_Tab)},
+        [this] { mdi->activateNextSubWindow(); });
+    key({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)},
+        [this] { mdi->activatePreviousSubWindow(); });
+}
+
 void CMainFrame::CreateBars()
 {
     toolBar = new QToolBar(tr("Toolbar"), this);
@@ -187,14 +212,18 @@ void CMainFrame::CreateBars()
         a->setIconVisibleInMenu(false);
         toolBar->addAction(a);
     }
-    // Tool tips name the command without its accelerator or mnemonic.
+    // Tool tips and the buttons' names (what a screen reader says) name the command without
+    // its accelerator or mnemonic.
     for (QAction* a : toolBar->actions()) {
         QString tip = a->text().section('\t', 0, 0).remove('&').remove("...");
         if (int(a->data().toInt()) == ID_APP_ABOUT)
             tip = tr("About");
         a->setToolTip(tip);
+        a->setIconText(tip);
     }
     addToolBar(Qt::TopToolBarArea, toolBar);
+    if (auto* more = toolBar->findChild<QToolButton*>("qt_toolbar_ext_button"))
+        more->setAccessibleName(tr("More Buttons"));   // shown when the bar is too narrow
 
     QStatusBar* bar = statusBar();
     bar->setObjectName("StatusBar");
@@ -225,35 +254,62 @@ CChildFrame* CMainFrame::ActiveChild() const
     return qobject_cast<CChildFrame*>(w);
 }
 
-bool CMainFrame::RouteCommand(int id)
+bool CMainFrame::RouteCommand(int id) { return RouteCommandFor(ActiveChild(), id); }
+
+bool CMainFrame::RouteCommandFor(CChildFrame* child, int id)
 {
-    if (CChildFrame* child = ActiveChild()) {
-        if (CCmdTarget* view = child->ViewTarget())
-            if (view->OnCommand(id))
-                return true;
-        if (child->OnCommand(id))
-            return true;
-        if (CVelmoraDoc* doc = child->GetDocument())
-            if (auto* t = dynamic_cast<CCmdTarget*>(doc->Windows()))
-                if (t->OnCommand(id))
-                    return true;
-    }
-    if (OnCommand(id))
-        return true;
-    return app && app->OnCommand(id);
+    CCmdTarget* chain[5] = {};
+    const int n = CommandChain(child, child ? child->GetDocument() : nullptr, chain);
+    return Dispatch(chain, n, id);
 }
 
-int CMainFrame::CommandChain(CChildFrame* child, CCmdTarget* (&chain)[5])
+bool CMainFrame::RouteDocumentCommand(CVelmoraDoc* doc, int id)
+{
+    CCmdTarget* chain[5] = {};
+    const int n = CommandChain(nullptr, doc, chain);
+    return Dispatch(chain, n, id);
+}
+
+CCmdTarget* CMainFrame::CommandOwner(int id)
+{
+    CCmdTarget* chain[5] = {};
+    const int n = CommandChain(ActiveChild(), ActiveChild() ? ActiveChild()->GetDocument() : nullptr, chain);
+    CCmdUI ui;
+    ui.id = id;
+    return Owner(chain, n, ui);
+}
+
+CCmdTarget* CMainFrame::Owner(CCmdTarget* const* chain, int n, CCmdUI& ui)
+{
+    for (int i = 0; i < n; ++i)
+        if (chain[i]->OnUpdateCommand(ui))
+            return chain[i];
+    return nullptr;
+}
+
+bool CMainFrame::Dispatch(CCmdTarget* const* chain, int n, int id)
+{
+    // Only the link that answers for the menu item gets the command: an id that one link
+    // does not know never falls through to another that means something else by it.
+    CCmdUI ui;
+    ui.id = id;
+    CCmdTarget* owner = Owner(chain, n, ui);
+    if (!owner || !ui.enabled)
+        return false;
+    return owner->OnCommand(id);
+}
+
+int CMainFrame::CommandChain(CChildFrame* child, CVelmoraDoc* doc, CCmdTarget* (&chain)[5])
 {
     int n = 0;
     if (child) {
         chain[n] = child->ViewTarget();
         n += chain[n] != nullptr;
         chain[n++] = child;
-        if (CVelmoraDoc* doc = child->GetDocument())
-            if (auto* t = dynamic_cast<CCmdTarget*>(doc->Windows()))
-                chain[n++] = t;
     }
+    if (doc)
+        if (auto* t = dynamic_cast<CCmdTarget*>(doc->Windows()))
+            chain[n++] = t;
     chain[n++] = this;
     if (app)
         chain[n++] = app;
@@ -263,13 +319,12 @@ int CMainFrame::CommandChain(CChildFrame* child, CCmdTarget* (&chain)[5])
 void CMainFrame::UpdateCommands()
 {
     CCmdTarget* chain[5] = {};
-    const int n = CommandChain(ActiveChild(), chain);
+    CChildFrame* active = ActiveChild();
+    const int n = CommandChain(active, active ? active->GetDocument() : nullptr, chain);
     for (auto& [id, action] : actions) {
         CCmdUI ui;
         ui.id = id;
-        bool handled = false;
-        for (int i = 0; i < n && !handled; ++i)
-            handled = chain[i]->OnUpdateCommand(ui);
+        const bool handled = Owner(chain, n, ui) != nullptr;
         action->setEnabled(handled && ui.enabled);
         action->setCheckable(ui.checkable);
         if (ui.checkable)
@@ -282,13 +337,12 @@ void CMainFrame::UpdateCommands()
         auto* b = w->findChild<QWidget*>("RunButton");
         if (!b)
             continue;
+        auto* frame = qobject_cast<CChildFrame*>(w);
         CCmdTarget* own[5] = {};
-        const int m = CommandChain(qobject_cast<CChildFrame*>(w), own);
+        const int m = CommandChain(frame, frame ? frame->GetDocument() : nullptr, own);
         CCmdUI ui;
         ui.id = ID_RUN;
-        bool handled = false;
-        for (int i = 0; i < m && !handled; ++i)
-            handled = own[i]->OnUpdateCommand(ui);
+        const bool handled = Owner(own, m, ui) != nullptr;
         b->setEnabled(handled && ui.enabled);
     }
     UpdateIndicators();
@@ -304,9 +358,9 @@ bool CMainFrame::OnCommand(int id)
     case ID_WINDOW_TILE: mdi->tileSubWindows(); return true;
     default: break;
     }
-    if (id >= kFirstMdiChild && id < kFirstMdiChild + windowItems.size()) {
+    if (id >= ID_WINDOW_CHILD_FIRST && id < ID_WINDOW_CHILD_FIRST + windowItems.size()) {
         const QList<QMdiSubWindow*> list = mdi->subWindowList();
-        const int i = id - kFirstMdiChild;
+        const int i = id - ID_WINDOW_CHILD_FIRST;
         if (i < list.size())
             mdi->setActiveSubWindow(list[i]);
         return true;
@@ -323,9 +377,9 @@ bool CMainFrame::OnUpdateCommand(CCmdUI& ui)
     case ID_WINDOW_TILE: ui.Enable(!mdi->subWindowList().isEmpty()); return true;
     default: break;
     }
-    if (ui.id >= kFirstMdiChild && ui.id < kFirstMdiChild + windowItems.size()) {
+    if (ui.id >= ID_WINDOW_CHILD_FIRST && ui.id < ID_WINDOW_CHILD_FIRST + windowItems.size()) {
         const QList<QMdiSubWindow*> list = mdi->subWindowList();
-        const int i = ui.id - kFirstMdiChild;
+        const int i = ui.id - ID_WINDOW_CHILD_FIRST;
         ui.SetCheck(i < list.size() && list[i] == mdi->activeSubWindow());
         return true;
     }
@@ -355,8 +409,8 @@ void CMainFrame::UpdateWindowMenu()
         return;
     windowItems.append(windowMenu->addSeparator());
     windowItems.back()->setData(-1);
-    for (int i = 0; i < list.size() && i < 9; ++i) {
-        QAction* a = MakeAction(kFirstMdiChild + i, QString("&%1 %2").arg(i + 1).arg(list[i]->windowTitle()));
+    for (int i = 0; i < list.size() && ID_WINDOW_CHILD_FIRST + i <= ID_WINDOW_CHILD_LAST; ++i) {
+        QAction* a = MakeAction(ID_WINDOW_CHILD_FIRST + i, QString("&%1 %2").arg(i + 1).arg(list[i]->windowTitle()));
         windowMenu->addAction(a);
         windowItems.append(a);
     }

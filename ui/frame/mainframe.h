@@ -16,6 +16,7 @@ class QMenu;
 class QTextEdit;
 class QToolBar;
 class CChildFrame;
+class CVelmoraDoc;
 #include "ui/frame/findreplace.h"
 
 class CMainFrame : public QMainWindow, public CCmdTarget {
@@ -25,9 +26,17 @@ public:
     explicit CMainFrame(CCmdTarget* appTarget);
     ~CMainFrame() override;
 
-    // Routes a command: active child frame (its view, then its document), this frame, the
-    // application. False when nobody handled it.
+    // Routes a command down the chain of the active child frame: its view, the frame, its
+    // document's windows, this frame, the application. The first link whose update handler
+    // claims the id owns it and alone executes it, and only while it is enabled. False when
+    // nobody owns it or it is disabled.
     bool RouteCommand(int id);
+    // The same down the chain of the given child frame (a button of that window), or of a
+    // document's windows alone (its graph windows' Run).
+    bool RouteCommandFor(CChildFrame* child, int id);
+    bool RouteDocumentCommand(CVelmoraDoc* doc, int id);
+    // The link that owns the command for the active child frame; null when none does.
+    CCmdTarget* CommandOwner(int id);
     // Runs every command's update handler and applies the result to its action.
     void UpdateCommands();
 
@@ -69,6 +78,10 @@ public:
     bool OnCommand(int id) override;
     bool OnUpdateCommand(CCmdUI& ui) override;
 
+    // The child windows' keys (Ctrl+F4, Ctrl+F6 and the like), which are no commands: a hosted
+    // foreign window that has the keyboard passes them on.
+    const QList<QAction*>& ChildKeyActions() const { return childKeys; }
+
     // Caps Lock, Num Lock, Scroll Lock indicators.
     QLabel* Indicator(int i) const { return indicators[i]; }
 
@@ -80,10 +93,15 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
-    // The command targets for a child frame in routing order; returns their count.
-    int CommandChain(CChildFrame* child, CCmdTarget* (&chain)[5]);
+    // The command targets for a child frame (or a document without one) in routing order;
+    // returns their count.
+    int CommandChain(CChildFrame* child, CVelmoraDoc* doc, CCmdTarget* (&chain)[5]);
+    // The first link of the chain that claims ui.id, with ui filled by it; null when none does.
+    static CCmdTarget* Owner(CCmdTarget* const* chain, int n, CCmdUI& ui);
+    static bool Dispatch(CCmdTarget* const* chain, int n, int id);
     void CreateMenus();
     void CreateBars();
+    void CreateChildKeys();
     QAction* MakeAction(int id, const QString& text);
     void UpdateTitle();
     void UpdateWindowMenu();
@@ -91,7 +109,7 @@ private:
     // Searches once from the end of the selection; selects the match.
     bool SearchOnce();
     bool SelectionMatches();
-    void ReplaceSelection();
+    bool ReplaceSelection();
     void OnFindCommand(int what);
 
     CCmdTarget* app;
@@ -107,6 +125,7 @@ private:
     QMenu* howDoIMenu = nullptr;
     QPointer<CChildFrame> lastActive;  // the frame activated last, for the slider bars
     QList<QAction*> windowItems;
+    QList<QAction*> childKeys;
     QList<QAction*> recentItems;
     QAction* recentPlaceholder = nullptr;
 

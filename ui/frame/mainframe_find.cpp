@@ -4,6 +4,7 @@
 #include <QTextDocument>
 #include <cstdio>
 
+#include "ui/editor/richeditctrl.h"
 #include "ui/frame/findreplace.h"
 #include "ui/frame/mainframe.h"
 #include "platform/widgets/msgbox.h"
@@ -63,12 +64,16 @@ bool CMainFrame::SelectionMatches()
            found.selectionEnd() == sel.selectionEnd();
 }
 
-// The replacement as one undoable edit; the caret ends after it.
-void CMainFrame::ReplaceSelection()
+// The replacement as one undoable edit; the caret ends after it. An editor with a text limit
+// refuses one that would pass it (and says so): false.
+bool CMainFrame::ReplaceSelection()
 {
+    if (auto* rich = qobject_cast<CRichEditCtrl*>(target.data()))
+        return rich->ReplaceSelText(replaceText);
     QTextCursor c = target->textCursor();
     c.insertText(replaceText);
     target->setTextCursor(c);
+    return true;
 }
 
 void CMainFrame::OnFindCommand(int what)
@@ -96,18 +101,17 @@ void CMainFrame::OnFindCommand(int what)
         start.movePosition(QTextCursor::Start);
         target->setTextCursor(start);
         int count = 0;
-        while (SearchOnce()) {
-            ReplaceSelection();
+        // A replacement past the text limit ends it; the count tells how far it came.
+        while (SearchOnce() && ReplaceSelection())
             ++count;
-        }
         char text[64];
-        std::snprintf(text, sizeof text, LoadAppString(302), count);  // "%d replacement(s) made."
+        std::snprintf(text, sizeof text, LoadAppString(IDS_REPLACEMENTS_MADE), count);  // "%d replacement(s) made."
         AppMessageBox(text, MB_ICONINFORMATION);
         return;
     }
     if (SelectionMatches()) {
-        ReplaceSelection();
-        SearchOnce();
+        if (ReplaceSelection())
+            SearchOnce();
     } else if (!SearchOnce()) {
         beep();
     }

@@ -43,8 +43,10 @@ void ChooseYView::DoDataExchange(QWidget* parent, QGridLayout* grid)
 
     QLabel* vl = new QLabel("&Variables:", parent);
     vl->setBuddy(variables);
+    variables->setAccessibleName("Variables");   // lists take no name from their label
     QLabel* yl = new QLabel("&Y Axes:", parent);
     yl->setBuddy(yAxes);
+    yAxes->setAccessibleName("Y Axes");
     QVBoxLayout* middle = new QVBoxLayout;
     middle->addStretch();
     middle->addWidget(add);
@@ -255,7 +257,7 @@ bool ChooseYView::GetYVariables(std::vector<YVarID>& out)
             if (!s || s->measure == MEASURE_NONE) {
                 yAxes->SetCurSel(i);
                 UpdateYButtons();
-                AppMessageBox(274, MB_OK | MB_ICONEXCLAMATION, owner);
+                AppMessageBox(IDS_NO_OUTPUT_KIND, MB_OK | MB_ICONEXCLAMATION, owner);
                 out.clear();
                 return false;
             }

@@ -7,12 +7,7 @@
 #include "app/run/runprogress.h"
 #include "app/core/thread.h"
 #include "ui/frame/mainframe.h"
-
-namespace {
-
-const int ID_RUN = 32774;
-
-}
+#include "ui/resource.h"
 
 CDocGraphHost::CDocGraphHost(CVelmoraDoc& d, CMainFrame* f) : doc(d), mainFrame(f) {}
 
@@ -22,19 +17,22 @@ bool CDocGraphHost::WorkerIdle()
     return !worker || worker->isIdle();
 }
 
+// Run is the document's command: it goes down this document's chain, whichever window is
+// active when the posted command arrives.
 void CDocGraphHost::PostRunCommand()
 {
+    // Posted with this host as the context: a document closed meanwhile cancels it.
     QPointer<CMainFrame> f = mainFrame;
-    QTimer::singleShot(0, [f] {
+    QTimer::singleShot(0, &posted, [f, this] {
         if (f)
-            f->OnCommand(ID_RUN);
+            f->RouteDocumentCommand(&doc, ID_RUN);
     });
 }
 
 void CDocGraphHost::RunModel()
 {
     if (mainFrame)
-        mainFrame->OnCommand(ID_RUN);
+        mainFrame->RouteDocumentCommand(&doc, ID_RUN);
 }
 
 QMdiArea* CDocGraphHost::MdiArea() { return mainFrame ? mainFrame->MdiClient() : nullptr; }

@@ -2,6 +2,8 @@
 // the main frame's area and Run command.
 #pragma once
 
+#include <QObject>
+
 #include "ui/graph/outputframe.h"
 
 class CMainFrame;
@@ -19,4 +21,5 @@ public:
 private:
     CVelmoraDoc& doc;
     CMainFrame* mainFrame;
+    QObject posted;   // the context of posted commands, which go with the host
 };

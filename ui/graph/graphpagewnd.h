@@ -22,12 +22,12 @@ public:
     Readout& GetReadout() { return *readout; }
     COutputFrame* Frame() const { return frame; }
 
-    // The variable-buttons toggle (command 32808).
+    // The variable-buttons toggle (Variable Buttons).
     void ToggleVarButtons();
     ToolBarEx* VarButtons() const { return varBar; }
     // A click on variable button i with the toolbar's key flags.
     void OnVarButton(int i, Qt::KeyboardModifiers flags);
-    // Choose Variables (32775): the dialog over this page, or for a parameter-plot window the
+    // Choose Variables: the dialog over this page, or for a parameter-plot window the
     // document's Parameter Plot from it; true when it was accepted (the runs started).
     bool ChooseVariables() override;
     // Readout or initial conditions switched: the marker follows.

@@ -24,7 +24,7 @@ COutputFrame::COutputFrame(COutputDocument* d, GraphWindow* w)
     setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     tab = new COutputTab(this);
-    tab->setObjectName("59648");
+    tab->setObjectName(QString::number(IDW_PANE_FIRST));
     setWidget(tab);
     window->SetView(this);
     if (!canClose)
@@ -91,10 +91,10 @@ QAction* PageAction(CGraphPageWnd* p, int id)
     if (!p)
         return nullptr;
     switch (id) {
-    case COutputViewWnd::ID_EDIT_COPY: return p->CopyAction();
-    case COutputViewWnd::ID_FILE_SAVE_WINDOW_AS: return p->SaveAction();
-    case COutputViewWnd::ID_FILE_PRINT: return p->PrintAction();
-    case COutputViewWnd::ID_FILE_PRINT_PREVIEW: return p->PrintPreviewAction();
+    case ID_EDIT_COPY: return p->CopyAction();
+    case ID_SAVE_WINDOW_AS: return p->SaveAction();
+    case ID_FILE_PRINT: return p->PrintAction();
+    case ID_FILE_PRINT_PREVIEW: return p->PrintPreviewAction();
     default: return nullptr;
     }
 }
@@ -111,23 +111,22 @@ bool COutputFrame::OnCommand(int id)
         return true;
     }
     switch (id) {
-    case ID_VARBUTTONS:
+    case ID_VARIABLE_BUTTONS:
         if (CGraphPageWnd* p = CurrentPage())
             p->ToggleVarButtons();
         window->SetModified();
         return true;
-    case ID_DISCARD_LAST:
-    case ID_DISCARD_ALL:
-        window->Discard(id == ID_DISCARD_ALL);
+    case ID_DISCARD_LAST_RUN:
+    case ID_DISCARD_ALL_RUNS:
+        window->Discard(id == ID_DISCARD_ALL_RUNS);
         return true;
-    case ID_DUPLICATE:
+    case ID_DUPLICATE_WINDOW:
         window->Duplicate(false);
         return true;
-    case 32775:
+    case ID_CHOOSE_VARIABLES:
         ChooseVariables();
         return true;
     case ID_PARAMETER_PLOT:
-        // The document's command, unless this window plots against a parameter.
         if (!window->IsParameterPlot())
             return false;
         ChooseVariables();
@@ -137,7 +136,7 @@ bool COutputFrame::OnCommand(int id)
             p->AxisSettings(-1);   // the page shown last
         return true;
     default:
-        return tab && tab->OnCommand(id);
+        return false;
     }
 }
 
@@ -151,18 +150,22 @@ bool COutputFrame::OnUpdateCommand(CCmdUI& ui)
         return true;
     }
     switch (ui.id) {
-    case ID_VARBUTTONS:
+    case ID_VARIABLE_BUTTONS:
         ui.SetCheck(CurrentPage() && CurrentPage()->Page().VarButtons());
         return true;
     case ID_AXIS_SETTINGS:
         ui.Enable(CurrentPage() && !CurrentPage()->Page().TableMode() && CGraphPageWnd::axisSettings);
         return true;
-    case ID_DISCARD_LAST:
-    case ID_DISCARD_ALL:
+    case ID_DISCARD_LAST_RUN:
+    case ID_DISCARD_ALL_RUNS:
         ui.Enable(!window->Runs().empty());
         return true;
-    case ID_DUPLICATE:
+    case ID_DUPLICATE_WINDOW:
+    case ID_CHOOSE_VARIABLES:
         return true;
+    case ID_PARAMETER_PLOT:
+        // The document's command, unless this window plots against a parameter.
+        return window->IsParameterPlot();
     default:
         return false;
     }

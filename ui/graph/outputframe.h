@@ -23,7 +23,7 @@ public:
     virtual CVelmoraDoc* Document() { return nullptr; }
     // The worker thread has no job.
     virtual bool WorkerIdle() = 0;
-    // Run (32774) posted to the main window.
+    // The Run command posted to the main window (the initial-conditions tool).
     virtual void PostRunCommand() = 0;
     // Run Model of a time-plot window: the document's Run command.
     virtual void RunModel() = 0;
@@ -34,8 +34,6 @@ public:
 class COutputFrame : public CChildFrame, public GraphWindowView {
     Q_OBJECT
 public:
-    enum { ID_VARBUTTONS = 32808, ID_DISCARD_LAST = 32814, ID_DISCARD_ALL = 32815, ID_DUPLICATE = 32858, ID_AXIS_SETTINGS = 32823 };
-
     // The frame of window (which it takes over) at rect (empty: default place); shown and
     // activated when asked.
     static COutputFrame* Create(COutputDocument* host, GraphWindow* window, const QRect& rect, bool show);
@@ -46,7 +44,8 @@ public:
     COutputDocument* Doc() const { return odoc; }
     CGraphPageWnd* CurrentPage() const;
 
-    // Commands of the window, then of the tab and the current page.
+    // The window's menu commands and its current page's (Copy, Save Window As, Print); the
+    // tab's buttons never come this way.
     bool OnCommand(int id) override;
     bool OnUpdateCommand(CCmdUI& ui) override;
     // The document goes before the frame: the window goes now, the frame hides and goes later.

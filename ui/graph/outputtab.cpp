@@ -19,20 +19,21 @@
 #include "platform/draw/draw_qt.h"
 #include "platform/core/metrics.h"
 #include "platform/core/strings.h"
+#include "ui/resource.h"
 
-const int COutputTab::Buttons[17] = {ID_NEWPAGE, ID_DELETEPAGE, ID_LOCK,   ID_OVERLAY, ID_TABLE,   ID_FFT,
-                                     ID_LEGEND,  ID_PARAMETERS, ID_SCOPE,  ID_COLORS,  ID_DASHES,  ID_POINTS,
-                                     ID_GRID,    ID_READOUT,    ID_INITIAL, ID_ZOOMOUT, ID_NULLCLINES};
+// ORDER GraphButtons: the images of the mode bar.
+const int COutputTab::Buttons[17] = {ID_NEW_PAGE, ID_DELETE_PAGE, ID_LOCK,     ID_OVERLAY,     ID_TABLE,
+                                     ID_FFT,      ID_LEGEND,      ID_PARAMETERS, ID_OSCILLOSCOPE, ID_COLORS,
+                                     ID_DASHED_LINES, ID_DATA_POINTS, ID_GRID, ID_READOUT, ID_INITIAL_CONDITIONS,
+                                     ID_ZOOM_OUT, ID_NULLCLINES};
 
 namespace {
 
 // Hidden in table mode.
-const int GraphOnly[11] = {COutputTab::ID_LEGEND, COutputTab::ID_PARAMETERS, COutputTab::ID_SCOPE,
-                           COutputTab::ID_COLORS, COutputTab::ID_DASHES,     COutputTab::ID_POINTS,
-                           COutputTab::ID_GRID,   COutputTab::ID_READOUT,    COutputTab::ID_INITIAL,
-                           COutputTab::ID_ZOOMOUT, COutputTab::ID_NULLCLINES};
+const int GraphOnly[11] = {ID_LEGEND,   ID_PARAMETERS, ID_OSCILLOSCOPE,       ID_COLORS,   ID_DASHED_LINES, ID_DATA_POINTS,
+                           ID_GRID,     ID_READOUT,    ID_INITIAL_CONDITIONS, ID_ZOOM_OUT, ID_NULLCLINES};
 
-bool IsCheck(int id) { return id != COutputTab::ID_NEWPAGE && id != COutputTab::ID_DELETEPAGE && id != COutputTab::ID_ZOOMOUT; }
+bool IsCheck(int id) { return id != ID_NEW_PAGE && id != ID_DELETE_PAGE && id != ID_ZOOM_OUT; }
 
 QColor ButtonFace() { return QColor(212, 208, 200); }
 
@@ -49,17 +50,17 @@ COutputTab::COutputTab(COutputFrame* f) : QWidget(nullptr), frame(f)
 
     bar1 = new ToolBarEx(this);
     bar1->setIconSize(QSize(24, 12));
-    QAction* run = bar1->addAction(RunModelImage(), QString::fromUtf8(LoadAppString(ID_RUN)));
-    run->setToolTip(QString::fromUtf8(LoadAppString(ID_RUN)));
-    actions[ID_RUN] = run;
-    connect(run, &QAction::triggered, this, [this] { OnCommand(ID_RUN, bar1->GetFlags()); });
+    QAction* run = bar1->addAction(RunModelImage(), QString::fromUtf8(LoadCommandString(ID_RUN_MODEL)));
+    run->setToolTip(QString::fromUtf8(LoadCommandString(ID_RUN_MODEL)));
+    actions[ID_RUN_MODEL] = run;
+    connect(run, &QAction::triggered, this, [this] { OnCommand(ID_RUN_MODEL, bar1->GetFlags()); });
 
     bar2 = new ToolBarEx(this);
     bar2->setIconSize(QSize(12, 12));
     for (int i = 0; i < 17; ++i) {
         const int id = Buttons[i];
-        QAction* a = bar2->addAction(GraphToolbarImage(i), QString::fromUtf8(LoadAppString(id)));
-        a->setToolTip(QString::fromUtf8(LoadAppString(id)));
+        QAction* a = bar2->addAction(GraphToolbarImage(i), QString::fromUtf8(LoadCommandString(id)));
+        a->setToolTip(QString::fromUtf8(LoadCommandString(id)));
         a->setCheckable(IsCheck(id));
         a->setData(id);
         actions[id] = a;
@@ -70,11 +71,11 @@ COutputTab::COutputTab(COutputFrame* f) : QWidget(nullptr), frame(f)
         t->setFloatable(false);
         t->setStyleSheet("QToolBar { border: 0px; spacing: 0px; }");
     }
-    actions[ID_DELETEPAGE]->setEnabled(false);
+    actions[ID_DELETE_PAGE]->setEnabled(false);
 
     text = new QWidget(this);
     text->installEventFilter(this);
-    runText = LoadAppString(272);
+    runText = LoadAppString(IDS_NO_RUNS);
     textWidth = QFontMetrics(font).horizontalAdvance(QString::fromStdString(runText)) + GetSystemMetrics(SM_CXFRAME);
 
     GraphWindow& window = frame->Window();
@@ -118,10 +119,10 @@ void COutputTab::PageAdded(int index)
     p->hide();
     pages.insert(pages.begin() + std::min(index, PageCount()), p);
     char buf[32];
-    std::snprintf(buf, sizeof buf, LoadAppString(299), PageCount());
+    std::snprintf(buf, sizeof buf, LoadAppString(IDS_PAGE_NUMBER), PageCount());
     const QSignalBlocker block(bar);
     bar->addTab(QString::fromUtf8(buf));
-    actions[ID_DELETEPAGE]->setEnabled(PageCount() >= 2);
+    actions[ID_DELETE_PAGE]->setEnabled(PageCount() >= 2);
 }
 
 void COutputTab::PageRemoved(int index)
@@ -136,7 +137,7 @@ void COutputTab::PageRemoved(int index)
     }
     if (current == gone)
         current = nullptr;
-    actions[ID_DELETEPAGE]->setEnabled(PageCount() >= 2);
+    actions[ID_DELETE_PAGE]->setEnabled(PageCount() >= 2);
     // The widget lets go of its page now: the window deletes the page after this call.
     delete gone;
 }
@@ -173,12 +174,12 @@ void COutputTab::UpdateChecks()
     actions[ID_FFT]->setChecked(v.Fft());
     actions[ID_LEGEND]->setChecked(v.LegendShown());
     actions[ID_PARAMETERS]->setChecked(v.ParamsShown());
-    actions[ID_SCOPE]->setChecked(v.Scope());
+    actions[ID_OSCILLOSCOPE]->setChecked(v.Scope());
     actions[ID_COLORS]->setChecked(style & PS_Colours);
-    actions[ID_DASHES]->setChecked(style & PS_Dashes);
-    actions[ID_POINTS]->setChecked(style & PS_Points);
+    actions[ID_DASHED_LINES]->setChecked(style & PS_Dashes);
+    actions[ID_DATA_POINTS]->setChecked(style & PS_Points);
     actions[ID_GRID]->setChecked(style & PS_Grid);
-    actions[ID_INITIAL]->setChecked(v.InitialConditions());
+    actions[ID_INITIAL_CONDITIONS]->setChecked(v.InitialConditions());
     actions[ID_READOUT]->setChecked(v.Readout());
     actions[ID_NULLCLINES]->setChecked(v.Nullclines());
     for (int id : GraphOnly)
@@ -255,7 +256,7 @@ void COutputTab::UpdateRunText()
 void COutputTab::UpdateButtons()
 {
     const GraphWindow& w = frame->Window();
-    actions[ID_RUN]->setEnabled(w.RunModelEnabled());
+    actions[ID_RUN_MODEL]->setEnabled(w.RunModelEnabled());
     actions[ID_LOCK]->setChecked(w.Locked());
     actions[ID_LOCK]->setEnabled(w.LockEnabled());
     actions[ID_OVERLAY]->setChecked(w.Overlay());
@@ -270,13 +271,13 @@ void COutputTab::UpdateOscilloscopeButton()
     const GraphWindow& w = frame->Window();
     const bool show = !w.IsParameterPlot() && w.Document().TriggerSymbol() != nullptr &&
                       !(current && current->Page().TableMode());
-    actions[ID_SCOPE]->setVisible(show);
-    actions[ID_SCOPE]->setEnabled(!(current && current->Page().Fft()));
+    actions[ID_OSCILLOSCOPE]->setVisible(show);
+    actions[ID_OSCILLOSCOPE]->setEnabled(!(current && current->Page().Fft()));
 }
 
 void COutputTab::UpdateZoomOutButton()
 {
-    actions[ID_ZOOMOUT]->setEnabled(current && current->Page().CanZoomOut());
+    actions[ID_ZOOM_OUT]->setEnabled(current && current->Page().CanZoomOut());
 }
 
 void COutputTab::UpdateInitialButtons()
@@ -284,7 +285,7 @@ void COutputTab::UpdateInitialButtons()
     if (!current)
         return;
     const bool can = current->GetReadout().PickInitialConditions(false, &frame->Window().Document());
-    actions[ID_INITIAL]->setEnabled(can);
+    actions[ID_INITIAL_CONDITIONS]->setEnabled(can);
     actions[ID_NULLCLINES]->setEnabled(can);
     COutputView& v = current->Page();
     if (!can && v.InitialConditions()) {
@@ -293,7 +294,7 @@ void COutputTab::UpdateInitialButtons()
     }
     if (!can && v.Nullclines())
         v.SetNullclines(false);
-    actions[ID_INITIAL]->setChecked(v.InitialConditions());
+    actions[ID_INITIAL_CONDITIONS]->setChecked(v.InitialConditions());
     actions[ID_NULLCLINES]->setChecked(v.Nullclines());
 }
 
@@ -305,7 +306,7 @@ void COutputTab::DataPoints(bool ctrl)
     v.ToggleStyle(first);
     if (!(v.GetPlot().style & (PS_Lines | PS_Points)))
         v.ToggleStyle(other);
-    actions[ID_POINTS]->setChecked(v.GetPlot().style & PS_Points);
+    actions[ID_DATA_POINTS]->setChecked(v.GetPlot().style & PS_Points);
 }
 
 bool COutputTab::OnCommand(int id, Qt::KeyboardModifiers flags)
@@ -313,16 +314,16 @@ bool COutputTab::OnCommand(int id, Qt::KeyboardModifiers flags)
     const bool ctrl = flags & Qt::ControlModifier;
     GraphWindow& window = frame->Window();
     switch (id) {
-    case ID_RUN:
+    case ID_RUN_MODEL:
         if (window.IsParameterPlot())
             window.RunParameterPlot();
         else
             frame->Doc()->RunModel();
         return true;
-    case ID_NEWPAGE:
+    case ID_NEW_PAGE:
         window.NewPage();
         return true;
-    case ID_DELETEPAGE:
+    case ID_DELETE_PAGE:
         window.DeletePage();
         return true;
     case ID_LOCK:
@@ -336,7 +337,7 @@ bool COutputTab::OnCommand(int id, Qt::KeyboardModifiers flags)
     default:
         break;
     }
-    if (std::find(std::begin(Buttons), std::end(Buttons), id) == std::end(Buttons) && id != ID_3DGRAPH)
+    if (std::find(std::begin(Buttons), std::end(Buttons), id) == std::end(Buttons) && id != ID_3D_GRAPH)
         return false;
     if (!current) {
         window.SetModified();
@@ -361,37 +362,37 @@ bool COutputTab::OnCommand(int id, Qt::KeyboardModifiers flags)
     case ID_PARAMETERS:
         v.SetParamsShown(!v.ParamsShown());
         break;
-    case ID_SCOPE:
+    case ID_OSCILLOSCOPE:
         v.SetScope(!v.Scope());
         break;
     case ID_COLORS:
         v.ToggleStyle(PS_Colours);
         break;
-    case ID_DASHES:
+    case ID_DASHED_LINES:
         v.ToggleStyle(PS_Dashes);
         break;
     case ID_GRID:
         v.ToggleStyle(PS_Grid);
         break;
-    case ID_POINTS:
+    case ID_DATA_POINTS:
         DataPoints(ctrl);
         break;
     case ID_READOUT:
         v.SetReadout(!v.Readout());
         current->ReadoutModeChanged();
         break;
-    case ID_INITIAL:
+    case ID_INITIAL_CONDITIONS:
         v.SetInitialConditions(!v.InitialConditions());
         current->ReadoutModeChanged();
         break;
     case ID_NULLCLINES:
         v.SetNullclines(!v.Nullclines());
         break;
-    case ID_ZOOMOUT:
+    case ID_ZOOM_OUT:
         v.ZoomOut(ctrl);
         UpdateZoomOutButton();
         break;
-    case ID_3DGRAPH: {
+    case ID_3D_GRAPH: {
         // The page's table in a temporary file, shown by a Java view.
         std::string path, error;
         try {

@@ -16,28 +16,7 @@ class ToolBarEx;
 class COutputTab : public QWidget {
     Q_OBJECT
 public:
-    enum {
-        ID_RUN = 32882,
-        ID_NEWPAGE = 32824,
-        ID_DELETEPAGE = 32826,
-        ID_LOCK = 32790,
-        ID_OVERLAY = 32791,
-        ID_TABLE = 32792,
-        ID_FFT = 32793,
-        ID_LEGEND = 32794,
-        ID_PARAMETERS = 32795,
-        ID_SCOPE = 32844,
-        ID_COLORS = 32805,
-        ID_DASHES = 32806,
-        ID_POINTS = 32796,
-        ID_GRID = 32798,
-        ID_READOUT = 32799,
-        ID_INITIAL = 32848,
-        ID_ZOOMOUT = 32800,
-        ID_NULLCLINES = 32849,
-        ID_3DGRAPH = 32801,
-    };
-    // The mode buttons in toolbar order.
+    // The mode buttons in toolbar order (ORDER GraphButtons).
     static const int Buttons[17];
 
     // The tab of frame's window: a widget and a tab for every page, the window's current page

@@ -21,6 +21,8 @@
 #include "platform/draw/draw_qt.h"
 #include "platform/widgets/msgbox.h"
 #include "platform/core/text.h"
+#include "ui/resource.h"
+#include "ui/shell/filechoice.h"
 
 namespace {
 
@@ -133,20 +135,16 @@ void COutputViewWnd::Init()
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     page->SetGeometry(DrawRect{0, 0, width(), height()}, DrawRect{0, 0, width(), height()});
+    // The main frame's actions carry the accelerators and route to these: a shortcut of the
+    // page's own would make Ctrl+C ambiguous, and do nothing, while the page has the focus.
     copyAction = new QAction(tr("&Copy Graph"), this);
-    copyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     copyAction->setData(static_cast<int>(ID_EDIT_COPY));
     saveAction = new QAction(tr("Save &Graph As..."), this);
-    saveAction->setData(static_cast<int>(ID_FILE_SAVE_WINDOW_AS));
+    saveAction->setData(static_cast<int>(ID_SAVE_WINDOW_AS));
     printAction = new QAction(tr("&Print Graph..."), this);
-    printAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     printAction->setData(static_cast<int>(ID_FILE_PRINT));
     previewAction = new QAction(tr("Print Pre&view"), this);
     previewAction->setData(static_cast<int>(ID_FILE_PRINT_PREVIEW));
-    for (QAction* a : {copyAction, saveAction, printAction, previewAction}) {
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(a);
-    }
     connect(copyAction, &QAction::triggered, this, &COutputViewWnd::Copy);
     connect(saveAction, &QAction::triggered, this, &COutputViewWnd::SaveWindowAs);
     connect(printAction, &QAction::triggered, this, &COutputViewWnd::Print);
@@ -292,12 +290,17 @@ void COutputViewWnd::SaveWindowAs()
     QFileDialog dialog(this, tableView ? tr("Save Table As") : tr("Save Graph As"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(filters);
-    dialog.setDefaultSuffix(tableView ? "txt" : "bmp");
-    dialog.selectFile(FromWindows1252(page->DefaultSaveName()));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    // A name typed without an extension takes the chosen type's, so that the dialog also asks
+    // before replacing the file of that type.
+    const QStringList suffixes = tableView ? QStringList{"txt", "csv"} : QStringList{"bmp", "emf"};
+    dialog.setDefaultSuffix(suffixes[0]);
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters, suffixes](const QString& f) {
+        dialog.setDefaultSuffix(suffixes[filters.split(";;").indexOf(f) == 1 ? 1 : 0]);
+    });
+    const QString path = RunFileDialog(dialog, DocumentOf(this), FromWindows1252(page->DefaultSaveName()));
+    if (path.isEmpty())
         return;
     const bool second = filters.split(";;").indexOf(dialog.selectedNameFilter()) == 1;
-    const QString path = dialog.selectedFiles().front();
     SaveTo(path, SecondFormat(path, tableView, second));
 }
 

@@ -17,9 +17,6 @@ class CTableWnd;
 class COutputViewWnd : public QWidget, public COutputViewHost {
     Q_OBJECT
 public:
-    // ORDER OutputCommands: the command identifiers of the page's output commands.
-    enum { ID_EDIT_COPY = 57634, ID_FILE_SAVE_WINDOW_AS = 32845, ID_FILE_PRINT = 57607, ID_FILE_PRINT_PREVIEW = 57609 };
-
     // The widget of a page of a graph window; it shows the page until it goes.
     explicit COutputViewWnd(COutputView& page, QWidget* parent = nullptr);
     ~COutputViewWnd() override;
@@ -29,7 +26,8 @@ public:
     virtual bool ChooseVariables() { return false; }
     CTableWnd* TableWnd() const { return table; }
 
-    // The commands' actions, with their accelerators; UpdateCommands sets text and enabling.
+    // The commands' actions (the main frame's accelerators reach them through the window);
+    // UpdateCommands sets text and enabling.
     QAction* CopyAction() const { return copyAction; }
     QAction* SaveAction() const { return saveAction; }
     QAction* PrintAction() const { return printAction; }

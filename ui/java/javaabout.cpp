@@ -38,7 +38,7 @@ void ShowJavaVersions(QLabel* line, QPushButton* loadJava)
     if (!CAboutDlg::javaVersions || !CAboutDlg::javaVersions(flowchart, java))
         return;
     if (line) {
-        line->setText(FromWindows1252(FormatText(LoadAppString(304), {flowchart, java})));
+        line->setText(FromWindows1252(FormatText(LoadAppString(IDS_JAVA_VERSIONS), {flowchart, java})));
         // Two lines where there was one: an open box grows to keep every text whole.
         if (QWidget* box = line->window(); box->isVisible())
             box->adjustSize();

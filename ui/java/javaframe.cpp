@@ -20,6 +20,7 @@
 #include "ui/doc/equationframe.h"
 #include "ui/frame/mainframe.h"
 #include "ui/java/x11.h"
+#include "ui/resource.h"
 #include "ui/shell/velmoraapp.h"
 
 namespace {
@@ -45,7 +46,11 @@ public:
     QString title;
 };
 
-bool IsMenuCommand(int id) { return (id >= 57632 && id <= 57642) || (id >= 2000 && id <= 2099); }
+// The Edit menu's commands and the Flowchart menu's go to the Java side.
+bool IsMenuCommand(int id)
+{
+    return (id >= ID_EDIT_CLEAR && id <= ID_EDIT_SELECT_ALL) || (id >= ID_FLOW_FIRST && id <= ID_FLOW_LAST);
+}
 
 CDocFrames* DocFrames(CVelmoraDoc* doc) { return doc ? dynamic_cast<CDocFrames*>(doc->Windows()) : nullptr; }
 
@@ -401,7 +406,7 @@ bool JavaFrame::OnUpdateCommand(CCmdUI& ui)
     ui.Enable(enabled);
     if (!text.empty())
         ui.SetText(QString::fromStdString(text.substr(0, 1) + "&" + text.substr(1)));
-    else if (ui.id == 57634)
-        ui.SetText(LoadAppString(312));
+    else if (ui.id == ID_EDIT_COPY)
+        ui.SetText(LoadAppString(IDS_COPY));
     return true;
 }

@@ -27,10 +27,12 @@ namespace {
 
 enum : uint16_t { kShift = 1, kLock = 2, kControl = 4, kAlt = 8, kNumLock = 16 };
 
-// What a key pressed in a Java window stands for: a command, or a menu of the menu bar.
+// What a key pressed in a Java window stands for: a command, a menu of the menu bar, or one of
+// the main frame's child-window keys.
 struct KeyTarget {
     int command = 0;
     QPointer<QAction> menu;
+    QPointer<QAction> childKey;
 };
 
 // The active Java frame's window takes the keyboard again (after a menu, when the main window
@@ -83,14 +85,30 @@ public:
         return found;
     }
 
-    // The X keysym of a letter or digit key, or 0.
+    // The X keysym of a letter, digit, function or Tab key, or 0 (Backtab is Tab with Shift).
     static uint32_t KeySym(int qtKey)
     {
         if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
             return uint32_t('a' + (qtKey - Qt::Key_A));
         if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
             return uint32_t('0' + (qtKey - Qt::Key_0));
+        if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12)
+            return uint32_t(0xFFBE + (qtKey - Qt::Key_F1));   // XK_F1 on
+        if (qtKey == Qt::Key_Tab || qtKey == Qt::Key_Backtab)
+            return 0xFF09;   // XK_Tab
         return 0;
+    }
+    // The X modifiers of a key combination.
+    static uint16_t Modifiers(QKeyCombination k)
+    {
+        uint16_t mods = 0;
+        if (k.keyboardModifiers() & Qt::ControlModifier)
+            mods |= kControl;
+        if (k.keyboardModifiers() & Qt::ShiftModifier)
+            mods |= kShift;
+        if (k.keyboardModifiers() & Qt::AltModifier)
+            mods |= kAlt;
+        return mods;
     }
 
     void Build(CMainFrame* main)
@@ -106,15 +124,17 @@ public:
             const xcb_keycode_t code = KeyCode(c, KeySym(k.key()));
             if (!code)
                 continue;
-            uint16_t mods = 0;
-            if (k.keyboardModifiers() & Qt::ControlModifier)
-                mods |= kControl;
-            if (k.keyboardModifiers() & Qt::ShiftModifier)
-                mods |= kShift;
-            if (k.keyboardModifiers() & Qt::AltModifier)
-                mods |= kAlt;
-            targets[{code, mods}].command = rows[i].id;
+            targets[{code, Modifiers(k)}].command = rows[i].id;
         }
+        // Ctrl+F4, Ctrl+F6 and Ctrl+Tab go round the child windows from a Java window too.
+        for (QAction* a : main->ChildKeyActions())
+            for (const QKeySequence& s : a->shortcuts()) {
+                if (s.isEmpty())
+                    continue;
+                const xcb_keycode_t code = KeyCode(c, KeySym(s[0].key()));
+                if (code)
+                    targets[{code, Modifiers(s[0])}].childKey = a;
+            }
         // Alt and a top-level menu's mnemonic open that menu.
         for (QAction* a : main->menuBar()->actions()) {
             const QString t = a->text();
@@ -153,11 +173,14 @@ public:
             return true;
         const int command = it->second.command;
         QPointer<QAction> menu = it->second.menu;
+        QPointer<QAction> childKey = it->second.childKey;
         QPointer<CMainFrame> frame = main;
-        QTimer::singleShot(0, main, [frame, command, menu] {
+        QTimer::singleShot(0, main, [frame, command, menu, childKey] {
             if (!frame)
                 return;
-            if (command) {
+            if (childKey) {
+                childKey->trigger();
+            } else if (command) {
                 frame->UpdateCommands();
                 if (QAction* a = frame->Action(command))
                     if (a->isEnabled())

@@ -17,6 +17,7 @@
 #include "ui/controls/odcombobox.h"
 #include "engine/imethods.h"
 #include "ui/frame/mainframe.h"
+#include "ui/shell/filechoice.h"
 #include "platform/widgets/msgbox.h"
 #include "platform/core/strings.h"
 #include "platform/core/text.h"
@@ -138,7 +139,9 @@ CParamView::CParamView(CVelmoraDoc& doc, QWidget* parent) : QWidget(parent), doc
     reset->setObjectName("1018");
     edit = new QLineEdit(this);
     edit->setObjectName("1016");
+    edit->setAccessibleName("Value");   // the form has no labels: the screen reader's names
     list = new CParamList(doc, this);
+    list->setAccessibleName("Parameters");
     auto* grid = new QGridLayout(this);
     grid->addWidget(run, 0, 0);
     grid->addWidget(methods, 0, 1);
@@ -154,8 +157,9 @@ CParamView::CParamView(CVelmoraDoc& doc, QWidget* parent) : QWidget(parent), doc
         methods->InsertItem(item);
     }
     connect(run, &QPushButton::clicked, this, [this] {
+        // The document's Run, whichever window is active.
         if (auto* frame = qobject_cast<CMainFrame*>(window()))
-            frame->RouteCommand(ID_RUN);
+            frame->RouteDocumentCommand(&this->doc, ID_RUN);
     });
     connect(list, &QListWidget::currentRowChanged, this, [this] { OnSelChange(); });
     connect(list, &QListWidget::itemDoubleClicked, this, [this] { edit->setFocus(); });
@@ -173,8 +177,18 @@ bool CParamView::Differs(const CVelmoraDoc::ParamDefault* p) const
     return p && !IdenticalValue(p->sym->param(), p->value);
 }
 
+CParamView::~CParamView() { ClearEntryError(); }
+
+void CParamView::ClearEntryError()
+{
+    if (entryError)
+        SetStatusText(nullptr);
+    entryError = false;
+}
+
 void CParamView::Refill()
 {
+    ClearEntryError();
     const model* m = doc.GetModel();
     for (int i = 0; i < methods->GetCount(); ++i) {
         ODItem* item = methods->GetItem(i);
@@ -215,12 +229,14 @@ void CParamView::ShowSelection()
         edit->clear();
         edit->setEnabled(false);
         reset->setEnabled(false);
+        ClearEntryError();
         return;
     }
     edit->setEnabled(enabled);
     if (!editing) {
         edit->setText(Value(p->sym->param()));
         edit->selectAll();
+        ClearEntryError();   // the entry it spoke of is gone
     }
     reset->setEnabled(enabled && Differs(p));
 }
@@ -236,8 +252,10 @@ void CParamView::OnEditChange()
         doc.SetParam(p->sym, v, false);
         doc.SetModifiedFlag(true);
         SetStatusText(nullptr);
+        entryError = false;
     } catch (const std::exception& e) {
         SetStatusText(e.what());
+        entryError = true;
     }
     editing = false;
 }
@@ -343,11 +361,10 @@ bool CParamView::OnCommand(int id)
         if (chooseSaveFile) {
             path = chooseSaveFile(this, name);
         } else {
-            QFileDialog dialog(this, "Save Parameters As", FromWindows1252(name + ".txt"), "Text Files (*.txt)");
+            QFileDialog dialog(this, "Save Parameters As", QString(), "Text Files (*.txt)");
             dialog.setAcceptMode(QFileDialog::AcceptSave);
             dialog.setDefaultSuffix("txt");
-            if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-                path = dialog.selectedFiles().first().toStdString();
+            path = RunFileDialog(dialog, &doc, FromWindows1252(name + ".txt")).toStdString();
         }
         if (!path.empty())
             SaveParameters(path);
@@ -360,8 +377,8 @@ bool CParamView::OnCommand(int id)
 bool CParamView::OnUpdateCommand(CCmdUI& ui)
 {
     switch (ui.id) {
-    case ID_EDIT_COPY: ui.SetText(QString::fromLatin1(LoadAppString(333))); return true;
-    case ID_SAVE_WINDOW_AS: ui.SetText(QString::fromLatin1(LoadAppString(334))); return true;
+    case ID_EDIT_COPY: ui.SetText(QString::fromLatin1(LoadAppString(IDS_COPY_PARAMETERS))); return true;
+    case ID_SAVE_WINDOW_AS: ui.SetText(QString::fromLatin1(LoadAppString(IDS_SAVE_PARAMETERS_AS))); return true;
     default: return false;
     }
 }

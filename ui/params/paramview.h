@@ -48,6 +48,7 @@ class CParamView : public QWidget, public CCmdTarget {
     Q_OBJECT
 public:
     explicit CParamView(CVelmoraDoc& doc, QWidget* parent = nullptr);
+    ~CParamView() override;
 
     // The method selected, no row, the edit empty and disabled, the rows that apply.
     void Refill();
@@ -80,9 +81,13 @@ private:
     void OnReset();
     void OnMethodChange();
     void ShowSelection();
+    // The message of an invalid entry stays in the status bar, through runs, until the entry
+    // is corrected or leaves the edit (another row, a refill, the window closed).
+    void ClearEntryError();
     bool Differs(const CVelmoraDoc::ParamDefault* p) const;
 
     CVelmoraDoc& doc;
+    bool entryError = false;   // the status bar shows this view's message of an invalid entry
     NFButton* run;
     CParamList* list;
     NFButton* reset;

@@ -12,7 +12,10 @@
 #include "app/core/msgqueue.h"
 #include "app/run/rundoc.h"
 #include "app/core/thread.h"
+#include "app/doc/velmoradoc.h"
 #include "platform/core/strings.h"
+#include "ui/frame/childframe.h"
+#include "ui/frame/mainframe.h"
 
 namespace {
 
@@ -81,8 +84,35 @@ void RunDialog::show(RunDocument* doc, bool solverMode)
     if (!doc)
         return;
     timer.start();
-    setWindowTitle(QString::fromStdString(FormatAppString1(264, doc->GetTitle())));
+    setWindowTitle(QString::fromStdString(FormatAppString1(IDS_RUNNING, doc->GetTitle())));
+    Place(doc);
     QDialog::show();
+}
+
+void RunDialog::Place(RunDocument* doc)
+{
+    if (!placed) {
+        // Over the window the run was started from: the document's active frame, else the
+        // main window.
+        QWidget* over = parentWidget();
+        if (auto* main = qobject_cast<CMainFrame*>(over))
+            if (CChildFrame* child = main->ActiveChild())
+                if (child->GetDocument() && static_cast<RunDocument*>(child->GetDocument()) == doc)
+                    over = child;
+        if (!over)
+            return;
+        adjustSize();
+        place = over->mapToGlobal(over->rect().center()) - QPoint(width() / 2, height() / 2);
+        placed = true;
+    }
+    move(place);
+}
+
+void RunDialog::moveEvent(QMoveEvent* e)
+{
+    QDialog::moveEvent(e);
+    if (isVisible())
+        place = pos();   // where the user puts it, it comes back
 }
 
 void RunDialog::hide()

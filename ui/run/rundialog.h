@@ -21,7 +21,8 @@ public:
     ~RunDialog() override;
 
     // Resets the fields and controls; for a document starts the timer, sets the caption
-    // (string 264) and shows the dialog.
+    // (IDS_RUNNING) and shows the dialog: the first time centred on the document's active
+    // window, afterwards where it was last (the user may have moved it).
     void show(RunDocument* doc, bool solver) override;
     // Hides the dialog and stops the timer.
     void hide() override;
@@ -33,9 +34,11 @@ public:
 protected:
     // Escape and the close box ask Stop, as the button does.
     void reject() override;
+    void moveEvent(QMoveEvent* e) override;
 
 private:
     void Stop();
+    void Place(RunDocument* doc);
 
     QProgressBar* bar;
     QPushButton* button;
@@ -43,6 +46,8 @@ private:
     QLabel* statusText;
     QLabel* valueText;
     QTimer timer;
+    bool placed = false;
+    QPoint place;   // the frame's top-left corner, kept between runs
 };
 
 // The program's run context: the worker, the one progress dialog (made hidden over parent) and

@@ -31,7 +31,7 @@ template <class W> W* Named(W* w, int id, const QString& accessible)
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QString::number(IDD_ABOUTBOX));
-    setWindowTitle(QString("About ") + LoadAppString(128));
+    setWindowTitle(QString("About ") + LoadAppString(IDS_MAINFRAME));
     auto* layout = new QHBoxLayout(this);
     auto* icon = new QLabel(this);
     icon->setPixmap(ProgramIcon().pixmap(32, 32));
@@ -40,7 +40,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     layout->addWidget(icon);
 
     auto* texts = new QVBoxLayout;
-    title = Named(new QLabel(LoadAppString(128), this), IDC_TITLE, "Title");
+    title = Named(new QLabel(LoadAppString(IDS_MAINFRAME), this), IDC_TITLE, "Title");
     // The title in the system's own font, bolder than the rest.
     QFont system = QFontDatabase::systemFont(QFontDatabase::TitleFont);
     system.setBold(true);

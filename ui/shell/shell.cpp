@@ -63,7 +63,7 @@ bool RegisterShellFileTypes(const std::string& program)
                 "Categories=Science;Education;\n"
                 "X-Velmora-FileType=%4\n")
             .arg(CVelmoraDocTemplate::RegFileTypeName(), QuoteExec(QString::fromStdString(program)), kMimeType,
-                 CVelmoraDocTemplate::RegFileTypeId(), LoadAppString(128))
+                 CVelmoraDocTemplate::RegFileTypeId(), LoadAppString(IDS_MAINFRAME))
             .toUtf8();
     const QByteArray mime =
         QString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

@@ -14,6 +14,7 @@
 #include <QPrinterInfo>
 #include <QScreen>
 #include <QTextDocument>
+#include <QThread>
 #include <QTimer>
 #include <chrono>
 #include <clocale>
@@ -41,7 +42,9 @@
 #include "ui/editor/equationview.h"
 #include "engine/imethods.h"
 #include "engine/model.h"
+#include "ui/frame/childframe.h"
 #include "ui/frame/mainframe.h"
+#include "ui/java/flowchartcommands.h"
 #include "ui/java/javaabout.h"
 #include "ui/java/javahost.h"
 #include "ui/shell/aboutdlg.h"
@@ -321,7 +324,7 @@ bool CVelmoraApp::SaveModifiedPrompt(CVelmoraDoc* doc)
     }
     std::string path = doc->GetPathName();
     if (path.empty()) {
-        path = chooseFile ? chooseFile(true, title) : ChooseModelFile(mainFrame, true, title);
+        path = chooseFile ? chooseFile(true, title) : ChooseModelFile(mainFrame, true, title, doc);
         if (path.empty())
             return false;
     }
@@ -383,7 +386,10 @@ void CVelmoraApp::DestroyMainFrame()
     mainFrame = nullptr;
     delete frame;
     finished = true;
-    QCoreApplication::exit(0);
+    // Only a running loop is ended: an exit asked outside one would make every later modal
+    // dialog's loop return at once.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
 }
 
 
@@ -425,7 +431,7 @@ Java::Bridge& CVelmoraApp::GetJava()
         classPath += ":" + homeFolder + "Java/" + jar.toStdString();
     Java::RuntimeSearch search;
     search.homeFolder = homeFolder;
-    java = std::make_unique<Java::Bridge>(classPath, search, settings);
+    java = std::make_unique<Java::Bridge>(classPath, search, settings, FlowchartCommandMap());
     return *java;
 }
 
@@ -470,8 +476,10 @@ bool CVelmoraApp::OnCommand(int id)
     case ID_NEW_MODEL: OpenDocumentFileKind(nullptr, false); return true;
     case ID_NEW_FLOWCHART: OpenDocumentFileKind(nullptr, true); return true;
     case ID_FILE_OPEN: {
-        const std::string path =
-            chooseFile ? chooseFile(false, "Open") : ChooseModelFile(mainFrame, false, std::string());
+        CChildFrame* active = mainFrame ? mainFrame->ActiveChild() : nullptr;
+        const std::string path = chooseFile ? chooseFile(false, "Open")
+                                            : ChooseModelFile(mainFrame, false, std::string(),
+                                                              active ? active->GetDocument() : nullptr);
         if (!path.empty())
             OpenDocumentFileKind(&path, false);
         return true;
@@ -520,9 +528,9 @@ bool CVelmoraApp::OnUpdateCommand(CCmdUI& ui)
     case ID_FILE_PAGE_SETUP:
     case ID_APP_EXIT: return true;
     // Default texts of commands that active windows rename; disabled without such a window.
-    case ID_EDIT_COPY: ui.SetText(LoadAppString(312)); ui.Enable(false); return true;
-    case ID_FILE_PRINT: ui.SetText(LoadAppString(317)); ui.Enable(false); return true;
-    case ID_SAVE_WINDOW_AS: ui.SetText(LoadAppString(311)); ui.Enable(false); return true;
+    case ID_EDIT_COPY: ui.SetText(LoadAppString(IDS_COPY)); ui.Enable(false); return true;
+    case ID_FILE_PRINT: ui.SetText(LoadAppString(IDS_PRINT)); ui.Enable(false); return true;
+    case ID_SAVE_WINDOW_AS: ui.SetText(LoadAppString(IDS_SAVE_WINDOW_AS)); ui.Enable(false); return true;
     default: break;
     }
     if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + kRecentFiles) {

@@ -169,11 +169,18 @@ void SliderBar::SetUp(int row)
     s.x0 = d.minimum;
     s.s = (d.maximum - d.minimum) / steps;
     s.logSign = d.logarithmic ? (d.negative ? -1 : 1) : 0;
-    s.label = FromWindows1252(SymbolDisplayName(d.param)) + " = ";
+    const QString name = FromWindows1252(SymbolDisplayName(d.param));
+    s.label = name + " = ";
+    // The painted label names the row's controls for screen readers.
+    s.track->setAccessibleName(name);
+    s.spin->left->setAccessibleName(name + " step left");
+    s.spin->right->setAccessibleName(name + " step right");
+    s.tenX->setAccessibleName(name + " 10x");
     const QSignalBlocker block(s.track);
     s.track->setRange(0, static_cast<int>(steps));
     s.track->setPageStep(std::max(1, static_cast<int>(steps) / 10));
     s.track->setValue(PositionOf(row, d.param->param()));
+    s.moved = false;
     s.tenX->setChecked(false);
 }
 
@@ -199,12 +206,23 @@ QString SliderBar::ValueText(int, double v) const { return FromWindows1252(Forma
 
 void SliderBar::OnScroll(int row)
 {
+    rows[row]->moved = true;
     update(rows[row]->valueRect);
+}
+
+double SliderBar::ShownValue(int row) const
+{
+    const Slider& s = *rows[row];
+    return s.moved ? ValueAt(row, s.track->value()) : s.param->param();
 }
 
 void SliderBar::EndScroll(int row, Qt::KeyboardModifiers flags)
 {
-    const Slider& s = *rows[row];
+    Slider& s = *rows[row];
+    if (!s.moved)
+        return;   // the thumb stayed: its snapped value is not the parameter's
+    s.moved = false;
+    update(s.valueRect);
     const double v = ValueAt(row, s.track->value());
     if (v == s.param->param())
         return;
@@ -247,6 +265,7 @@ void SliderBar::OnParamChanged(symbol* param)
             continue;
         const QSignalBlocker block(rows[i]->track);
         rows[i]->track->setValue(PositionOf(static_cast<int>(i), param->param()));
+        rows[i]->moved = false;
         update(rows[i]->valueRect);
     }
 }
@@ -282,7 +301,7 @@ void SliderBar::paintEvent(QPaintEvent*)
         p.setPen(s.enabled ? QColor(0, 0, 0) : QColor(128, 128, 128));
         p.drawText(s.labelRect, Qt::AlignLeft | Qt::AlignVCenter, s.label);
         p.drawText(s.valueRect, Qt::AlignLeft | Qt::AlignVCenter,
-                   ValueText(static_cast<int>(i), ValueAt(static_cast<int>(i), s.track->value())));
+                   ValueText(static_cast<int>(i), ShownValue(static_cast<int>(i))));
     }
 }
 

@@ -60,6 +60,7 @@ public:
         double s = 1;
         int logSign = 0;
         bool enabled = true;
+        bool moved = false;   // the track moved since the last end of a scroll
     };
 
     SliderBar(CVelmoraDoc& doc, QWidget* owner);
@@ -78,8 +79,11 @@ public:
     // The value a track position stands for, and the position of a value (in the track's range).
     double ValueAt(int row, int position) const;
     int PositionOf(int row, double v) const;
-    // The end of a scroll of row i with the recorded modifiers.
+    // The end of a scroll of row i with the recorded modifiers: sets the parameter only when
+    // the track moved, so a click that leaves the thumb in place keeps the present value.
     void EndScroll(int row, Qt::KeyboardModifiers flags);
+    // The value row i shows: the scrolled one while its track moves, else the parameter's.
+    double ShownValue(int row) const;
     // The "10x" box of row i changed.
     void OnTenX(int row);
     QSize FitSize() const { return fit; }

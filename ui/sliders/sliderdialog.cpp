@@ -29,10 +29,12 @@ SliderDialog::SliderDialog(CVelmoraDoc& doc, int row, QWidget* parent) : QDialog
     params = new ODListBox(this);
     params->setObjectName("1027");
     pl->setBuddy(params);
+    params->setAccessibleName("Parameters");   // lists take no name from their label
     auto* sl = new QLabel("&Sliders:", this);
     sliders = new ODListBox(this);
     sliders->setObjectName("1028");
     sl->setBuddy(sliders);
+    sliders->setAccessibleName("Sliders");
     add = new QPushButton(">> &Add >>", this);
     add->setObjectName("1002");
     remove = new QPushButton("<< &Remove <<", this);
@@ -150,7 +152,7 @@ void SliderDialog::Show(int i)
 {
     shown = i;
     SItem* s = Shown();
-    for (QWidget* w : std::initializer_list<QWidget*>{group, linear, logarithmic, minimum, maximum, increment})
+    for (QWidget* w : std::initializer_list<QWidget*>{group, linear, logarithmic, minimum, maximum, increment, remove})
         w->setEnabled(s != nullptr);
     if (!s) {
         shown = -1;
@@ -186,13 +188,13 @@ bool SliderDialog::Commit()
     if (limitsBad) {
         SelectWindowText(minimum, 0, InputError::WholeText);
         minimum->setFocus();
-        AppMessageBox(log ? 327 : 265);
+        AppMessageBox(log ? IDS_SLIDER_LOG_LIMITS : IDS_SLIDER_LINEAR_LIMITS);
         return false;
     }
     if (log ? !(inc > 1) : !(inc > 0)) {
         SelectWindowText(increment, 0, InputError::WholeText);
         increment->setFocus();
-        AppMessageBox(log ? 328 : 266);
+        AppMessageBox(log ? IDS_SLIDER_LOG_MULTIPLIER : IDS_SLIDER_LINEAR_INCREMENT);
         return false;
     }
     s->minimum = lo;

@@ -111,6 +111,27 @@ TEST_F(FlowchartWindow, ProgramKeysWorkWhileTheFlowchartHasTheKeyboard)
         popup->close();
 }
 
+// The child windows' keys work from the flowchart too: Ctrl+F6 goes to the next window and back,
+// Ctrl+F4 closes the flowchart's window as its close button does.
+TEST_F(FlowchartWindow, ChildWindowKeysWorkWhileTheFlowchartHasTheKeyboard)
+{
+    JavaFrame* frame = NewFlowchart();
+    ASSERT_NE(frame, nullptr);
+    main->RouteCommand(ID_EQUATIONS);
+    main->MdiClient()->setActiveSubWindow(frame);
+    const uint32_t java = frame->GetJavaView()->JavaWindow();
+    ASSERT_TRUE(WaitFor([&] { return HasFocus(java); }));
+    Type("ctrl+F6");
+    EXPECT_TRUE(WaitFor([&] { return main->ActiveChild() && main->ActiveChild() != frame; }));
+    Type("ctrl+shift+F6");
+    EXPECT_TRUE(WaitFor([&] { return main->ActiveChild() == frame; }));
+    ASSERT_TRUE(WaitFor([&] { return HasFocus(java); }));
+    QPointer<JavaFrame> closing(frame);
+    Type("ctrl+F4");
+    EXPECT_TRUE(WaitFor([&] { return !closing || !closing->isVisible(); }));
+    EXPECT_FALSE(main->MdiClient()->subWindowList().isEmpty()) << "the Equations window stays";
+}
+
 TEST_F(FlowchartWindow, TheJavaCommandsNameTheMenuItems)
 {
     JavaFrame* frame = NewFlowchart();

@@ -1,7 +1,10 @@
 // The real message box: buttons and answers, and replacing it.
 #include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
+#include <QTest>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -57,6 +60,44 @@ TEST(AppMessageBox, AStringIdShowsItsText)
     p.Arm();
     EXPECT_EQ(AppMessageBox(269u), IDOK);
     EXPECT_EQ(p.text, "Invalid expression.");
+}
+
+// Ctrl+C copies the box as text, title, text and buttons between dashed lines.
+TEST(AppMessageBox, CopiesItselfAsText)
+{
+    SetMessageBoxTitle("Corvalen Velmora");
+    QString copied;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        QApplication::clipboard()->clear();
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        copied = QApplication::clipboard()->text();
+        box->button(QMessageBox::Cancel)->click();
+    });
+    EXPECT_EQ(AppMessageBox("x", MB_OKCANCEL), IDCANCEL);
+    EXPECT_EQ(copied.toStdString(), "---------------------------\nCorvalen Velmora\n---------------------------\nx\n"
+                                    "---------------------------\nOK   Cancel   \n---------------------------\n");
+    SetMessageBoxTitle("Velmora");
+}
+
+// A box with a short text and one button is still as wide as its title and the caption's
+// buttons beside it need.
+TEST(AppMessageBox, FitsItsTitle)
+{
+    SetMessageBoxTitle("Corvalen Velmora");
+    int width = 0, fit = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        width = box->width();
+        fit = QFontMetrics(QApplication::font()).horizontalAdvance(box->windowTitle()) +
+              4 * box->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(AppMessageBox("x", MB_OK), IDOK);
+    EXPECT_GE(width, fit);
+    SetMessageBoxTitle("Velmora");
 }
 
 TEST(AppMessageBox, AReplacedHandlerGetsTextAndTypeAndGivesTheAnswer)

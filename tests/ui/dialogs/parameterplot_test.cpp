@@ -13,6 +13,7 @@
 #include "ui/graph/choosedata.h"
 #include "ui/graph/outputframe.h"
 #include "ui/graph/outputtab.h"
+#include "ui/resource.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ TEST_F(ParameterPlotTest, FromAParameterPlotWindowItTakesItsParameterAndVariable
             Find<QPushButton>(d, 1210)->click();
         },
         &seen);
-    frame->Tab()->Action(COutputTab::ID_RUN)->trigger();   // Run Model
+    frame->Tab()->Action(ID_RUN_MODEL)->trigger();   // Run Model
     EXPECT_EQ(seen, 3);
     Finish(doc);
     EXPECT_EQ(YNames(w), QStringList{"x(max)"});

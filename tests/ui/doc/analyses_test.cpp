@@ -203,8 +203,8 @@ TEST_F(AnalysesTest, ParameterPlotFromAParameterPlotWindow)
     activate();
     host.plotFrom.clear();
     ASSERT_TRUE(app->MainFrame()->RouteCommand(ID_PARAMETER_PLOT));
-    ASSERT_TRUE(app->MainFrame()->RouteCommand(32775));   // Choose Variables
-    ASSERT_TRUE(frame->Tab()->OnCommand(COutputTab::ID_RUN, Qt::NoModifier));
+    ASSERT_TRUE(app->MainFrame()->RouteCommand(ID_CHOOSE_VARIABLES));
+    ASSERT_TRUE(frame->Tab()->OnCommand(ID_RUN_MODEL, Qt::NoModifier));
     EXPECT_EQ(host.plotFrom, std::vector<GraphWindow*>(3, plot));
 
     // On Run the runs start.

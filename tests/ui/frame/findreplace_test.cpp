@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include "ui/editor/richeditctrl.h"
 #include "ui/frame/findreplace.h"
 #include "ui/frame/mainframe.h"
 #include "platform/widgets/msgbox.h"
@@ -59,6 +60,32 @@ TEST_F(FindReplaceTest, ReplaceAllWholeWordsCountsAndDoesNotSearchItsOwnText)
     d->ReplaceAllButton()->click();
     EXPECT_EQ(editor->toPlainText(), "aa b aa");
     EXPECT_EQ(messages, std::vector<std::string>({"2 replacement(s) made."}));
+}
+
+// An editor's text limit holds: Replace All stops at the replacement that would pass it, and
+// says how far it came; Replace refuses the same way.
+TEST_F(FindReplaceTest, ReplacingStopsAtTheTextLimit)
+{
+    CRichEditCtrl rich;
+    rich.show();
+    int refused = 0;
+    QObject::connect(&rich, &CRichEditCtrl::MaxText, [&] { ++refused; });
+    rich.SetWindowText("a b a");
+    rich.SetLimitText(10);
+    frame.FindReplace(&rich, true);
+    CFindReplaceDialog* d = frame.FindDialog();
+    d->FindEdit()->setText("a");
+    d->ReplaceEdit()->setText("aaaa");
+    d->WholeWordBox()->setChecked(true);
+    d->ReplaceAllButton()->click();
+    EXPECT_EQ(rich.GetWindowText(), "aaaa b a");
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(messages, std::vector<std::string>({"1 replacement(s) made."}));
+    rich.SetSel(7, 8);
+    d->ReplaceButton()->click();
+    EXPECT_EQ(rich.GetWindowText(), "aaaa b a");
+    EXPECT_EQ(refused, 2);
+    EXPECT_LE(rich.GetTextLength(), rich.GetLimitText());
 }
 
 TEST_F(FindReplaceTest, ReplaceAllWithoutMatchesReportsZero)

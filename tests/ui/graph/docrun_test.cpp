@@ -81,7 +81,7 @@ TEST_F(DocRunTest, DecayModelRunGivesOneCaptionedGraphWindow)
     ASSERT_TRUE(Start({QString::fromStdString(Home() + "decay.txt")}));
     ASSERT_EQ(app->DocTemplate().Documents().size(), 1u);
     CVelmoraDoc* doc = app->DocTemplate().Documents()[0];
-    ASSERT_TRUE(app->MainFrame()->RouteCommand(32774));
+    ASSERT_TRUE(app->MainFrame()->RouteCommand(ID_RUN));
     auto done = [&] { return !doc->GraphWindows().Empty() && doc->GraphWindows().At(0)->LastRunNumber() > 0; };
     for (int i = 0; i < 500 && (!done() || doc->IsRunning() || !app->Worker()->isIdle()); ++i) {
         app->Worker()->waitIdle(20);
@@ -120,7 +120,7 @@ TEST_F(DocRunTest, TwoPageWindowStateIsWrittenReadAndWrittenAgainByteForByte)
     WriteFile("decay.txt", Decay);
     ASSERT_TRUE(Start({QString::fromStdString(Home() + "decay.txt")}));
     CVelmoraDoc* doc = app->DocTemplate().Documents()[0];
-    ASSERT_TRUE(app->MainFrame()->RouteCommand(32774));
+    ASSERT_TRUE(app->MainFrame()->RouteCommand(ID_RUN));
     for (int i = 0; i < 500 && (doc->GraphWindows().Empty() || doc->GraphWindows().At(0)->LastRunNumber() == 0 ||
                                 !app->Worker()->isIdle());
          ++i) {
@@ -130,9 +130,9 @@ TEST_F(DocRunTest, TwoPageWindowStateIsWrittenReadAndWrittenAgainByteForByte)
     }
     ASSERT_EQ(doc->GraphWindows().Count(), 1);
     COutputFrame* w = FirstFrame(doc);
-    w->Tab()->OnCommand(COutputTab::ID_NEWPAGE);
-    w->Tab()->OnCommand(COutputTab::ID_FFT);
-    w->Tab()->OnCommand(COutputTab::ID_GRID);
+    w->Tab()->OnCommand(ID_NEW_PAGE);
+    w->Tab()->OnCommand(ID_FFT);
+    w->Tab()->OnCommand(ID_GRID);
     w->CurrentPage()->Page().GetPlot().Axis(0).SetScale(AxisScale{5, 0, 5});
     w->Window().SetLock(true);
     std::string error;
@@ -185,9 +185,9 @@ TEST_F(DocRunTest, GraphWindowsOfAProgramDocumentSurviveAHeadlessResave)
     ASSERT_EQ(doc->GraphWindows().Count(), 2);
     COutputFrame* paged = FirstFrame(doc);
     ASSERT_NE(paged, locked);
-    paged->Tab()->OnCommand(COutputTab::ID_NEWPAGE);
-    paged->Tab()->OnCommand(COutputTab::ID_GRID);
-    locked->Tab()->OnCommand(COutputTab::ID_LOCK);
+    paged->Tab()->OnCommand(ID_NEW_PAGE);
+    paged->Tab()->OnCommand(ID_GRID);
+    locked->Tab()->OnCommand(ID_LOCK);
     ASSERT_TRUE(locked->Window().Locked());
     ASSERT_EQ(paged->Window().PageCount(), 2);
     std::string error;

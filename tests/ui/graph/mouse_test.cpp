@@ -3,6 +3,7 @@
 
 #include "app/graph/readout.h"
 #include "graphwin_fixture.h"
+#include "ui/resource.h"
 #include "ui/controls/toolbarex.h"
 #include "platform/draw/draw_qt.h"
 
@@ -61,7 +62,7 @@ TEST_F(MouseTest, ReadoutColumnsReadTheAxisBoundsLinearAndLogarithmic)
 {
     CGraphPageWnd* page = RunDecay();
     COutputView& v = page->Page();
-    window->Tab()->OnCommand(COutputTab::ID_READOUT);
+    window->Tab()->OnCommand(ID_READOUT);
     ASSERT_TRUE(v.Readout());
     struct Case {
         bool log;
@@ -249,7 +250,7 @@ TEST_F(MouseTest, ZoomBandWithAndWithoutCtrl)
         EXPECT_EQ(v.Stack(COutputView::NormalMode).size(), before + 1);
         // The right axis shows nothing: it has no divisions and stays automatic.
         EXPECT_TRUE(v.GetPlot().Axis(2).automatic);
-        EXPECT_TRUE(window->Tab()->Action(COutputTab::ID_ZOOMOUT)->isEnabled());
+        EXPECT_TRUE(window->Tab()->Action(ID_ZOOM_OUT)->isEnabled());
     }
 }
 
@@ -296,10 +297,10 @@ TEST_F(MouseTest, CtrlZoomOutReturnsToTheOldestEntry)
     }
     EXPECT_EQ(v.Stack(COutputView::NormalMode).size(), 3u);
     COutputTab* t = window->Tab();
-    t->OnCommand(COutputTab::ID_ZOOMOUT, Qt::ControlModifier);
+    t->OnCommand(ID_ZOOM_OUT, Qt::ControlModifier);
     EXPECT_TRUE(v.GetPlot().Axis(0).automatic);   // the first entry: automatic axes
     EXPECT_TRUE(v.Stack(COutputView::NormalMode).empty());
-    EXPECT_FALSE(t->Action(COutputTab::ID_ZOOMOUT)->isEnabled());
+    EXPECT_FALSE(t->Action(ID_ZOOM_OUT)->isEnabled());
 }
 
 TEST_F(MouseTest, CtrlClickOnTheTickLabelsMakesTheAxesAutomatic)
@@ -340,16 +341,16 @@ TEST_F(MouseTest, InitialConditionsFromAPointStartARun)
     COutputTab* t = w->Tab();
     // In a time plot picking is unavailable.
     Laid(page);
-    EXPECT_FALSE(t->Action(COutputTab::ID_INITIAL)->isEnabled());
-    EXPECT_FALSE(t->Action(COutputTab::ID_NULLCLINES)->isEnabled());
+    EXPECT_FALSE(t->Action(ID_INITIAL_CONDITIONS)->isEnabled());
+    EXPECT_FALSE(t->Action(ID_NULLCLINES)->isEnabled());
     v.SetXVariable(new SymID(d->Sym("x")));
     v.SetYVariables({YVarID(new SymID(d->Sym("y")))});
     v.Refresh(COutputView::RefreshData);
     Fix(v, 0, -2, 2, 4);
     Fix(v, 1, -2, 2, 4);
     const DrawRect r = Laid(page);
-    ASSERT_TRUE(t->Action(COutputTab::ID_INITIAL)->isEnabled());
-    t->OnCommand(COutputTab::ID_INITIAL);
+    ASSERT_TRUE(t->Action(ID_INITIAL_CONDITIONS)->isEnabled());
+    t->OnCommand(ID_INITIAL_CONDITIONS);
     ASSERT_TRUE(v.InitialConditions());
     QTest::mousePress(page, Qt::LeftButton, Qt::NoModifier, At(r.left, r.top));
     QTest::mouseMove(page, At(r.right - 1, r.top));
@@ -371,7 +372,7 @@ TEST_F(MouseTest, InitialConditionsFromAPointStartARun)
         o.on();
         w->Window().UpdateButtons();
         EXPECT_FALSE(page->GetReadout().PickInitialConditions(false, d));
-        EXPECT_FALSE(t->Action(COutputTab::ID_INITIAL)->isEnabled());
+        EXPECT_FALSE(t->Action(ID_INITIAL_CONDITIONS)->isEnabled());
         EXPECT_FALSE(v.InitialConditions());
         o.off();
         v.SetInitialConditions(true);
@@ -415,7 +416,7 @@ TEST_F(MouseTest, VariableButtonsWithShiftAndCtrl)
     EXPECT_TRUE(doc->modified);
     // The toggle takes the buttons away and gives the plot their room.
     const int before = v.PlotArea().bottom;
-    window->OnCommand(COutputFrame::ID_VARBUTTONS);
+    window->OnCommand(ID_VARIABLE_BUTTONS);
     EXPECT_FALSE(page->VarButtons());
     EXPECT_GT(v.PlotArea().bottom, before);
 }
@@ -425,7 +426,7 @@ TEST_F(MouseTest, AxisSettingsCommandReopensTheLastPage)
     RunDecay();
     std::vector<int> opened;
     CGraphPageWnd::axisSettings = [&](COutputView&, int p) { opened.push_back(p); };
-    window->OnCommand(COutputFrame::ID_AXIS_SETTINGS);
+    window->OnCommand(ID_AXIS_SETTINGS);
     CGraphPageWnd::axisSettings = nullptr;
     EXPECT_EQ(opened, std::vector<int>{-1});
 }

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "app/graph/graphwindow.h"
+#include "ui/resource.h"
 #include "ui/controls/toolbarex.h"
 #include "ui/frame/cmdtarget.h"
 #include "graphwin_fixture.h"
@@ -95,10 +96,10 @@ TEST_F(GraphWinTest, WindowStatesAgainstCommitsRemovalsAndDiscards)
             w->Window().RemoveRunsOf(other->Window(), false);
             break;
         case DiscardLast:
-            w->OnCommand(COutputFrame::ID_DISCARD_LAST);
+            w->OnCommand(ID_DISCARD_LAST_RUN);
             break;
         case DiscardAll:
-            w->OnCommand(COutputFrame::ID_DISCARD_ALL);
+            w->OnCommand(ID_DISCARD_ALL_RUNS);
             break;
         }
         EXPECT_EQ(Numbers(w), c.held);
@@ -186,8 +187,8 @@ TEST_F(GraphWinTest, TitleFollowsThePageShownAndItsFftMode)
     Settle();
     COutputFrame* w = d->Window(0);
     COutputTab* t = w->Tab();
-    t->OnCommand(COutputTab::ID_NEWPAGE);
-    t->OnCommand(COutputTab::ID_FFT);
+    t->OnCommand(ID_NEW_PAGE);
+    t->OnCommand(ID_FFT);
     EXPECT_EQ(w->Window().Title(), "Run 1: x', x, y vs. FREQ");
     std::vector<YVarID> none = w->CurrentPage()->Page().YVariables();
     for (YVarID& y : none)
@@ -208,20 +209,20 @@ TEST_F(GraphWinTest, FileAndEditMenuOutputCommandsReachTheShownPage)
     ASSERT_TRUE(d->StartSingleRun());
     Settle();
     COutputFrame* w = d->Window(0);
-    const int ids[] = {COutputViewWnd::ID_EDIT_COPY, COutputViewWnd::ID_FILE_SAVE_WINDOW_AS,
-                       COutputViewWnd::ID_FILE_PRINT, COutputViewWnd::ID_FILE_PRINT_PREVIEW};
+    const int ids[] = {ID_EDIT_COPY, ID_SAVE_WINDOW_AS,
+                       ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW};
     for (int id : ids) {
         CCmdUI ui;
         ui.id = id;
         ui.Enable(false);
         EXPECT_TRUE(w->OnUpdateCommand(ui)) << id;
         EXPECT_TRUE(ui.enabled) << id;
-        if (id == COutputViewWnd::ID_FILE_PRINT) {
+        if (id == ID_FILE_PRINT) {
             EXPECT_EQ(ui.text.toStdString(), "&Print Graph...");
         }
     }
     QApplication::clipboard()->clear();
-    EXPECT_TRUE(w->OnCommand(COutputViewWnd::ID_EDIT_COPY));
+    EXPECT_TRUE(w->OnCommand(ID_EDIT_COPY));
     const QMimeData* copied = QApplication::clipboard()->mimeData();
     ASSERT_TRUE(copied);
     EXPECT_TRUE(copied->hasFormat("image/bmp"));

@@ -1,6 +1,7 @@
 // Graph tabs and toolbars: pages, graph-only buttons, parameter plots, Data Points.
 #include <QMdiArea>
 
+#include "ui/resource.h"
 #include "ui/controls/toolbarex.h"
 #include "graphwin_fixture.h"
 #include "platform/core/strings.h"
@@ -26,24 +27,24 @@ TEST_F(GraphWinTest, DeletingPageTwoOfThreeKeepsTheLabelsInOrder)
     GraphDoc* d = Doc(Decay);
     COutputFrame* w = d->NewWindow();
     COutputTab* t = w->Tab();
-    EXPECT_FALSE(t->Action(COutputTab::ID_DELETEPAGE)->isEnabled());
-    t->OnCommand(COutputTab::ID_NEWPAGE);
-    t->OnCommand(COutputTab::ID_NEWPAGE);
+    EXPECT_FALSE(t->Action(ID_DELETE_PAGE)->isEnabled());
+    t->OnCommand(ID_NEW_PAGE);
+    t->OnCommand(ID_NEW_PAGE);
     ASSERT_EQ(t->PageCount(), 3);
     EXPECT_EQ(t->CurrentIndex(), 2);
     CGraphPageWnd* third = t->GetPage(2);
     t->SelectPage(1);
     d->modified = false;
-    t->OnCommand(COutputTab::ID_DELETEPAGE);
+    t->OnCommand(ID_DELETE_PAGE);
     EXPECT_EQ(TabTexts(t), (QStringList{"Page 1", "Page 2"}));
     EXPECT_EQ(t->GetPage(1), third);
     EXPECT_EQ(t->CurrentPage(), third);
     EXPECT_TRUE(d->modified);
-    EXPECT_TRUE(t->Action(COutputTab::ID_DELETEPAGE)->isEnabled());
-    t->OnCommand(COutputTab::ID_DELETEPAGE);
+    EXPECT_TRUE(t->Action(ID_DELETE_PAGE)->isEnabled());
+    t->OnCommand(ID_DELETE_PAGE);
     EXPECT_EQ(TabTexts(t), (QStringList{"Page 1"}));
-    EXPECT_FALSE(t->Action(COutputTab::ID_DELETEPAGE)->isEnabled());
-    t->OnCommand(COutputTab::ID_DELETEPAGE);   // the last page stays
+    EXPECT_FALSE(t->Action(ID_DELETE_PAGE)->isEnabled());
+    t->OnCommand(ID_DELETE_PAGE);   // the last page stays
     EXPECT_EQ(t->PageCount(), 1);
 }
 
@@ -52,10 +53,10 @@ TEST_F(GraphWinTest, TableModeHidesTheElevenGraphOnlyButtons)
     GraphDoc* d = Doc("STOPTIME = 1\nx' = 1\nINIT x = 0\ntrigger = 0\n");
     COutputFrame* w = d->NewWindow();
     COutputTab* t = w->Tab();
-    const int graphOnly[] = {COutputTab::ID_LEGEND, COutputTab::ID_PARAMETERS, COutputTab::ID_SCOPE,
-                             COutputTab::ID_COLORS, COutputTab::ID_DASHES,     COutputTab::ID_POINTS,
-                             COutputTab::ID_GRID,   COutputTab::ID_READOUT,    COutputTab::ID_INITIAL,
-                             COutputTab::ID_ZOOMOUT, COutputTab::ID_NULLCLINES};
+    const int graphOnly[] = {ID_LEGEND, ID_PARAMETERS, ID_OSCILLOSCOPE,
+                             ID_COLORS, ID_DASHED_LINES,     ID_DATA_POINTS,
+                             ID_GRID,   ID_READOUT,    ID_INITIAL_CONDITIONS,
+                             ID_ZOOM_OUT, ID_NULLCLINES};
     auto visibleCount = [&] {
         int n = 0;
         for (int id : COutputTab::Buttons)
@@ -63,8 +64,8 @@ TEST_F(GraphWinTest, TableModeHidesTheElevenGraphOnlyButtons)
         return n;
     };
     EXPECT_EQ(visibleCount(), 17);
-    t->OnCommand(COutputTab::ID_NEWPAGE);
-    t->OnCommand(COutputTab::ID_TABLE);
+    t->OnCommand(ID_NEW_PAGE);
+    t->OnCommand(ID_TABLE);
     EXPECT_TRUE(t->CurrentPage()->Page().TableMode());
     for (int id : graphOnly)
         EXPECT_FALSE(t->Action(id)->isVisible()) << id;
@@ -74,25 +75,25 @@ TEST_F(GraphWinTest, TableModeHidesTheElevenGraphOnlyButtons)
     t->SelectPage(1);
     EXPECT_EQ(visibleCount(), 6);
     // The tooltips are the string-table texts.
-    EXPECT_EQ(t->Action(COutputTab::ID_ZOOMOUT)->toolTip().toStdString(), LoadAppString(COutputTab::ID_ZOOMOUT));
+    EXPECT_EQ(t->Action(ID_ZOOM_OUT)->toolTip().toStdString(), LoadCommandString(ID_ZOOM_OUT));
 }
 
 TEST_F(GraphWinTest, ParameterPlotHasNoFftAndNoOscilloscope)
 {
     GraphDoc* d = Doc("STOPTIME = 1\nk = 2\nx' = -k*x\nINIT x = 1\ntrigger = 0\n");
     COutputFrame* w = d->NewWindow();
-    EXPECT_TRUE(w->Tab()->Action(COutputTab::ID_FFT)->isVisible());
-    EXPECT_TRUE(w->Tab()->Action(COutputTab::ID_SCOPE)->isVisible());
+    EXPECT_TRUE(w->Tab()->Action(ID_FFT)->isVisible());
+    EXPECT_TRUE(w->Tab()->Action(ID_OSCILLOSCOPE)->isVisible());
     const ParamDefault* k = d->FindParameterDefault("k");
     ASSERT_TRUE(k);
     w->Window().SetParameter(k);
-    EXPECT_FALSE(w->Tab()->Action(COutputTab::ID_FFT)->isVisible());
-    EXPECT_FALSE(w->Tab()->Action(COutputTab::ID_SCOPE)->isVisible());
+    EXPECT_FALSE(w->Tab()->Action(ID_FFT)->isVisible());
+    EXPECT_FALSE(w->Tab()->Action(ID_OSCILLOSCOPE)->isVisible());
     ASSERT_TRUE(w->CurrentPage()->Page().XVariable()->asPrmID());
     EXPECT_EQ(w->CurrentPage()->Page().XVariable()->asPrmID()->sym, k->sym);
     // Without a trigger symbol a time plot has no Oscilloscope button either.
     GraphDoc* plain = Doc(Decay);
-    EXPECT_FALSE(plain->NewWindow()->Tab()->Action(COutputTab::ID_SCOPE)->isVisible());
+    EXPECT_FALSE(plain->NewWindow()->Tab()->Action(ID_OSCILLOSCOPE)->isVisible());
 }
 
 TEST_F(GraphWinTest, DataPointsKeepsLinesOrPointsOn)
@@ -115,9 +116,9 @@ TEST_F(GraphWinTest, DataPointsKeepsLinesOrPointsOn)
         {Qt::NoModifier, PS_Lines},          // points off would leave nothing: lines on
     };
     for (const Step& s : steps) {
-        t->OnCommand(COutputTab::ID_POINTS, s.mods);
+        t->OnCommand(ID_DATA_POINTS, s.mods);
         EXPECT_EQ(bits(), s.after);
-        EXPECT_EQ(t->Action(COutputTab::ID_POINTS)->isChecked(), (s.after & PS_Points) != 0);
+        EXPECT_EQ(t->Action(ID_DATA_POINTS)->isChecked(), (s.after & PS_Points) != 0);
     }
 }
 
@@ -127,11 +128,11 @@ TEST_F(GraphWinTest, LockFollowsTheButtonAndDuplicateCopiesPages)
     ASSERT_TRUE(d->StartSingleRun());
     Settle();
     COutputFrame* w = d->Window(0);
-    w->Tab()->OnCommand(COutputTab::ID_NEWPAGE);
-    w->Tab()->OnCommand(COutputTab::ID_LOCK);
+    w->Tab()->OnCommand(ID_NEW_PAGE);
+    w->Tab()->OnCommand(ID_LOCK);
     EXPECT_TRUE(w->Window().Locked());
-    EXPECT_TRUE(w->Tab()->Action(COutputTab::ID_LOCK)->isChecked());
-    EXPECT_FALSE(w->Tab()->Action(COutputTab::ID_RUN)->isEnabled());
+    EXPECT_TRUE(w->Tab()->Action(ID_LOCK)->isChecked());
+    EXPECT_FALSE(w->Tab()->Action(ID_RUN_MODEL)->isEnabled());
     COutputFrame* copy = dynamic_cast<COutputFrame*>(w->Window().Duplicate(true)->View());
     EXPECT_FALSE(copy->Window().Locked());
     EXPECT_EQ(copy->Tab()->PageCount(), 2);
@@ -179,7 +180,7 @@ TEST_F(GraphWinTest, NewPageCopiesTheParametersBoxOfTheRunsShown)
     COutputTab* t = w->Tab();
     const int rows = w->CurrentPage()->Page().GetParams().RowCount();
     ASSERT_GT(rows, 1);
-    t->OnCommand(COutputTab::ID_NEWPAGE);
+    t->OnCommand(ID_NEW_PAGE);
     ASSERT_EQ(t->CurrentIndex(), 1);
     EXPECT_EQ(w->CurrentPage()->Page().GetParams().RowCount(), rows);
 }

@@ -60,7 +60,9 @@ int CountColour(const QImage& image, QRgb colour)
 
 }
 
-TEST(OutputViewWndTest, EmptyPageDisablesCopySaveAndPrintByMenuAndAccelerator)
+// The accelerators are the main frame's (AppGraphTest covers them); the page's actions follow
+// the page's content.
+TEST(OutputViewWndTest, EmptyPageDisablesCopySaveAndPrint)
 {
     ShownPage p(false);
     EXPECT_FALSE(p.wnd.CopyAction()->isEnabled());
@@ -68,16 +70,16 @@ TEST(OutputViewWndTest, EmptyPageDisablesCopySaveAndPrintByMenuAndAccelerator)
     EXPECT_FALSE(p.wnd.PrintAction()->isEnabled());
     EXPECT_FALSE(p.wnd.PrintPreviewAction()->isEnabled());
     EXPECT_EQ(p.wnd.CopyAction()->text(), "&Copy Graph");
-    EXPECT_EQ(p.wnd.CopyAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
+    EXPECT_TRUE(p.wnd.CopyAction()->shortcut().isEmpty());
     QGuiApplication::clipboard()->setText("before");
-    QTest::keyClick(&p.wnd, Qt::Key_C, Qt::ControlModifier);
+    p.wnd.CopyAction()->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
 
     p.w.AddRun({"x", "y"});
     p.wnd.Page().Refresh(COutputView::RefreshData);
     EXPECT_TRUE(p.wnd.CopyAction()->isEnabled());
     EXPECT_TRUE(p.wnd.PrintAction()->isEnabled());
-    QTest::keyClick(&p.wnd, Qt::Key_C, Qt::ControlModifier);
+    p.wnd.CopyAction()->trigger();
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
     EXPECT_TRUE(data->hasFormat("image/bmp"));

@@ -5,6 +5,7 @@
 
 #include "app/storage/tagstream.h"
 #include "graphwin_fixture.h"
+#include "ui/resource.h"
 #include "app/storage/modelstate.h"
 
 using namespace graphwin_test;
@@ -219,11 +220,11 @@ TEST_F(GraphWinTest, TwoPageWindowIsWrittenReadAndWrittenAgainByteForByte)
     ASSERT_TRUE(d->StartSingleRun());
     Settle();
     COutputFrame* a = d->Window(0);
-    a->Tab()->OnCommand(COutputTab::ID_NEWPAGE);
+    a->Tab()->OnCommand(ID_NEW_PAGE);
     COutputView& second = a->Tab()->GetPage(1)->Page();
-    a->Tab()->OnCommand(COutputTab::ID_FFT);
-    a->Tab()->OnCommand(COutputTab::ID_READOUT);
-    a->Tab()->OnCommand(COutputTab::ID_GRID);
+    a->Tab()->OnCommand(ID_FFT);
+    a->Tab()->OnCommand(ID_READOUT);
+    a->Tab()->OnCommand(ID_GRID);
     second.GetPlot().Axis(0).SetScale(AxisScale{4, 0, 4});
     second.readoutX = 1.5f;
     second.SetAxisLabel(1, "amount");

@@ -8,6 +8,7 @@
 #include "app/run/rundoc.h"
 #include "app/core/thread.h"
 #include "app_fixture.h"
+#include "ui/resource.h"
 #include "ui/frame/mainframe.h"
 #include "ui/graph/graphpagewnd.h"
 #include "ui/graph/outputframe.h"
@@ -28,7 +29,7 @@ TEST_F(ScreenshotTest, DISABLED_GraphWindowAfterARun)
     CVelmoraDoc* doc = app->DocTemplate().Documents()[0];
     app->MainFrame()->setGeometry(0, 0, 790, 700);
     app->MainFrame()->show();
-    ASSERT_TRUE(app->MainFrame()->RouteCommand(32774));
+    ASSERT_TRUE(app->MainFrame()->RouteCommand(ID_RUN));
     for (int i = 0; i < 500 && (doc->GraphWindows().Empty() || doc->GraphWindows().At(0)->LastRunNumber() == 0 ||
                                 !app->Worker()->isIdle());
          ++i) {
@@ -41,7 +42,7 @@ TEST_F(ScreenshotTest, DISABLED_GraphWindowAfterARun)
     w->setGeometry(10, 10, 740, 520);
     w->raise();
     if (qEnvironmentVariableIsSet("VELMORA_SHOT_READOUT")) {
-        w->Tab()->OnCommand(COutputTab::ID_READOUT);
+        w->Tab()->OnCommand(ID_READOUT);
         CGraphPageWnd* page = w->CurrentPage();
         page->Render();
         const DrawRect& r = page->Page().GetPlot().DataRect();
@@ -69,7 +70,7 @@ TEST_F(ScreenshotTest, DISABLED_PhasePlaneWithNullclines)
     CVelmoraDoc* doc = app->DocTemplate().Documents()[0];
     app->MainFrame()->setGeometry(0, 0, 790, 700);
     app->MainFrame()->show();
-    ASSERT_TRUE(app->MainFrame()->RouteCommand(32774));
+    ASSERT_TRUE(app->MainFrame()->RouteCommand(ID_RUN));
     for (int i = 0; i < 500 && (doc->GraphWindows().Empty() || doc->GraphWindows().At(0)->LastRunNumber() == 0 ||
                                 !app->Worker()->isIdle());
          ++i) {
@@ -85,7 +86,7 @@ TEST_F(ScreenshotTest, DISABLED_PhasePlaneWithNullclines)
     COutputView& page = w->CurrentPage()->Page();
     page.SetXVariable(new SymID(&m->symbols[static_cast<size_t>(m->find("x"))]));
     page.SetYVariables({YVarID(new SymID(&m->symbols[static_cast<size_t>(m->find("y"))]))});
-    w->Tab()->OnCommand(COutputTab::ID_NULLCLINES);
+    w->Tab()->OnCommand(ID_NULLCLINES);
     w->Window().UpdateTitle();
     for (int i = 0; i < 30; ++i) {
         Flush();

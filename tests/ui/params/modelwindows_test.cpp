@@ -1,6 +1,10 @@
 // The document's parameter window, slider bar and model font in the running program.
+#include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
+#include <QtTest/QTest>
+
+#include "app/core/thread.h"
 
 #include "app_fixture.h"
 #include "ui/doc/docframes.h"
@@ -8,6 +12,7 @@
 #include "ui/frame/mainframe.h"
 #include "ui/graph/graphpagewnd.h"
 #include "ui/graph/outputframe.h"
+#include "ui/params/paramview.h"
 #include "app/graph/outputview.h"
 #include "ui/resource.h"
 
@@ -52,6 +57,48 @@ TEST_F(ModelWindowsTest, ParameterWindowFollowsTheDocument)
     // Opening it again activates the same frame.
     app->MainFrame()->RouteCommand(ID_PARAMETER_WINDOW);
     EXPECT_EQ(Frames()->ParamFrame(), frame);
+    Quit();
+}
+
+// An invalid entry's message stays in the status bar through a run, as the entry does, and goes
+// with the entry: another row, a recompile that refills the list, the window closed.
+TEST_F(ModelWindowsTest, AnInvalidEntrysMessageLastsAsLongAsTheEntry)
+{
+    StartWith("k = 2\nx' = -k*x\ninit x = 1\n");
+    CMainFrame* f = app->MainFrame();
+    ASSERT_TRUE(f->RouteCommand(ID_PARAMETER_WINDOW));
+    CParamView* view = Frames()->ParamFrame()->View();
+    QLabel* status = f->MessagePane();
+    auto typeInvalid = [&] {
+        view->SelectRow(0);
+        view->Edit()->setFocus();
+        view->Edit()->selectAll();
+        QTest::keyClicks(view->Edit(), "2*q");
+        ASSERT_EQ(status->text().toStdString(), "q: symbol cannot be used in this context");
+    };
+    typeInvalid();
+    ASSERT_TRUE(f->RouteCommand(ID_RUN));
+    for (int i = 0; i < 200 && (Doc()->GraphWindows().Empty() || Doc()->IsRunning() || !app->Worker()->isIdle()); ++i) {
+        app->Worker()->waitIdle(20);
+        Flush();
+        app->OnIdle(0);
+    }
+    ASSERT_FALSE(Doc()->GraphWindows().Empty());
+    EXPECT_EQ(status->text().toStdString(), "q: symbol cannot be used in this context") << "the run dropped it";
+    EXPECT_EQ(view->Edit()->text(), "2*q");
+
+    view->SelectRow(1);
+    EXPECT_EQ(status->text(), "Ready");
+    typeInvalid();
+    Frames()->EquationsFrame()->View()->moveCursor(QTextCursor::End);
+    Frames()->EquationsFrame()->View()->insertPlainText("z = 1\n");
+    ASSERT_TRUE(f->RouteCommand(ID_COMPILE));
+    EXPECT_EQ(status->text(), "Ready");
+    typeInvalid();
+    Frames()->ParamFrame()->close();
+    Flush();
+    EXPECT_EQ(status->text(), "Ready");
+    answer = IDNO;
     Quit();
 }
 

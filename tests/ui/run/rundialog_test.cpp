@@ -215,3 +215,45 @@ TEST_F(RunDialogTest, DonePausesTheWorkerUntilThePress)
     dialog->OnTimer();
     EXPECT_EQ(Find<QPushButton>(RunDialog::IDC_STOP)->text(), "Stop");
 }
+
+#include "app_fixture.h"
+#include "ui/doc/docframes.h"
+#include "ui/doc/equationframe.h"
+#include "ui/frame/mainframe.h"
+#include "ui/resource.h"
+#include <QMdiArea>
+
+namespace {
+
+using RunDialogPlace = AppFixture;
+
+// The progress dialog opens centred on the window the run came from, and afterwards where it
+// was last, moved by the user or not.
+TEST_F(RunDialogPlace, OneCentredPlaceThenWhereTheUserPutIt)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame* f = app->MainFrame();
+    CVelmoraDoc* doc = app->DocTemplate().Documents().at(0);
+    auto* frames = static_cast<CDocFrames*>(doc->Windows());
+    auto* dialog = static_cast<RunDialog*>(AppRunContext().dialog);
+    ASSERT_NE(dialog, nullptr);
+    CEquationFrame* eq = frames->EquationsFrame();
+    f->MdiClient()->setActiveSubWindow(eq);
+    dialog->show(doc, false);
+    const QPoint centre = dialog->frameGeometry().center();
+    const QPoint eqCentre = eq->mapToGlobal(eq->rect().center());
+    EXPECT_LE((centre - eqCentre).manhattanLength(), 2) << centre.x() << "," << centre.y();
+    dialog->hide();
+    ASSERT_TRUE(f->RouteCommand(ID_NOTES));   // another window, elsewhere
+    dialog->show(doc, false);
+    EXPECT_EQ(dialog->frameGeometry().center(), centre);
+    const QPoint moved = dialog->pos() + QPoint(37, 21);
+    dialog->move(moved);
+    dialog->hide();
+    dialog->show(doc, false);
+    EXPECT_EQ(dialog->pos(), moved);
+    dialog->hide();
+    Quit();
+}
+
+}  // namespace

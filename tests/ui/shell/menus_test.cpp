@@ -123,7 +123,7 @@ TEST_F(MenusTest, OnlyCommandsInReachAreEnabled)
         {ID_VIEW_TOOLBAR, true}, {ID_VIEW_STATUS_BAR, true}, {ID_WINDOW_CASCADE, true},
         {ID_WINDOW_TILE, true}, {ID_NEW_FLOWCHART, true},
         {ID_FILE_SAVE, true}, {ID_FILE_SAVE_AS, true}, {ID_FILE_PRINT, true}, {ID_COMPILE, true},
-        {ID_RUN, true}, {ID_NEW_WINDOW, false}, {ID_PARAMETER_WINDOW, true}, {ID_APP_ABOUT, true},
+        {ID_RUN, true}, {ID_NEW_WINDOW, true}, {ID_PARAMETER_WINDOW, true}, {ID_APP_ABOUT, true},
         {ID_EQUATION_HELP, true}, {ID_PREFERENCES, true}, {ID_METHOD_FIRST, false}, {2001, false},
         {ID_FILE_MRU_FILE1, false}, {ID_NOTES, true}, {ID_BATCH_RUNS, true}, {ID_FILE_PAGE_SETUP, true},
         {ID_DATASETS, true}, {ID_IMPORT_DATASET, true}, {ID_CHEMICAL_REACTIONS, true},

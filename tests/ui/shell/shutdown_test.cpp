@@ -4,6 +4,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QTimer>
 
 #include "app/core/thread.h"
 #include "app_fixture.h"
@@ -26,6 +28,28 @@ void Type(CEquationFrame* f, const char* text)
 {
     f->View()->moveCursor(QTextCursor::End);
     f->View()->insertPlainText(text);
+}
+
+// Closing ends the program's loop; a close outside any loop (as here between tests) leaves the
+// loops of later dialogs alone, so that they still wait for their answer.
+TEST_F(ShutdownTest, TheCloseEndsTheRunningLoopAndNoLaterOne)
+{
+    ASSERT_TRUE(Start());
+    QTimer::singleShot(0, [this] { app->MainFrame()->close(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(app->IsFinished());
+    Stop();
+
+    ASSERT_TRUE(Start());
+    Quit();
+    bool answered = false;
+    QDialog dialog;
+    QTimer::singleShot(0, &dialog, [&] {
+        answered = true;
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_TRUE(answered) << "the dialog's loop returned before its answer";
 }
 
 TEST_F(ShutdownTest, ClosingAModifiedDocumentAsksAndCancelKeepsEverything)

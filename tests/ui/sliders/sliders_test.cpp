@@ -2,6 +2,7 @@
 // definitions dialog's defaults and refusals, and definitions read from a model state.
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -283,6 +284,23 @@ TEST_F(SlidersTest, DialogShowsStoredDefinitionsBackAsTyped)
     EXPECT_EQ(Child<ODListBox>(&d, 1028)->GetCount(), 0);
     d.accept();
     EXPECT_TRUE(t.doc.Sliders().empty());
+}
+
+// Remove is there only for a chosen slider.
+TEST_F(SlidersTest, RemoveWaitsForASlider)
+{
+    TestDoc t(kDecayModel);
+    t.doc.SetSliders({});
+    SliderDialog d(t.doc, 0);
+    QPushButton* remove = Child<QPushButton>(&d, 1003);
+    EXPECT_FALSE(remove->isEnabled());
+    ODListBox* params = Child<ODListBox>(&d, 1027);
+    params->SetCurSel(0);
+    d.SelectParameter(0);
+    d.OnAdd();
+    EXPECT_TRUE(remove->isEnabled());
+    d.OnRemove();
+    EXPECT_FALSE(remove->isEnabled());
 }
 
 TEST(SliderDefinitions, UnusableOnesAreDropped)

@@ -29,11 +29,12 @@ double EvaluateExpressionText(const std::string& text);
 // The value of the text; FieldError: a parse error over the offending part, any other error
 // over the whole text, "value is not finite" over the whole text.
 double GetTextDouble(const std::string& text);
-// The value into value (stored before it is checked); false with string 269 (invalid) or 270
-// (not finite) in errorString.
+// The value into value (stored before it is checked); false with IDS_INVALID_EXPRESSION or
+// IDS_NOT_FINITE in errorString.
 bool ReadExpressionText(const std::string& text, double& value, int& errorString);
 
-// String 287 followed by 288, 289, 290 for the bits 1, 2, 4.
+// IDS_FP_EXCEPTIONS followed by IDS_FP_INVALID, IDS_FP_OVERFLOW and IDS_FP_DIVIDE_BY_ZERO for
+// the bits 1, 2, 4.
 std::string FPExceptionText(int bits);
 // True for identical bit patterns (0 and -0 differ; a NaN equals the same NaN).
 bool IdenticalValue(double a, double b);

@@ -161,7 +161,7 @@ public:
     CVelmoraDoc(const CVelmoraDoc&) = delete;
     CVelmoraDoc& operator=(const CVelmoraDoc&) = delete;
 
-    // A new model: the default font, then a flowchart or the starting equations (string 332)
+    // A new model: the default font, then a flowchart or the starting equations (IDS_NEW_MODEL_TEXT)
     // in an Equations window. False with the reason in error.
     bool NewModel(bool withFlowchart, const FontSpec& defaultFont, std::string& error);
     // Opens a model file or a plain equation text. False with the message in error.
@@ -197,7 +197,7 @@ public:
     CloseAnswer CanCloseFrame(bool otherVisible, DocWindowKind kind, GraphWindow* graph,
                               const std::function<bool()>& savePrompt = {});
     // A modified document asks save / don't save / cancel (savePrompt, or a plain prompt that
-    // saves under the document's path); else, with runs in graph windows, string 257 with the
+    // saves under the document's path); else, with runs in graph windows, IDS_ALL_RUNS_DISCARDED with the
     // title. True when closing may go on.
     bool SaveModified(const std::function<bool()>& savePrompt = {});
     // Stops this document's run, then purges its queued messages.
