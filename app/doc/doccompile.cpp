@@ -24,7 +24,7 @@ bool CVelmoraDoc::IsTextChanged()
 {
     if (!theModel)
         return true;
-    if (hasFlowchart)
+    if (flowchart)
         return flowchartChanged;
     // The update handlers ask on every idle pass: compare the texts only when the open window's
     // content, the compiled text or the decimal point has moved since the last answer.
@@ -53,16 +53,13 @@ bool CVelmoraDoc::EnsureCompiled(bool forced)
         if (!forced && (!prefs.AutoRecomp || running))
             return true;
         if (prefs.ConfRecomp) {
-            const int answer = hasFlowchart ? AppMessageBox(IDS_RECOMPILE_DISCARDS, MB_OKCANCEL | MB_ICONQUESTION)
+            const int answer = flowchart ? AppMessageBox(IDS_RECOMPILE_DISCARDS, MB_OKCANCEL | MB_ICONQUESTION)
                                             : AppMessageBox(IDS_RECOMPILE_ASK, MB_YESNOCANCEL | MB_ICONQUESTION);
             if (answer == IDCANCEL)
                 return false;
             if (answer == IDNO) {
                 // Back to the text of the model last compiled; the command uses that model.
-                if (windows && windows->IsOpen(DW_EQUATIONS))
-                    windows->LoadView(DW_EQUATIONS, compiledEquations);
-                else
-                    CopyStorage(compiledEquations, editorEquations);
+                LoadEquations(compiledEquations);
                 SetModifiedFlag(true);
                 return true;
             }
@@ -84,9 +81,7 @@ bool CVelmoraDoc::CompileModel(bool reportErrors)
     std::unique_ptr<model> built;
     std::string text;
     try {
-        if (hasFlowchart) {
-            if (!flowchart)
-                throw std::runtime_error("The flowchart editor is not available.");
+        if (flowchart) {
             // The flowchart reports its own refusal.
             if (reportErrors && !flowchart->CheckEquations())
                 return false;

@@ -126,7 +126,7 @@ bool CVelmoraDoc::ReadModelFile(const std::string& data, const FontSpec& default
     // The stored state was written for the text as stored (a flowchart's is generated later).
     storedStateMethodStatement = METHOD_ANY;
     try {
-        if (!hasFlowchart)
+        if (!flowchart)
             storedStateMethodStatement = MethodStatementOf(editorEquations.makeEquationText());
     } catch (const std::exception&) {
     }
@@ -148,12 +148,12 @@ bool CVelmoraDoc::ReadModelFile(const std::string& data, const FontSpec& default
             windows->OpenWindow(DW_DATASETS);
         if (fileOpenMarks[DW_EQUATIONS])
             windows->OpenEquationsWindow(false);
-        if (flowchartShown && hasFlowchart)
+        if (flowchartShown && flowchart)
             ShowFlowchart();
         if (fileOpenMarks[DW_NOTES])
             windows->OpenWindow(DW_NOTES);
         if (!windows->HasAnyWindow()) {
-            if (hasFlowchart)
+            if (flowchart)
                 ShowFlowchart();
             else
                 windows->OpenEquationsWindow(false);
@@ -167,7 +167,7 @@ bool CVelmoraDoc::ReadModelFile(const std::string& data, const FontSpec& default
 void CVelmoraDoc::WriteRoot(TagWriter& w)
 {
     WriteFontSpec(w, ITEM_FONT, modelFont);
-    w.writeBool(ITEM_FLOWCHART, hasFlowchart);
+    w.writeBool(ITEM_FLOWCHART, flowchart != nullptr);
     w.writeBool(ITEM_STOP_ON_EXCEPTION, stopOnException);
     w.writeBool(ITEM_FAST_EXECUTION, fastExecution);
     w.writeBool(ITEM_FLOWCHART_SHOWN, false);
@@ -189,7 +189,7 @@ void CVelmoraDoc::WriteRoot(TagWriter& w)
     if (flowchart) {
         viewEquations.text = flowchart->GetModelData();
         equations = &viewEquations;
-    } else if (!hasFlowchart && open[DW_EQUATIONS]) {
+    } else if (open[DW_EQUATIONS]) {
         windows->SaveView(DW_EQUATIONS, viewEquations);
         equations = &viewEquations;
     }

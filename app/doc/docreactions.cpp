@@ -13,9 +13,7 @@ void CVelmoraDoc::EditReactions(int reaction)
         return;
     try {
         std::unique_ptr<quorlin::generator> g(quorlin::generator::create());
-        const bool windowOpen = windows && windows->IsOpen(DW_EQUATIONS);
-        if (windowOpen)
-            windows->TakeEquations();
+        TakeEquations();
         editorEquations.fillGenerator(*g);
         if (!host->ChemicalReactionsDialog(*this, *g, &displayFlags, reaction))
             return;
@@ -23,12 +21,7 @@ void CVelmoraDoc::EditReactions(int reaction)
         TWStorage edited;
         CopyStorage(editorEquations, edited);
         edited.takeReactions(*g);
-        if (windowOpen) {
-            windows->LoadView(DW_EQUATIONS, edited);
-            editorEquations.clear();   // the window holds the equations
-        } else {
-            CopyStorage(edited, editorEquations);
-        }
+        LoadEquations(edited);
         SetModifiedFlag(true);
     } catch (const std::exception& e) {
         AppMessageBox(e.what(), MB_OK | MB_ICONEXCLAMATION);

@@ -1,16 +1,7 @@
 // A document's windows without a display, for vrun and tests.
 #include "app/doc/headlesswindows.h"
 
-#include <stdexcept>
-
 #include "app/doc/docutil.h"
-
-void CHeadlessWindows::CloseAllFrames()
-{
-    for (bool& o : open)
-        o = false;
-    graphs.clear();
-}
 
 GraphWindow* CHeadlessWindows::CreateGraphWindow(const TagRect& rect, bool show, const GraphWindow* source)
 {
@@ -26,8 +17,14 @@ bool CHeadlessWindows::GetNormalRect(DocWindowKind kind, TagRect& rect) const
 {
     if (!IsOpen(kind))
         return false;
-    rect = doc.savedRect[kind];
+    rect = rects[kind];
     return true;
+}
+
+void CHeadlessWindows::SetNormalRect(DocWindowKind kind, const TagRect& rect)
+{
+    if (IsOpen(kind))
+        rects[kind] = rect;
 }
 
 void CHeadlessWindows::SaveView(DocWindowKind kind, TWStorage& into)
@@ -42,6 +39,15 @@ void CHeadlessWindows::LoadView(DocWindowKind kind, const TWStorage& from)
         CopyStorage(from, view[kind]);
 }
 
+void CHeadlessWindows::SetEquationsText(const std::string& text, bool append)
+{
+    if (!IsOpen(DW_EQUATIONS))
+        return;
+    if (!append)
+        view[DW_EQUATIONS].clear();
+    view[DW_EQUATIONS].text += text;
+}
+
 void CHeadlessWindows::SelectEquations(int start, int length)
 {
     selStart = start;
@@ -50,13 +56,14 @@ void CHeadlessWindows::SelectEquations(int start, int length)
 
 void CHeadlessWindows::OpenWindow(DocWindowKind kind)
 {
-    if (kind >= DW_COUNT || open[kind] || !(openAll || doc.fileOpenMarks[kind]))
+    if (kind >= DW_COUNT || open[kind] || !(openAll || doc.FileMarksOpen(kind)))
         return;
     open[kind] = true;
+    rects[kind] = doc.SavedRect(kind);
     if (kind == DW_EQUATIONS)
-        CopyStorage(doc.editorEquations, view[DW_EQUATIONS]);
+        CopyStorage(doc.EditorEquations(), view[DW_EQUATIONS]);
     else if (kind == DW_NOTES)
-        CopyStorage(doc.notes, view[DW_NOTES]);
+        CopyStorage(doc.Notes(), view[DW_NOTES]);
 }
 
 bool CHeadlessWindows::HasAnyWindow() const

@@ -124,7 +124,7 @@ CVelmoraDoc::CloseAnswer CVelmoraDoc::CanCloseFrame(bool otherVisible, DocWindow
     }
     if (kind >= DW_COUNT || !windows)
         return CLOSE_FRAME;
-    if (kind == DW_EQUATIONS && !hasFlowchart)
+    if (kind == DW_EQUATIONS && !flowchart)
         windows->SaveView(DW_EQUATIONS, editorEquations);
     else if (kind == DW_NOTES)
         windows->SaveView(DW_NOTES, notes);
@@ -322,23 +322,6 @@ void CVelmoraDoc::SetSensitivity(const std::vector<symbol*>& params)
 
 const AppSettings& CVelmoraDoc::Settings() { return host->Settings(); }
 
-void CVelmoraDoc::EnableRunInput(bool enable)
-{
-    if (windows)
-        windows->EnableRunInput(enable);
-}
-
-void CVelmoraDoc::RefreshParameter(symbol* sym)
-{
-    if (windows)
-        windows->RefreshParameter(sym);
-}
-
-GraphWindow* CVelmoraDoc::NewGraphWindow(const TagRect& rect, bool show, const GraphWindow* source)
-{
-    return windows ? windows->CreateGraphWindow(rect, show, source) : nullptr;
-}
-
 void CVelmoraDoc::WriteGraphWindows(TagWriter& root, int id, bool withRects)
 {
     graphWindows.WriteRecords(root, id, withRects);
@@ -370,7 +353,6 @@ void CVelmoraDoc::ClearModelSettings()
 void CVelmoraDoc::SetFlowchart(std::unique_ptr<DocFlowchart> f)
 {
     flowchart = std::move(f);
-    hasFlowchart = flowchart != nullptr;
 }
 
 void CVelmoraDoc::ShowFlowchart()
@@ -406,11 +388,9 @@ void CVelmoraDoc::DiscardFlowchart()
         ReportError(e.what());
     }
     flowchart.reset();
-    hasFlowchart = false;
-    if (windows) {
+    if (windows)
         windows->SetEquationsReadOnly(false);
-        windows->TakeEquations();
-    }
+    TakeEquations();
     SetModifiedFlag(true);
 }
 
@@ -440,6 +420,22 @@ void CVelmoraDoc::AppendEquations(const std::string& text)
         windows->SetEquationsText(text, true);
     } catch (const std::exception& e) {
         ReportError(e.what());
+    }
+}
+
+void CVelmoraDoc::TakeEquations()
+{
+    if (windows && windows->IsOpen(DW_EQUATIONS))
+        windows->SaveView(DW_EQUATIONS, editorEquations);
+}
+
+void CVelmoraDoc::LoadEquations(const TWStorage& text)
+{
+    if (windows && windows->IsOpen(DW_EQUATIONS)) {
+        windows->LoadView(DW_EQUATIONS, text);
+        editorEquations.clear();   // the window holds the equations
+    } else {
+        CopyStorage(text, editorEquations);
     }
 }
 

@@ -16,6 +16,12 @@
 
 RunWindows& GraphDocument::OutputWindows() { return GraphWindows(); }
 
+GraphWindow* GraphDocument::NewGraphWindow(const TagRect& rect, bool show, const GraphWindow* source)
+{
+    CDocWindows* w = Windows();
+    return w ? w->CreateGraphWindow(rect, show, source) : nullptr;
+}
+
 GraphWindow::GraphWindow(GraphDocument& d) : doc(d)
 {
     AddPage(nullptr);

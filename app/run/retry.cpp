@@ -68,7 +68,6 @@ void QMRetry::execute()
         worker->waitIdle(-1);
     doc->DiscardPendingRuns();
     doc->SetParam(stepSymbol, newValue, false);
-    doc->SetModifiedFlag(true);
     if (!worker || !worker->submit(copy.get())) {
         AppMessageBox("Error retrying process", MB_OK | MB_ICONERROR);
         return;

@@ -29,8 +29,10 @@ RunDocument::QMSetParam::QMSetParam(RunDocument* d, symbol* s, double v)
 void RunDocument::QMSetParam::execute()
 {
     // A later change overtook this one: its own message refreshes.
-    if (sym->param() == value)
-        doc->RefreshParameter(sym);
+    if (sym->param() != value)
+        return;
+    if (CDocWindows* w = doc->Windows())
+        w->RefreshParameter(sym);
 }
 
 // Construction.
@@ -197,7 +199,8 @@ void RunDocument::EnterRunningState(const ParamDefault* key, bool solver)
     SetRunning(true);
     if (ctx.dialog)
         ctx.dialog->show(this, solver);
-    EnableRunInput(false);
+    if (CDocWindows* w = Windows())
+        w->EnableRunInput(false);
     OutputWindows().EnableRunControls(false, key);
 }
 
@@ -211,7 +214,8 @@ void RunDocument::LeaveRunningState(bool reEnable)
         ctx.dialog->hide();
     if (!reEnable)
         return;
-    EnableRunInput(true);
+    if (CDocWindows* w = Windows())
+        w->EnableRunInput(true);
     OutputWindows().EnableRunControls(true, nullptr);
 }
 
@@ -261,10 +265,13 @@ void RunDocument::QueueErrorMessage(const std::string& text) { AppQueue().QueueE
 void RunDocument::SetParam(symbol* sym, double value, bool queued)
 {
     sym->param() = value;
-    if (queued)
+    if (queued) {
         AppQueue().QueueMessage(new QMSetParam(this, sym, value));
-    else
-        RefreshParameter(sym);
+        return;
+    }
+    if (CDocWindows* w = Windows())
+        w->RefreshParameter(sym);
+    SetModifiedFlag(true);
 }
 
 // User-interface side.

@@ -10,7 +10,7 @@ int main(int argc, char** argv)
     if (argc != 2)
         return 2;
     CVelmoraDoc doc;
-    doc.editorEquations.text = "METHOD Euler\r\nDT = 0.5\r\nSTOPTIME = 1\r\nk = 2\r\nx' = k\r\nINIT x = 0\r\n";
+    doc.SetEquations("METHOD Euler\r\nDT = 0.5\r\nSTOPTIME = 1\r\nk = 2\r\nx' = k\r\nINIT x = 0\r\n");
     auto table = [](int rows, int columns) {
         matrix<float> m;
         m.resize(rows, columns);
@@ -19,8 +19,9 @@ int main(int argc, char** argv)
                 m.row(r)[c] = float(r * columns + c);
         return m;
     };
-    doc.datasets.create1D(doc.datasets.add("#line"), table(3, 2), 0, 1);
-    doc.datasets.create2D(doc.datasets.add("#grid"), table(3, 3));
+    DatasetManager& datasets = doc.GetDatasets();
+    datasets.create1D(datasets.add("#line"), table(3, 2), 0, 1);
+    datasets.create2D(datasets.add("#grid"), table(3, 3));
     std::string error;
     if (!doc.OnSaveDocument(argv[1], error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

@@ -3,9 +3,11 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/run/docwindows.h"
 #include "app/run/processes.h"
 #include "app/run/rundoc.h"
 #include "app/run/runprogress.h"
@@ -20,6 +22,38 @@ class NoData : public ModelClient {
 public:
     RCPtr<XYDataset> getXYDataset(const std::string& n) override { throw xerr(n + ": no dataset"); }
     RCPtr<XYZDataset> getXYZDataset(const std::string& n) override { throw xerr(n + ": no dataset"); }
+};
+
+// The windows of a test document that is no model document: no single windows; they record
+// the running state and the parameters refreshed, and make graph windows through create.
+class StubDocWindows : public CDocWindows {
+public:
+    bool IsOpen(DocWindowKind) const override { return false; }
+    bool GetNormalRect(DocWindowKind, TagRect&) const override { return false; }
+    void OpenWindow(DocWindowKind) override {}
+    void OpenEquationsWindow(bool) override {}
+    void DestroySliderBar() override {}
+    bool HasAnyWindow() const override { return false; }
+    void SaveView(DocWindowKind, TWStorage&) override {}
+    void LoadView(DocWindowKind, const TWStorage&) override {}
+    long long EquationsRevision() const override { return -1; }
+    void SetEquationsText(const std::string&, bool) override {}
+    void SetEquationsReadOnly(bool) override {}
+    void SelectEquations(int, int) override {}
+    void TitleChanged() override {}
+    void ModelFontChanged() override {}
+    void EnableRunInput(bool enable) override { runInput = enable; }
+    void RefreshParameter(symbol* sym) override { refreshed.push_back(sym); }
+    void RefreshModelWindows() override {}
+    void UpdateDatasetEntry(int) override {}
+    GraphWindow* CreateGraphWindow(const TagRect& rect, bool show, const GraphWindow* source) override
+    {
+        return create ? create(rect, show, source) : nullptr;
+    }
+
+    bool runInput = true;
+    std::vector<symbol*> refreshed;
+    std::function<GraphWindow*(const TagRect&, bool, const GraphWindow*)> create;
 };
 
 // The listed parameters of a compiled model, with their defaults, in symbol order.

@@ -70,10 +70,8 @@ int doc_new(const std::vector<std::string>& args)
     std::string error;
     if (!doc.NewModel(false, AppSettings::DefaultFontSpec(), error))
         throw std::runtime_error(error);
-    if (!textFile.empty()) {
-        doc.editorEquations.clear();
-        doc.editorEquations.text = read_file(textFile);
-    }
+    if (!textFile.empty())
+        doc.SetEquations(read_file(textFile));
     Save(doc, out);
     return 0;
 }

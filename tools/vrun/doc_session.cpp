@@ -254,7 +254,7 @@ doc_session::doc_session(const doc_options& o, CDocHost* host, bool solver)
         std::string error;
         if (!doc.OnOpenDocument(o.file, AppSettings::DefaultFontSpec(), error))
             throw std::runtime_error(error);
-        doc.fastExecution = o.execution != 1;
+        doc.SetFastExecution(o.execution != 1);
         for (const auto& d : o.datasets) {
             const std::string name = d.first[0] == '#' ? d.first.substr(1) : d.first;
             if (doc.ImportVectorDataset(d.second, name) < 0)

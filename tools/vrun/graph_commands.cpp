@@ -167,8 +167,7 @@ int cmd_graph(const std::vector<std::string>& args)
     if (!doc.NewModel(false, AppSettings::DefaultFontSpec(), error))
         throw std::runtime_error(error);
     doc.SetTitle(o.file.substr(o.file.find_last_of('/') + 1));
-    doc.editorEquations.clear();
-    doc.editorEquations.text = text;
+    doc.SetEquations(text);
     if (!doc.CompileModel(false))
         throw std::runtime_error("the model does not compile");
     model& m = *doc.GetModel();

@@ -65,9 +65,9 @@ CDatasetsView::CDatasetsView(CVelmoraDoc& d, QWidget* parent) : QWidget(parent),
     buttons->addStretch();
     layout->addLayout(buttons);
 
-    DatasetManager::Iter it(doc.datasets);
+    DatasetManager::Iter it(doc.GetDatasets());
     for (int id = it.next(); id >= 0; id = it.next())
-        list->InsertItem(new DItem(&doc.datasets, id));
+        list->InsertItem(new DItem(&doc.GetDatasets(), id));
     connect(list, &ODListBox::SelChange, this, &CDatasetsView::UpdateButtons);
     connect(importButton, &QPushButton::clicked, this, &CDatasetsView::OnImport);
     connect(renameButton, &QPushButton::clicked, this, &CDatasetsView::OnRename);
@@ -93,8 +93,8 @@ int CDatasetsView::SelectedId() const
 void CDatasetsView::UpdateDataset(int id)
 {
     const int at = EntryOf(id);
-    const bool valid = doc.datasets.valid(id);
-    if (valid && at >= 0 && at == doc.datasets.nameIndex(id)) {
+    const bool valid = doc.GetDatasets().valid(id);
+    if (valid && at >= 0 && at == doc.GetDatasets().nameIndex(id)) {
         list->UpdateItem(at);
         return;
     }
@@ -104,14 +104,14 @@ void CDatasetsView::UpdateDataset(int id)
     if (at >= 0)
         list->DeleteString(at);
     if (valid)
-        list->InsertItem(new DItem(&doc.datasets, id), doc.datasets.nameIndex(id));
-    list->SetCurSel(selected >= 0 && doc.datasets.valid(selected) ? EntryOf(selected) : -1);
+        list->InsertItem(new DItem(&doc.GetDatasets(), id), doc.GetDatasets().nameIndex(id));
+    list->SetCurSel(selected >= 0 && doc.GetDatasets().valid(selected) ? EntryOf(selected) : -1);
     UpdateButtons();
 }
 
 void CDatasetsView::SelectDataset(int id)
 {
-    list->SetCurSel(doc.datasets.valid(id) ? EntryOf(id) : -1);
+    list->SetCurSel(doc.GetDatasets().valid(id) ? EntryOf(id) : -1);
     UpdateButtons();
 }
 

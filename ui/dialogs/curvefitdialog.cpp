@@ -139,8 +139,8 @@ CurveFitDialog::CurveFitDialog(CVelmoraDoc& doc, QWidget* parent) : QDialog(pare
 
     multiple->setChecked(info.multiple);
     for (const CurveFitInfo::FitSpec& f : info.fits)
-        if (f.var && OneDimensional(doc.datasets, f.dataset))
-            fits->InsertItem(new FItem(f, &doc.datasets));
+        if (f.var && OneDimensional(doc.GetDatasets(), f.dataset))
+            fits->InsertItem(new FItem(f, &doc.GetDatasets()));
     OnMultiple();
     tolerance->setText(FromWindows1252(FormatNumber(info.tolerance, 6)));
     UpdateOK();
@@ -149,10 +149,10 @@ CurveFitDialog::CurveFitDialog(CVelmoraDoc& doc, QWidget* parent) : QDialog(pare
 void CurveFitDialog::FillDatasets(int select)
 {
     datasets->ResetContent();
-    DatasetManager::Iter it(doc.datasets);
+    DatasetManager::Iter it(doc.GetDatasets());
     for (int id = it.next(); id >= 0; id = it.next())
-        if (OneDimensional(doc.datasets, id)) {
-            const int at = datasets->InsertItem(new DItem(&doc.datasets, id));
+        if (OneDimensional(doc.GetDatasets(), id)) {
+            const int at = datasets->InsertItem(new DItem(&doc.GetDatasets(), id));
             if (id == select || datasets->GetCurSel() < 0)
                 datasets->SetCurSel(at);
         }
@@ -192,7 +192,7 @@ void CurveFitDialog::OnAddFit()
     DItem* d = SelectedDataset();
     if (!multiple->isChecked() || !v || !d)
         return;
-    const int at = fits->InsertItem(new FItem(CurveFitInfo::FitSpec{v->sym, d->id, 1.0f}, &doc.datasets));
+    const int at = fits->InsertItem(new FItem(CurveFitInfo::FitSpec{v->sym, d->id, 1.0f}, &doc.GetDatasets()));
     fits->SetCurSel(at);
     fits->setFocus();
     OnFitSelChange();

@@ -41,9 +41,9 @@ ModelSettings::ModelSettings(CVelmoraDoc& doc, QWidget* parent) : QDialog(parent
     connect(choose, &QPushButton::clicked, this, &ModelSettings::OnChooseFont);
     connect(useDefault, &QPushButton::clicked, this, &ModelSettings::OnUseDefaultFont);
 
-    stopOnException->setChecked(doc.stopOnException);
-    fastExecution->setChecked(doc.fastExecution);
-    font = doc.modelFont;
+    stopOnException->setChecked(doc.StopOnException());
+    fastExecution->setChecked(doc.FastExecution());
+    font = doc.ModelFont();
     sample->SetFont(font);
     UpdateDefaultButton();
 }

@@ -64,7 +64,7 @@ ParameterPlot::ParameterPlot(CVelmoraDoc& d, GraphWindow* from, QWidget* parent)
     top->addWidget(seriesGroup);
     auto* outputGroup = new QGroupBox("Output", this);
     auto* grid = new QGridLayout(outputGroup);
-    yview.reset(new ChooseYView(doc.GetModel(), &doc.datasets, this));
+    yview.reset(new ChooseYView(doc.GetModel(), &doc.GetDatasets(), this));
     yview->parameterPlot = true;
     yview->DoDataExchange(outputGroup, grid);
     NameChooser(*yview);

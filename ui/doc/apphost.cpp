@@ -71,14 +71,14 @@ std::unique_ptr<DocFlowchart> CAppDocHost::CreateFlowchart(CVelmoraDoc& doc)
 int CAppDocHost::ImportDatasetDialog(CVelmoraDoc& doc, const matrix<float>& m, const std::string& title, bool with2D)
 {
     CVelmoraApp* app = CVelmoraApp::Get();
-    ImportDataset d(doc.datasets, m, title, with2D, app ? app->MainFrame() : nullptr);
+    ImportDataset d(doc.GetDatasets(), m, title, with2D, app ? app->MainFrame() : nullptr);
     return d.exec() == QDialog::Accepted ? d.DatasetId() : -1;
 }
 
 bool CAppDocHost::RenameDatasetDialog(CVelmoraDoc& doc, int id)
 {
     CVelmoraApp* app = CVelmoraApp::Get();
-    RenameDataset d(doc.datasets, id, app ? app->MainFrame() : nullptr);
+    RenameDataset d(doc.GetDatasets(), id, app ? app->MainFrame() : nullptr);
     return d.exec() == QDialog::Accepted;
 }
 

@@ -42,6 +42,8 @@ bool IsEmpty(const TagRect& r) { return r.right <= r.left || r.bottom <= r.top; 
 
 CDocFrames::CDocFrames(CVelmoraDoc& d, CMainFrame* frame) : doc(d), mainFrame(frame) {}
 
+CDocFrames* CDocFrames::Of(const CVelmoraDoc* doc) { return doc ? dynamic_cast<CDocFrames*>(doc->Windows()) : nullptr; }
+
 CDocFrames::~CDocFrames()
 {
     CloseAllFrames();
@@ -72,9 +74,9 @@ void CDocFrames::OpenTextWindow(DocWindowKind kind, bool caretAtEnd)
         notesFont.height = 200;
         notesFont.pitchAndFamily = 34;
         f->View()->SetDefaultFont(notesFont);
-        f->View()->loadText(doc.notes);
+        f->View()->loadText(doc.Notes());
     } else {
-        f->View()->SetDefaultFont(doc.modelFont);
+        f->View()->SetDefaultFont(doc.ModelFont());
         if (DocFlowchart* flowchart = doc.GetFlowchart()) {
             // The flowchart writes the equations: shown, not edited.
             try {
@@ -86,13 +88,13 @@ void CDocFrames::OpenTextWindow(DocWindowKind kind, bool caretAtEnd)
             }
             f->View()->SetReadOnly(true);
         } else {
-            f->View()->loadText(doc.editorEquations);
+            f->View()->loadText(doc.EditorEquations());
         }
         ++*equationsRevision;
         QObject::connect(f->View()->document(), &QTextDocument::contentsChanged, f,
                          [revision = equationsRevision] { ++*revision; });
     }
-    const TagRect& saved = doc.savedRect[kind];
+    const TagRect& saved = doc.SavedRect(kind);
     if (IsEmpty(saved) || !PlaceWindow(f, WindowPlacement::FromRect(ToQRect(saved)), true)) {
         // Default place: three quarters of the client, cascaded after the frames already open.
         const QSize client = mainFrame->MdiClient()->viewport()->size();
@@ -109,12 +111,6 @@ void CDocFrames::OpenTextWindow(DocWindowKind kind, bool caretAtEnd)
 }
 
 void CDocFrames::OpenEquationsWindow(bool caretAtEnd) { OpenTextWindow(DW_EQUATIONS, caretAtEnd); }
-
-void CDocFrames::TakeEquations()
-{
-    if (equations)
-        SaveView(DW_EQUATIONS, doc.editorEquations);
-}
 
 void CDocFrames::TitleChanged()
 {
@@ -290,7 +286,7 @@ void CDocFrames::OpenSliderBar()
                 doc.OnSliderBarClosed(r);
             DestroySliderBar();
         };
-        const TagRect& saved = doc.savedRect[DW_SLIDERS];
+        const TagRect& saved = doc.SavedRect(DW_SLIDERS);
         if (!IsEmpty(saved) && mainFrame)
             sliderBar->move(mainFrame->MdiClient()->mapToGlobal(QPoint(saved.left, saved.top)));
     } else {
@@ -311,7 +307,7 @@ void CDocFrames::OpenParamWindow()
     f->canClose = [this](CChildFrame* c) { return CanCloseFrame(c); };
     paramFrame = f;
     mainFrame->AddChild(f);
-    const TagRect& saved = doc.savedRect[DW_PARAMETERS];
+    const TagRect& saved = doc.SavedRect(DW_PARAMETERS);
     if (IsEmpty(saved) || !PlaceWindow(f, WindowPlacement::FromRect(ToQRect(saved)), true)) {
         // No rectangle: the form fits, cascaded after the frames already open.
         f->setGeometry(CChildFrame::DefaultRect(mainFrame->MdiClient(), QSize(300, 360)));
@@ -326,7 +322,7 @@ void CDocFrames::OpenDatasetsWindow()
         mainFrame->MdiClient()->setActiveSubWindow(datasetsFrame);
         return;
     }
-    const TagRect& saved = doc.savedRect[DW_DATASETS];
+    const TagRect& saved = doc.SavedRect(DW_DATASETS);
     CDatasetsFrame* f = CDatasetsFrame::Create(&doc, mainFrame, IsEmpty(saved) ? QRect() : ToQRect(saved));
     f->canClose = [this](CChildFrame* c) { return CanCloseFrame(c); };
     datasetsFrame = f;
@@ -344,7 +340,7 @@ void CDocFrames::RefreshParameter(symbol* sym)
 void CDocFrames::ModelFontChanged()
 {
     if (equations)
-        equations->View()->SetDefaultFont(doc.modelFont);
+        equations->View()->SetDefaultFont(doc.ModelFont());
 }
 
 void CDocFrames::Activate()
@@ -477,7 +473,7 @@ bool CDocFrames::CanCloseFrame(CChildFrame* frame)
                                : frame == datasetsFrame ? DW_DATASETS
                                                      : DW_COUNT;
     if (!other)
-        TakeEquations();
+        doc.TakeEquations();
     switch (doc.CanCloseFrame(other, kind, graph ? &graph->Window() : nullptr,
                               [&] { return app->SaveModifiedPrompt(&doc); })) {
     case CVelmoraDoc::CLOSE_REFUSED: return false;
@@ -534,7 +530,7 @@ bool CDocFrames::OnCommand(int id)
     case ID_EQUATIONS: OpenEquationsWindow(false); return true;
     case ID_FILE_CLOSE: {
         CVelmoraApp* app = CVelmoraApp::Get();
-        TakeEquations();
+        doc.TakeEquations();
         if (doc.SaveModified([&] { return app->SaveModifiedPrompt(&doc); }))
             app->CloseDocument(&doc);
         return true;

@@ -20,14 +20,12 @@ class CDocFrames : public CDocWindows, public CCmdTarget {
 public:
     CDocFrames(CVelmoraDoc& doc, CMainFrame* frame);
     ~CDocFrames() override;
+    // The frames of a document, or null (none, or windows without a display).
+    static CDocFrames* Of(const CVelmoraDoc* doc);
 
+    // CDocWindows.
     void OpenEquationsWindow(bool caretAtEnd) override;
-    void TakeEquations() override;
     void TitleChanged() override;
-    void CloseAllFrames() override;
-    void ShowSliderBar(bool show) override;
-    void PlaceSliderBar(bool restore) override;
-    void Activate() override;
     bool IsOpen(DocWindowKind kind) const override;
     bool GetNormalRect(DocWindowKind kind, TagRect& rect) const override;
     void SaveView(DocWindowKind kind, TWStorage& into) override;
@@ -45,6 +43,16 @@ public:
     void ModelFontChanged() override;
     void SetEquationsText(const std::string& text, bool append) override;
     void SetEquationsReadOnly(bool on) override;
+
+    // Destroys every frame of the document.
+    void CloseAllFrames();
+    // Shows or hides the document's slider bar, if it has one (only the active document's
+    // shows).
+    void ShowSliderBar(bool show);
+    // Remembers the slider bar's place (restore false) or moves it back there (restore true).
+    void PlaceSliderBar(bool restore);
+    // Activates the document's Equations frame, else its Notes frame.
+    void Activate();
 
     // The document's Java frames (flowchart windows) while it counts them as its windows.
     void AddJavaFrame(CChildFrame* frame);

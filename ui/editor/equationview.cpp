@@ -81,7 +81,7 @@ CEquationView::~CEquationView()
 const int* CEquationView::GetDisplayFlags()
 {
     static const int all = 15;
-    return doc ? &doc->displayFlags : &all;
+    return doc ? &doc->DisplayFlags() : &all;
 }
 
 void CEquationView::OpenReaction(int number)

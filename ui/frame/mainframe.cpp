@@ -65,19 +65,15 @@ CMainFrame::CMainFrame(CCmdTarget* appTarget) : app(appTarget)
     setAcceptDrops(true);
     resize(800, 600);
 
-    // Activation passing to another document's frame moves the slider bars: only the active
-    // document's one shows. A null activation (the main window lost the focus) changes nothing.
+    // Activation passing to another document's frame is told (the slider bars move): a null
+    // activation (the main window lost the focus) changes nothing.
     connect(mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
         auto* now = qobject_cast<CChildFrame*>(w);
         if (now) {
             CVelmoraDoc* before = lastActive ? lastActive->GetDocument() : nullptr;
             CVelmoraDoc* after = now->GetDocument();
-            if (before != after) {
-                if (before && before->Windows())
-                    before->Windows()->ShowSliderBar(false);
-                if (after && after->Windows())
-                    after->Windows()->ShowSliderBar(true);
-            }
+            if (before != after && onDocumentActivated)
+                onDocumentActivated(before, after);
             lastActive = now;
         }
         UpdateTitle();

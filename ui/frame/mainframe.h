@@ -71,6 +71,8 @@ public:
     std::function<void(const QString&)> onOpenFile;
     // The frame moved (slider bars go back to their places); the system's settings changed.
     std::function<void()> onMoved;
+    // Activation passed from one document's frames to another's (before may be null).
+    std::function<void(CVelmoraDoc* before, CVelmoraDoc* after)> onDocumentActivated;
     std::function<void()> onSettingChange;
     // The sound of a failed search; tests count it.
     static std::function<void()> beep;

@@ -250,7 +250,6 @@ void CParamView::OnEditChange()
     try {
         const double v = GetEditDouble(edit);
         doc.SetParam(p->sym, v, false);
-        doc.SetModifiedFlag(true);
         SetStatusText(nullptr);
         entryError = false;
     } catch (const std::exception& e) {
@@ -266,7 +265,6 @@ void CParamView::OnReset()
     if (!p)
         return;
     doc.SetParam(p->sym, p->value, false);
-    doc.SetModifiedFlag(true);
     list->setFocus();
 }
 

@@ -144,8 +144,15 @@ bool CVelmoraApp::InitInstance(const QStringList& args)
     };
     mainFrame->onMoved = [this] {
         for (CVelmoraDoc* doc : docTemplate.Documents())
-            if (doc->Windows())
-                doc->Windows()->PlaceSliderBar(true);
+            if (CDocFrames* frames = CDocFrames::Of(doc))
+                frames->PlaceSliderBar(true);
+    };
+    // Only the active document's slider bar shows.
+    mainFrame->onDocumentActivated = [](CVelmoraDoc* before, CVelmoraDoc* after) {
+        if (CDocFrames* frames = CDocFrames::Of(before))
+            frames->ShowSliderBar(false);
+        if (CDocFrames* frames = CDocFrames::Of(after))
+            frames->ShowSliderBar(true);
     };
     mainFrame->onSettingChange = [this] {
         if (settings.UseRegional)
@@ -234,8 +241,8 @@ bool CVelmoraApp::PrintDocumentFile(const std::string& path, const QString& prin
     } else {
         QPrinter printer(info);
         CEquationView view(doc, IDR_EQUATIONS);   // the Equations window's pages, unseen
-        view.SetDefaultFont(doc->modelFont);
-        view.loadText(doc->editorEquations);
+        view.SetDefaultFont(doc->ModelFont());
+        view.loadText(doc->EditorEquations());
         view.PrintDocument(printer);
         ok = printer.printerState() != QPrinter::Error;
     }
@@ -270,8 +277,8 @@ CVelmoraDoc* CVelmoraApp::OpenDocumentFileKind(const std::string* path, bool wit
     // A file that an open document keeps (the same file by device and inode) activates it.
     if (path) {
         if (CVelmoraDoc* held = docTemplate.FindDocumentHolding(*path)) {
-            if (held->Windows())
-                held->Windows()->Activate();
+            if (CDocFrames* frames = CDocFrames::Of(held))
+                frames->Activate();
             return held;
         }
     }
@@ -349,8 +356,7 @@ void CVelmoraApp::CloseApplication()
     if (closeTick)
         return;
     for (CVelmoraDoc* doc : docTemplate.Documents()) {
-        if (doc->Windows())
-            doc->Windows()->TakeEquations();
+        doc->TakeEquations();
         if (!SaveModified(doc))
             return;
     }

@@ -234,7 +234,6 @@ void SliderBar::EndScroll(int row, Qt::KeyboardModifiers flags)
             QMetaObject::invokeMethod(frame, [frame] { frame->RouteCommand(ID_RUN); }, Qt::QueuedConnection);
         }
     }
-    doc.SetModifiedFlag(true);
 }
 
 void SliderBar::OnTenX(int row)

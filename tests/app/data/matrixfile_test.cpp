@@ -91,9 +91,9 @@ TEST(MatrixFile, DocumentImportsThroughTheDefaultHost)
     const int id = doc.ImportVectorDataset(d.File("data.txt"), "data");
     ASSERT_GE(id, 0);
     EXPECT_TRUE(boxes.texts.empty());
-    RCPtr<XYDataset> ds = doc.datasets.get1D(id);
+    RCPtr<XYDataset> ds = doc.GetDatasets().get1D(id);
     ASSERT_EQ(ds->count(), 3);
     EXPECT_EQ(ds->x(2), 2);
     EXPECT_EQ(ds->y(2), 9);
-    EXPECT_EQ(doc.datasets.name(id), "#data");
+    EXPECT_EQ(doc.GetDatasets().name(id), "#data");
 }

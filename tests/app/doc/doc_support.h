@@ -19,6 +19,7 @@
 #include "app/data/varid.h"
 #include "graph_view_support.h"
 #include "platform/core/msgbox.h"
+#include "doc_access.h"
 
 namespace doc_test {
 
@@ -135,8 +136,7 @@ struct Doc {
     // The document with this equation text.
     void SetText(const std::string& text)
     {
-        doc.editorEquations.clear();
-        doc.editorEquations.text = text;
+        doc.LoadEquations(PlainText(text));
     }
     // A new graph window of the document, shown.
     GraphWindow& NewGraph() { return *doc.NewGraphWindow(TagRect{}, true, nullptr); }

@@ -1,6 +1,7 @@
 // The document's analysis commands: Repeat Batch Runs and Parameter Plot, refusals that leave
 // the running state as it was, and analysis settings across a recompile and a saved file.
 #include "run/analysis_fixture.h"
+#include "doc_access.h"
 
 using namespace analysis_test;
 using doc_test::TempDir;
@@ -173,7 +174,7 @@ TEST_F(DocAnalysesTest, SettingsSurviveARecompileAndTheFile)
         EXPECT_EQ(doc.GetCurveFit()->params[0].sym, doc.FindParameter("k")) << when;
         EXPECT_EQ(doc.GetCurveFit()->params[0].guess2, 0.75) << when;
         EXPECT_EQ(doc.GetCurveFit()->var, doc.FindFitVariable("x")) << when;
-        EXPECT_EQ(doc.GetCurveFit()->dataset, doc.datasets.find("#d")) << when;
+        EXPECT_EQ(doc.GetCurveFit()->dataset, doc.GetDatasets().find("#d")) << when;
         EXPECT_EQ(doc.GetCurveFit()->tolerance, 0.01) << when;
         ASSERT_TRUE(doc.GetOptimize() && doc.GetOptimize()->params.size() == 1) << when;
         EXPECT_EQ(doc.GetOptimize()->params[0].sym, doc.FindParameter("c")) << when;
@@ -183,7 +184,7 @@ TEST_F(DocAnalysesTest, SettingsSurviveARecompileAndTheFile)
         EXPECT_TRUE(doc.CanRepeatBatchRuns()) << when;
     };
     check(d, "as set");
-    d.editorEquations.text = std::string("z = 2\r\n") + Decay;
+    d.LoadEquations(PlainText(std::string("z = 2\r\n") + Decay));
     ASSERT_TRUE(d.CompileModel(false));
     check(d, "after a recompile");
     std::string error;

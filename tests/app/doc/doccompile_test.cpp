@@ -4,6 +4,7 @@
 #include "doc_support.h"
 #include "engine/imethods.h"
 #include "platform/core/strings.h"
+#include "doc_access.h"
 
 using namespace doc_test;
 
@@ -23,7 +24,9 @@ TEST(DocumentCompile, UnchangedTextDoesNothing)
     ASSERT_TRUE(first);
     EXPECT_FALSE(t.doc.IsTextChanged());
     // Style-only differences do not count either.
-    t.doc.editorEquations.addStyleRun(AppSettings::DefaultFontSpec(), 3);
+    TWStorage styled = PlainText(kModel);
+    styled.addStyleRun(AppSettings::DefaultFontSpec(), 3);
+    t.doc.LoadEquations(styled);
     EXPECT_TRUE(t.doc.EnsureCompiled(true));
     EXPECT_TRUE(t.doc.EnsureCompiled(false));
     EXPECT_EQ(t.doc.GetModel(), first);
@@ -75,13 +78,11 @@ TEST(DocumentCompile, ConfRecompNoRevertsTheEditor)
         TWStorage now;
         if (windowOpen)
             t.windows->SaveView(DW_EQUATIONS, now);
-        EXPECT_EQ(windowOpen ? now.text : t.doc.editorEquations.text, kModel);
+        EXPECT_EQ(windowOpen ? now.text : t.doc.EditorEquations().text, kModel);
         EXPECT_FALSE(t.doc.IsTextChanged());
 
         // Cancel stops the command; Yes recompiles.
-        t.SetText("k = 8\r\nx' = -k*x\r\ninit x = 1\r\n");
-        if (windowOpen)
-            t.windows->LoadView(DW_EQUATIONS, t.doc.editorEquations);
+        t.SetText("k = 8\r\nx' = -k*x\r\ninit x = 1\r\n");   // into the window when it is open
         boxes.answers.push_back(IDCANCEL);
         EXPECT_FALSE(t.doc.EnsureCompiled(false));
         EXPECT_EQ(t.doc.GetModel(), first);
@@ -95,8 +96,9 @@ TEST(DocumentCompile, SyntaxErrorAfterAReactionSelectsItsToken)
 {
     MessageBoxes boxes;
     Doc t;
-    t.SetText("#\r\np = 1\r\nq = 2\r\nc = p + ) 3\r\n");
-    ASSERT_TRUE(t.doc.editorEquations.addObject(0, ReactionObject()));
+    TWStorage text = PlainText("#\r\np = 1\r\nq = 2\r\nc = p + ) 3\r\n");
+    ASSERT_TRUE(text.addObject(0, ReactionObject()));
+    t.doc.LoadEquations(text);
     EXPECT_FALSE(t.doc.CompileModel(true));
     EXPECT_FALSE(t.doc.GetModel());
     EXPECT_TRUE(t.windows->IsOpen(DW_EQUATIONS));
@@ -107,8 +109,9 @@ TEST(DocumentCompile, SyntaxErrorAfterAReactionSelectsItsToken)
 
     // A conflict with a name the reaction defines points at the later statement.
     Doc r;
-    r.SetText("#\r\nA = 1\r\n");
-    ASSERT_TRUE(r.doc.editorEquations.addObject(0, ReactionObject()));
+    TWStorage conflict = PlainText("#\r\nA = 1\r\n");
+    ASSERT_TRUE(conflict.addObject(0, ReactionObject()));
+    r.doc.LoadEquations(conflict);
     EXPECT_FALSE(r.doc.CompileModel(true));
     EXPECT_EQ(r.windows->selStart, 3);
     EXPECT_EQ(r.windows->selLength, 1);
@@ -122,14 +125,13 @@ TEST(DocumentCompile, OtherErrorsShowTheirTextAndKeepThePreviousModel)
     ASSERT_TRUE(t.doc.CompileModel(true));
     model* first = t.doc.GetModel();
     // Without the flowchart side its equations cannot be had.
-    t.doc.hasFlowchart = true;
-    t.doc.flowchartChanged = true;
+    t.doc.SetFlowchart(std::unique_ptr<DocFlowchart>(new LostFlowchart));
     EXPECT_FALSE(t.doc.CompileModel(true));
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0], "The flowchart editor is not available.");
     EXPECT_EQ(t.windows->selStart, -1);   // no place to select
     EXPECT_EQ(t.doc.GetModel(), first);
-    EXPECT_EQ(t.doc.compiledEquations.text, kModel);
+    EXPECT_EQ(DocTestAccess::CompiledEquations(t.doc).text, kModel);
     EXPECT_FALSE(t.doc.CompileModel(false));
     EXPECT_EQ(boxes.texts.size(), 1u);   // without reports nothing shows
 }
@@ -172,7 +174,7 @@ TEST(DocumentCompile, CarriedOverValuesSurviveForParametersThatStillExist)
     EXPECT_EQ(t.doc.FindParameter("m")->param(), 5.0);
     EXPECT_FALSE(t.doc.FindParameter("j"));
     EXPECT_EQ(t.doc.GetModel()->method, IMETH_EULER);
-    EXPECT_EQ(t.doc.storedModelState, "");
+    EXPECT_EQ(DocTestAccess::StoredModelState(t.doc), "");
     EXPECT_EQ(t.doc.FindParameterDefault("k")->value, 3.0);   // the default stays as compiled
 }
 
@@ -356,7 +358,7 @@ TEST(DocumentCompile, TextChangeIsReadAgainOnlyWhenSomethingMoved)
     CVelmoraDoc doc{&host};
     auto* windows = new CountingWindows(doc);
     doc.SetWindows(windows);
-    doc.editorEquations.text = kModel;
+    doc.LoadEquations(PlainText(kModel));
     windows->OpenEquationsWindow(false);
     ASSERT_TRUE(doc.EnsureCompiled(true));
     EXPECT_FALSE(doc.IsTextChanged());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "doc_support.h"
+#include "doc_access.h"
 
 using namespace doc_test;
 
@@ -32,10 +33,10 @@ std::string Error(const std::function<void()>& f)
 TEST(DocumentDatasets, EngineRequestsIgnoreCaseAndNameTheirFaults)
 {
     Doc t;
-    const int v = t.doc.datasets.add("#data");
-    t.doc.datasets.create1D(v, Table({{0, 1}, {1, 3}}), 0, 1);
-    const int m = t.doc.datasets.add("#d");
-    t.doc.datasets.create2D(m, Table({{0, 1, 2}, {0, 5, 6}, {1, 7, 8}}));
+    const int v = t.doc.GetDatasets().add("#data");
+    t.doc.GetDatasets().create1D(v, Table({{0, 1}, {1, 3}}), 0, 1);
+    const int m = t.doc.GetDatasets().add("#d");
+    t.doc.GetDatasets().create2D(m, Table({{0, 1, 2}, {0, 5, 6}, {1, 7, 8}}));
     RCPtr<XYDataset> got = t.doc.getXYDataset("#DATA");
     ASSERT_TRUE(got.get());
     EXPECT_EQ(got->count(), 2);
@@ -59,7 +60,7 @@ TEST(DocumentDatasets, ScriptImportNeedsAnIncreasingXColumn)
     const int id = t.doc.ImportVectorDataset("in.txt", "Obs");
     ASSERT_GE(id, 0);
     EXPECT_TRUE(boxes.texts.empty());
-    EXPECT_EQ(t.doc.datasets.name(id), "#Obs");
+    EXPECT_EQ(t.doc.GetDatasets().name(id), "#Obs");
     EXPECT_EQ(t.doc.getXYDataset("#obs")->count(), 4);
     EXPECT_TRUE(t.doc.IsModified());
 
@@ -67,7 +68,7 @@ TEST(DocumentDatasets, ScriptImportNeedsAnIncreasingXColumn)
     EXPECT_EQ(t.doc.ImportVectorDataset("in.txt", "Other"), -1);
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0], "X column data are not monotonically increasing");
-    EXPECT_EQ(t.doc.datasets.find("#Other"), -1);
+    EXPECT_EQ(t.doc.GetDatasets().find("#Other"), -1);
 
     // Over an existing name: No changes nothing, Yes keeps the id with the new letter case.
     t.host.table = {{0, 1}, {1, 2}};
@@ -76,7 +77,7 @@ TEST(DocumentDatasets, ScriptImportNeedsAnIncreasingXColumn)
     EXPECT_EQ(t.doc.getXYDataset("#obs")->count(), 4);
     EXPECT_EQ(t.doc.ImportVectorDataset("in.txt", "OBS"), id);
     EXPECT_EQ(boxes.texts[1], "Replace existing dataset \"#Obs\"?");
-    EXPECT_EQ(t.doc.datasets.name(id), "#OBS");
+    EXPECT_EQ(t.doc.GetDatasets().name(id), "#OBS");
     EXPECT_EQ(t.doc.getXYDataset("#obs")->count(), 2);
 }
 
@@ -90,7 +91,7 @@ TEST(DocumentDatasets, NoChangesWhileThisDocumentRuns)
     EXPECT_EQ(t.doc.ImportVectorDataset("in.txt", "a"), -1);
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0], "Datasets cannot be changed while the model is running.");
-    EXPECT_EQ(t.doc.datasets.find("#a"), -1);
+    EXPECT_EQ(t.doc.GetDatasets().find("#a"), -1);
     t.doc.OnImportDataset();
     EXPECT_EQ(boxes.texts.size(), 1u);   // the command is disabled
     t.doc.SetRunning(false);
@@ -103,18 +104,18 @@ TEST(DocumentDatasets, RemovingAsksAndChangesReachTheWindows)
     Doc t;
     t.SetText("x' = 1\r\ninit x = 0\r\n");
     ASSERT_TRUE(t.doc.CompileModel(true));
-    const int id = t.doc.datasets.add("#x");
-    t.doc.datasets.create1D(id, Table({{0, 1}, {1, 2}}), 0, 1);
+    const int id = t.doc.GetDatasets().add("#x");
+    t.doc.GetDatasets().create1D(id, Table({{0, 1}, {1, 2}}), 0, 1);
     COutputView& page = *t.NewGraph().Page(0);
-    graph_support::AddY(page, new DatID(&t.doc.datasets, id));
+    graph_support::AddY(page, new DatID(&t.doc.GetDatasets(), id));
     page.Refresh(COutputView::RefreshData);
     EXPECT_EQ(page.GetPlot().Curves().size(), 1u);
     boxes.answers = {IDNO, IDYES};
     t.doc.RemoveDataset(id);
-    EXPECT_TRUE(t.doc.datasets.valid(id));
+    EXPECT_TRUE(t.doc.GetDatasets().valid(id));
     EXPECT_EQ(page.GetPlot().Curves().size(), 1u);
     t.doc.RemoveDataset(id);
-    EXPECT_FALSE(t.doc.datasets.valid(id));
+    EXPECT_FALSE(t.doc.GetDatasets().valid(id));
     EXPECT_EQ(boxes.texts[0], "Are you sure you want to remove \"#x\"?");
     // The pages follow: the variable of the dataset goes with it.
     EXPECT_TRUE(page.YVariables().empty());
@@ -126,8 +127,8 @@ TEST(DocumentDatasets, PlotVariablesCompletesThePageThatShowsMost)
 {
     Doc t;
     for (const char* n : {"#a", "#b", "#c"})
-        t.doc.datasets.create1D(t.doc.datasets.add(n), Table({{0, 1}, {1, 2}}), 0, 1);
-    DatID a(&t.doc.datasets, 0), b(&t.doc.datasets, 1), c(&t.doc.datasets, 2);
+        t.doc.GetDatasets().create1D(t.doc.GetDatasets().add(n), Table({{0, 1}, {1, 2}}), 0, 1);
+    DatID a(&t.doc.GetDatasets(), 0), b(&t.doc.GetDatasets(), 1), c(&t.doc.GetDatasets(), 2);
     auto show = [](COutputView& page, std::vector<const DatID*> ids) {
         std::vector<YVarID> ys;
         for (const DatID* id : ids)
@@ -172,8 +173,8 @@ TEST(DocumentDatasets, DatasetsComeBackFromTheFile)
     std::string error;
     {
         Doc t;
-        const int id = t.doc.datasets.add("#Series");
-        t.doc.datasets.create1D(id, Table({{0, 1}, {1, 4}, {2, 9}}), 0, 1);
+        const int id = t.doc.GetDatasets().add("#Series");
+        t.doc.GetDatasets().create1D(id, Table({{0, 1}, {1, 4}, {2, 9}}), 0, 1);
         ASSERT_TRUE(t.doc.OnSaveDocument(d.File("ds.vlx"), error)) << error;
     }
     Doc back;
@@ -193,11 +194,11 @@ public:
     {
         titles.push_back(title);
         EXPECT_TRUE(with2D);
-        const int id = doc.datasets.add("#" + title);
+        const int id = doc.GetDatasets().add("#" + title);
         if (asMatrix)
-            doc.datasets.create2D(id, m);
+            doc.GetDatasets().create2D(id, m);
         else
-            doc.datasets.create1D(id, m, 0, 1);
+            doc.GetDatasets().create1D(id, m, 0, 1);
         return id;
     }
     std::string chosen = "/data/obs-1.txt";
@@ -215,7 +216,7 @@ TEST(DocumentDatasets, ImportCommandCompilesFirstAndPlotsAVectorDataset)
     CVelmoraDoc doc(&host);
     auto* w = new TestWindows(doc);
     doc.SetWindows(w);
-    doc.editorEquations.text = "x' = 1\r\ninit x = 0\r\n";
+    doc.LoadEquations(PlainText("x' = 1\r\ninit x = 0\r\n"));
     doc.OnImportDataset();
     EXPECT_TRUE(doc.GetModel());
     ASSERT_EQ(host.titles, std::vector<std::string>{"obs-1"});
@@ -227,7 +228,7 @@ TEST(DocumentDatasets, ImportCommandCompilesFirstAndPlotsAVectorDataset)
     host.asMatrix = true;
     host.chosen = "/data/grid.csv";
     doc.OnImportDataset();
-    EXPECT_TRUE(doc.datasets.is2D(doc.datasets.find("#grid")));
+    EXPECT_TRUE(doc.GetDatasets().is2D(doc.GetDatasets().find("#grid")));
     EXPECT_EQ(w->made[0]->Page(0)->YVariables().size(), 1u);   // a matrix dataset is not plotted
 
     host.chosen.clear();   // Cancel in the file dialog

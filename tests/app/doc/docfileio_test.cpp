@@ -13,6 +13,7 @@
 #include "doc_support.h"
 #include "storage/raw_doc.h"
 #include "platform/core/strings.h"
+#include "doc_access.h"
 
 using namespace doc_test;
 
@@ -54,9 +55,9 @@ TEST(DocumentFile, NewDocumentBytesAndResaveKeepThem)
         CVelmoraDoc doc;
         doc.SetWindows(new CHeadlessWindows(doc));
         ASSERT_TRUE(doc.NewModel(false, kFont, error));
-        EXPECT_EQ(doc.editorEquations.text, LoadAppString(332));
-        EXPECT_EQ(doc.editorEquations.text, "METHOD RK4\r\n\r\nSTARTTIME = 0\r\nSTOPTIME=10\r\nDT = 0.02\r\n\r\n");
-        doc.editorEquations.text = "a=1\r\n";
+        EXPECT_EQ(doc.EditorEquations().text, LoadAppString(332));
+        EXPECT_EQ(doc.EditorEquations().text, "METHOD RK4\r\n\r\nSTARTTIME = 0\r\nSTOPTIME=10\r\nDT = 0.02\r\n\r\n");
+        doc.LoadEquations(PlainText("a=1\r\n"));
         ASSERT_TRUE(doc.OnSaveDocument(d.File("a.vlx"), error)) << error;
     }
     const std::string first = Get(d.File("a.vlx"));
@@ -78,17 +79,16 @@ TEST(DocumentFile, EmptyRootOpensWithEveryDefault)
     ASSERT_EQ(empty.size(), 22u);
     Put(d.File("e.vlx"), empty);
     Doc t;
-    t.doc.displayFlags = 15;
     std::string error;
     ASSERT_TRUE(t.doc.OnOpenDocument(d.File("e.vlx"), kFont, error)) << error;
     EXPECT_TRUE(t.doc.KeepsModelFile());
-    EXPECT_TRUE(t.doc.stopOnException);
-    EXPECT_TRUE(t.doc.fastExecution);
-    EXPECT_EQ(FontSpec::Compare(t.doc.modelFont, kFont), 0);
-    EXPECT_EQ(t.doc.editorEquations.text, "");
-    EXPECT_EQ(t.doc.displayFlags, 15);
-    EXPECT_EQ(t.doc.storedModelState, "");
-    EXPECT_TRUE(t.doc.savedRect[DW_EQUATIONS] == TagRect());
+    EXPECT_TRUE(t.doc.StopOnException());
+    EXPECT_TRUE(t.doc.FastExecution());
+    EXPECT_EQ(FontSpec::Compare(t.doc.ModelFont(), kFont), 0);
+    EXPECT_EQ(t.doc.EditorEquations().text, "");
+    EXPECT_EQ(t.doc.DisplayFlags(), 15);
+    EXPECT_EQ(DocTestAccess::StoredModelState(t.doc), "");
+    EXPECT_TRUE(t.doc.SavedRect(DW_EQUATIONS) == TagRect());
     EXPECT_FALSE(t.doc.GetModel());
     EXPECT_TRUE(t.windows->IsOpen(DW_EQUATIONS));   // nothing else was open
 }
@@ -134,7 +134,7 @@ TEST(DocumentFile, ShortOrUnmarkedFilesArePlainText)
     Doc t;
     std::string error;
     ASSERT_TRUE(t.doc.OnOpenDocument(d.File("p.txt"), kFont, error));
-    EXPECT_EQ(t.doc.editorEquations.text, "x=1\r\ny=2\r\n");
+    EXPECT_EQ(t.doc.EditorEquations().text, "x=1\r\ny=2\r\n");
 }
 
 // Notes whose n style runs are all one run record.
@@ -180,7 +180,7 @@ TEST(DocumentFile, FileHeldByAnotherDocumentIsRefusedAndFoundByInode)
 {
     TempDir d;
     Doc first;
-    first.doc.editorEquations.text = "x=1\r\n";
+    first.doc.LoadEquations(PlainText("x=1\r\n"));
     std::string error;
     ASSERT_TRUE(first.doc.OnSaveDocument(d.File("m.vlx"), error)) << error;
     Doc second;
@@ -204,7 +204,7 @@ TEST(DocumentFile, SavingOverAReadOnlyFile)
     // Opened read-only, then saved in place: the same message, the file kept.
     {
         Doc keep;
-        keep.doc.editorEquations.text = "x=1\r\n";
+        keep.doc.LoadEquations(PlainText("x=1\r\n"));
         ASSERT_TRUE(keep.doc.OnSaveDocument(d.File("m.vlx"), error)) << error;
     }
     const std::string stored = Get(d.File("m.vlx"));
@@ -221,12 +221,12 @@ TEST(DocumentFile, FullDiskKeepsTheDocumentModifiedAndItsFile)
 {
     TempDir d;
     Doc t;
-    t.doc.editorEquations.text = "x=1\r\n";
+    t.doc.LoadEquations(PlainText("x=1\r\n"));
     std::string error;
     ASSERT_TRUE(t.doc.OnSaveDocument(d.File("m.vlx"), error));
     const std::string old = Get(d.File("m.vlx"));
     const CDocFile* kept = t.doc.ModelFile();
-    t.doc.editorEquations.text = "x=2\r\ny=3\r\n";
+    t.doc.LoadEquations(PlainText("x=2\r\ny=3\r\n"));
     t.doc.SetModifiedFlag(true);
     for (int n = 1; n < 200; ++n) {
         FailNthWrite ops(n);
@@ -295,11 +295,11 @@ TEST(DocumentFile, EveryFailingStepOfASaveKeepsTheOldFileByteForByte)
     TempDir d;
     MessageBoxes boxes;
     Doc t;
-    t.doc.editorEquations.text = "x=1\r\n";
+    t.doc.LoadEquations(PlainText("x=1\r\n"));
     std::string error;
     ASSERT_TRUE(t.doc.OnSaveDocument(d.File("m.vlx"), error)) << error;
     Put(d.File("other.vlx"), "another file, kept as it is");
-    t.doc.editorEquations.text = std::string(3000, ' ') + "x=2\r\ny=3\r\n";
+    t.doc.LoadEquations(PlainText(std::string(3000, ' ') + "x=2\r\ny=3\r\n"));
     t.doc.SetModifiedFlag(true);
     const int writes = static_cast<int>((t.doc.MakeFileImage().size() + FailOneStep::kChunk - 1) / FailOneStep::kChunk);
     ASSERT_GT(writes, 40);
@@ -348,7 +348,7 @@ TEST(DocumentFile, SaveAsMovesTheLockToTheNewFileOnlyOnSuccess)
 {
     TempDir d;
     Doc t;
-    t.doc.editorEquations.text = "x=1\r\n";
+    t.doc.LoadEquations(PlainText("x=1\r\n"));
     std::string error;
     ASSERT_TRUE(t.doc.OnSaveDocument(d.File("old.vlx"), error));
     t.doc.SetPathName(d.File("old.vlx"));
@@ -374,8 +374,9 @@ TEST(DocumentFile, SaveAsMovesTheLockToTheNewFileOnlyOnSuccess)
 TEST(DocumentFile, EquationItemsByObjectsAndAbsentFlagsReadTrue)
 {
     Doc t;
-    t.doc.editorEquations.text = "ab#\r\n";
-    ASSERT_TRUE(t.doc.editorEquations.addObject(2, ReactionObject()));
+    TWStorage withObject = PlainText("ab#\r\n");
+    ASSERT_TRUE(withObject.addObject(2, ReactionObject()));
+    t.doc.LoadEquations(withObject);
     const std::string image = t.doc.MakeFileImage();
     std::istringstream in(image);
     TagReader root(in);
@@ -383,7 +384,7 @@ TEST(DocumentFile, EquationItemsByObjectsAndAbsentFlagsReadTrue)
     EXPECT_FALSE(root.find(0, TAG_STRING));
 
     Doc plain;
-    plain.doc.editorEquations.text = "x=1\r\n";
+    plain.doc.LoadEquations(PlainText("x=1\r\n"));
     const std::string plainImage = plain.doc.MakeFileImage();
     std::istringstream pin(plainImage);
     TagReader proot(pin);
@@ -401,29 +402,30 @@ TEST(DocumentFile, EquationItemsByObjectsAndAbsentFlagsReadTrue)
     }
     Put(d.File("f.vlx"), out.str());
     Doc f;
-    f.doc.stopOnException = false;
-    f.doc.fastExecution = false;
+    f.doc.SetStopOnException(false);
+    f.doc.SetFastExecution(false);
     std::string error;
     ASSERT_TRUE(f.doc.OnOpenDocument(d.File("f.vlx"), kFont, error)) << error;
-    EXPECT_TRUE(f.doc.stopOnException);
-    EXPECT_TRUE(f.doc.fastExecution);
+    EXPECT_TRUE(f.doc.StopOnException());
+    EXPECT_TRUE(f.doc.FastExecution());
 }
 
 TEST(DocumentFile, ReactionObjectsAndOpenWindowsSurviveARoundTrip)
 {
     TempDir d;
     auto t = std::make_unique<Doc>();
-    t->doc.editorEquations.text = "ab#\r\n";
+    TWStorage withReaction = PlainText("ab#\r\n");
     quorlin::rxn r;
     r.number = 1;
     r.left = quorlin::parse("2A");
     r.right = quorlin::parse("B");
     r.kf = 0.5f;
     r.kr = 0;
-    ASSERT_TRUE(t->doc.editorEquations.addObject(2, RCPtr<TWStorage::Object>(new TWStorage::Quorlin(r))));
-    t->doc.savedRect[DW_NOTES] = TagRect{1, 2, 300, 400};
-    t->doc.notes.text = "some notes";
+    ASSERT_TRUE(withReaction.addObject(2, RCPtr<TWStorage::Object>(new TWStorage::Quorlin(r))));
+    t->doc.LoadEquations(withReaction);
     t->windows->OpenWindow(DW_NOTES);
+    t->windows->SetNormalRect(DW_NOTES, TagRect{1, 2, 300, 400});
+    t->windows->LoadView(DW_NOTES, PlainText("some notes"));
     std::string error;
     ASSERT_TRUE(t->doc.OnSaveDocument(d.File("r.vlx"), error)) << error;
     t.reset();   // closes the file
@@ -437,10 +439,10 @@ TEST(DocumentFile, ReactionObjectsAndOpenWindowsSurviveARoundTrip)
     TagRect rect;
     ASSERT_TRUE(back.windows->GetNormalRect(DW_NOTES, rect));
     EXPECT_TRUE(rect == (TagRect{1, 2, 300, 400}));
-    EXPECT_EQ(back.doc.notes.text, "some notes");
-    ASSERT_EQ(back.doc.editorEquations.objects.size(), 1u);
-    EXPECT_EQ(back.doc.editorEquations.objects.begin()->first, 2);
-    EXPECT_EQ(back.doc.editorEquations.text, "ab#\r\n");
+    EXPECT_EQ(back.doc.Notes().text, "some notes");
+    ASSERT_EQ(back.doc.EditorEquations().objects.size(), 1u);
+    EXPECT_EQ(back.doc.EditorEquations().objects.begin()->first, 2);
+    EXPECT_EQ(back.doc.EditorEquations().text, "ab#\r\n");
 }
 
 TEST(DocumentFile, StyledTextAroundARemovedReactionSurvivesSaveAndReopen)
@@ -453,7 +455,7 @@ TEST(DocumentFile, StyledTextAroundARemovedReactionSurvivesSaveAndReopen)
     std::string error;
     {
         Doc t;
-        TWStorage& eq = t.doc.editorEquations;
+        TWStorage eq;
         eq.text = "k = 1\r\n \r\n \r\nx' = -k*x\r\n";
         eq.addStyleRun(bold, 10);   // "k = 1", the first reaction's line
         eq.addStyleRun(kFont, 3);  // the second reaction's line
@@ -470,11 +472,12 @@ TEST(DocumentFile, StyledTextAroundARemovedReactionSurvivesSaveAndReopen)
         std::unique_ptr<quorlin::generator> g(quorlin::generator::create());
         g->add(second);
         eq.takeReactions(*g);
+        t.doc.LoadEquations(eq);
         ASSERT_TRUE(t.doc.OnSaveDocument(d.File("s.vlx"), error)) << error;
     }
     Doc back;
     ASSERT_TRUE(back.doc.OnOpenDocument(d.File("s.vlx"), kFont, error)) << error;
-    const TWStorage& eq = back.doc.editorEquations;
+    const TWStorage& eq = back.doc.EditorEquations();
     EXPECT_EQ(eq.text, "k = 1\r\n \r\nx' = -k*x\r\n");
     ASSERT_EQ(eq.objects.size(), 1u);
     EXPECT_EQ(eq.objects.begin()->first, 7);
@@ -497,15 +500,14 @@ TEST(DocumentFile, StoredGraphWindowsReopenCompiledAtTheirRectangles)
     std::string error;
     {
         Doc t;
-        t.doc.editorEquations.text = "k = 2\r\nx' = -k*x\r\ninit x = 1\r\n";
+        t.doc.LoadEquations(PlainText("k = 2\r\nx' = -k*x\r\ninit x = 1\r\n"));
         ASSERT_TRUE(t.doc.CompileModel(true));
         GraphWindow* first = t.windows->CreateGraphWindow(TagRect{0, 0, 100, 80}, true, nullptr);
         GraphWindow* second = t.windows->CreateGraphWindow(TagRect{10, 20, 300, 200}, true, nullptr);
         first->NewPage();
         second->SetLock(true);
-        t.doc.savedRect[DW_DATASETS] = TagRect{4, 4, 50, 50};
-        t.doc.fileOpenMarks[DW_DATASETS] = true;
         t.windows->OpenWindow(DW_DATASETS);
+        t.windows->SetNormalRect(DW_DATASETS, TagRect{4, 4, 50, 50});
         t.doc.FindParameter("k")->param() = 5;
         ASSERT_TRUE(t.doc.OnSaveDocument(d.File("g.vlx"), error)) << error;
         // The document's list holds the most recent window first; the record keeps that order.
@@ -533,11 +535,11 @@ TEST(DocumentFile, SavingToAPathThatDiffersInCaseWritesThatPath)
 {
     TempDir d;
     Doc t;
-    t.doc.editorEquations.text = "x=1\r\n";
+    t.doc.LoadEquations(PlainText("x=1\r\n"));
     std::string error;
     ASSERT_TRUE(t.doc.OnSaveDocument(d.File("a.vlx"), error)) << error;
     const std::string lower = Get(d.File("a.vlx"));
-    t.doc.editorEquations.text = "x=2\r\n";
+    t.doc.LoadEquations(PlainText("x=2\r\n"));
     ASSERT_TRUE(t.doc.OnSaveDocument(d.File("A.vlx"), error)) << error;
     EXPECT_EQ(Get(d.File("a.vlx")), lower);
     EXPECT_NE(Get(d.File("A.vlx")), lower);
@@ -565,7 +567,7 @@ TEST(DocumentFile, MacCharacterSetTextIsTranslatedOnLoading)
     Doc t;
     std::string error;
     ASSERT_TRUE(t.doc.OnOpenDocument(d.File("mac.vlx"), kFont, error)) << error;
-    EXPECT_EQ(t.doc.modelFont.charSet, 77);
-    EXPECT_EQ(t.doc.editorEquations.text, "y = IF x >= 0 THEN 1 ELSE 2\r\n");
-    EXPECT_EQ(t.doc.notes.text, "\"quoted\"\r\n");
+    EXPECT_EQ(t.doc.ModelFont().charSet, 77);
+    EXPECT_EQ(t.doc.EditorEquations().text, "y = IF x >= 0 THEN 1 ELSE 2\r\n");
+    EXPECT_EQ(t.doc.Notes().text, "\"quoted\"\r\n");
 }

@@ -6,6 +6,7 @@
 
 #include "doc_support.h"
 #include "engine/quorlin.h"
+#include "doc_access.h"
 
 using namespace doc_test;
 
@@ -34,9 +35,10 @@ struct ReactionsDoc {
     ReactionsDoc()
     {
         doc.SetWindows(windows = new TestWindows(doc));
-        doc.editorEquations.text = "x = 1\r\n \r\n";
-        doc.editorEquations.addObject(7, ReactionObject());
-        doc.editorEquations.substances.push_back({"A", 2.0f});
+        TWStorage text = PlainText("x = 1\r\n \r\n");
+        text.addObject(7, ReactionObject());
+        text.substances.push_back({"A", 2.0f});
+        doc.LoadEquations(text);
     }
     ReactionsHost host;
     CVelmoraDoc doc{&host};
@@ -74,13 +76,13 @@ TEST(DocumentReactions, CancelChangesNothing)
         *flags = 0;
         return false;
     };
-    const std::string before = t.doc.editorEquations.text;
+    const std::string before = t.doc.EditorEquations().text;
     t.doc.EditReactions(0);
     EXPECT_EQ(t.host.calls, 1);
     EXPECT_EQ(t.host.seen, std::vector<int>{1});
     EXPECT_FALSE(t.doc.IsModified());
-    EXPECT_EQ(t.doc.editorEquations.text, before);
-    EXPECT_EQ(Numbers(t.doc.editorEquations), std::vector<int>{1});
+    EXPECT_EQ(t.doc.EditorEquations().text, before);
+    EXPECT_EQ(Numbers(t.doc.EditorEquations()), std::vector<int>{1});
 }
 
 TEST(DocumentReactions, OkRewritesTheReactionObjectsAndAmounts)
@@ -95,10 +97,10 @@ TEST(DocumentReactions, OkRewritesTheReactionObjectsAndAmounts)
     t.doc.EditReactions(1);
     EXPECT_EQ(t.host.opened, 1);
     EXPECT_TRUE(t.doc.IsModified());
-    EXPECT_EQ(Numbers(t.doc.editorEquations), (std::vector<int>{1, 2}));
-    EXPECT_EQ(t.doc.editorEquations.text, "x = 1\r\n \r\n \r\n");
+    EXPECT_EQ(Numbers(t.doc.EditorEquations()), (std::vector<int>{1, 2}));
+    EXPECT_EQ(t.doc.EditorEquations().text, "x = 1\r\n \r\n \r\n");
     std::vector<std::pair<std::string, float>> amounts;
-    for (const auto& s : t.doc.editorEquations.substances)
+    for (const auto& s : t.doc.EditorEquations().substances)
         amounts.emplace_back(s.name, s.initial);
     EXPECT_EQ(amounts, (std::vector<std::pair<std::string, float>>{{"A", 2.0f}, {"B", 0.0f}, {"C", 4.0f}}));
 }
@@ -106,16 +108,22 @@ TEST(DocumentReactions, OkRewritesTheReactionObjectsAndAmounts)
 TEST(DocumentReactions, OnlyTheDisplayFlagsChangeWhenOnlyTheyDo)
 {
     ReactionsDoc t;
-    t.doc.displayFlags = 15 | 64;
+    const std::string before = t.doc.EditorEquations().text;
+    // An earlier dialog left a bit beyond the four it shows.
+    t.host.edit = [](quorlin::generator&, int* flags) {
+        *flags = 15 | 64;
+        return true;
+    };
+    t.doc.EditReactions(0);
+    ASSERT_EQ(t.doc.DisplayFlags(), 15 | 64);
     t.host.edit = [](quorlin::generator&, int* flags) {
         *flags &= ~2;
         return true;
     };
-    const std::string before = t.doc.editorEquations.text;
     t.doc.EditReactions(0);
-    EXPECT_EQ(t.doc.displayFlags, 13 | 64);
-    EXPECT_EQ(t.doc.editorEquations.text, before);
-    EXPECT_EQ(Numbers(t.doc.editorEquations), std::vector<int>{1});
+    EXPECT_EQ(t.doc.DisplayFlags(), 13 | 64);
+    EXPECT_EQ(t.doc.EditorEquations().text, before);
+    EXPECT_EQ(Numbers(t.doc.EditorEquations()), std::vector<int>{1});
 }
 
 TEST(DocumentReactions, AnOpenEquationsWindowHoldsTheResult)
@@ -136,14 +144,14 @@ TEST(DocumentReactions, AnOpenEquationsWindowHoldsTheResult)
     t.windows->SaveView(DW_EQUATIONS, now);
     EXPECT_EQ(now.text, "y = 2\r\n\r\n") << "the object alone: its line end ends the text";
     EXPECT_TRUE(now.objects.empty());
-    EXPECT_TRUE(t.doc.editorEquations.text.empty()) << "the window holds the equations";
+    EXPECT_TRUE(t.doc.EditorEquations().text.empty()) << "the window holds the equations";
     EXPECT_TRUE(t.doc.IsModified());
 }
 
 TEST(DocumentReactions, NotForAFlowchartDocument)
 {
     ReactionsDoc t;
-    t.doc.hasFlowchart = true;
+    t.doc.SetFlowchart(std::unique_ptr<DocFlowchart>(new LostFlowchart));
     EXPECT_FALSE(t.doc.CanEditReactions());
     t.doc.EditReactions(0);
     EXPECT_EQ(t.host.calls, 0);
@@ -153,8 +161,10 @@ TEST(DocumentReactions, DuplicateReactionNumbersAreReported)
 {
     MessageBoxes boxes;
     ReactionsDoc t;
-    t.doc.editorEquations.text += " \r\n";
-    t.doc.editorEquations.addObject(10, ReactionObject());   // a second reaction 1
+    TWStorage text = t.doc.EditorEquations();
+    text.text += " \r\n";
+    text.addObject(10, ReactionObject());   // a second reaction 1
+    t.doc.LoadEquations(text);
     t.doc.EditReactions(0);
     EXPECT_EQ(t.host.calls, 0);
     ASSERT_EQ(boxes.texts.size(), 1u);

@@ -4,6 +4,7 @@
 #include "doc_support.h"
 #include "app/core/msgqueue.h"
 #include "engine/imethods.h"
+#include "doc_access.h"
 
 using namespace doc_test;
 
@@ -72,16 +73,16 @@ TEST(DocumentWindows, ClosingOneOfTwoGraphWindowsMarksTheDocument)
 TEST(DocumentWindows, ClosingTheEquationsWindowKeepsItsTextAndPlace)
 {
     Doc t;
-    t.doc.savedRect[DW_EQUATIONS] = TagRect{5, 6, 200, 300};
     t.SetText("x = 1\r\n");
     t.windows->OpenEquationsWindow(false);
+    t.windows->SetNormalRect(DW_EQUATIONS, TagRect{5, 6, 200, 300});
     TWStorage edited;
     edited.text = "x = 2\r\n";
     t.windows->LoadView(DW_EQUATIONS, edited);
     t.windows->OpenWindow(DW_NOTES);
     EXPECT_EQ(t.doc.CanCloseFrame(true, DW_EQUATIONS, nullptr), CVelmoraDoc::CLOSE_FRAME);
-    EXPECT_EQ(t.doc.editorEquations.text, "x = 2\r\n");
-    EXPECT_TRUE(t.doc.savedRect[DW_EQUATIONS] == (TagRect{5, 6, 200, 300}));
+    EXPECT_EQ(t.doc.EditorEquations().text, "x = 2\r\n");
+    EXPECT_TRUE(t.doc.SavedRect(DW_EQUATIONS) == (TagRect{5, 6, 200, 300}));
 }
 
 TEST(DocumentWindows, IntegrationMethodItems)
@@ -184,7 +185,7 @@ TEST(DocumentWindows, DefineSlidersMakesOrRemovesTheBar)
     CVelmoraDoc doc(&host);
     auto* w = new TestWindows(doc);
     doc.SetWindows(w);
-    doc.editorEquations.text = "k = 1\r\nx' = -k*x\r\ninit x = 1\r\n";
+    doc.LoadEquations(PlainText("k = 1\r\nx' = -k*x\r\ninit x = 1\r\n"));
     doc.DefineSliders(-1);
     EXPECT_TRUE(w->IsOpen(DW_SLIDERS));
     EXPECT_TRUE(doc.IsModified());
@@ -202,7 +203,7 @@ TEST(DocumentWindows, DefineSlidersMakesOrRemovesTheBar)
     host.ok = host.withSlider = true;
     doc.DefineSliders(-1);
     ASSERT_EQ(doc.Sliders().size(), 1u);
-    doc.editorEquations.text = "k = 2\r\nx' = -k*x\r\ninit x = 1\r\n";
+    doc.LoadEquations(PlainText("k = 2\r\nx' = -k*x\r\ninit x = 1\r\n"));
     MessageBoxes boxes;
     ASSERT_TRUE(doc.EnsureCompiled(true));
     ASSERT_EQ(doc.Sliders().size(), 1u);   // carried over by name through the model state

@@ -78,8 +78,8 @@ TEST(VelmoraDocTest, NewModelStartsWithTheDefaultEquations)
     font.height = 200;
     std::string error;
     ASSERT_TRUE(d->NewModel(false, font, error));
-    EXPECT_EQ(d->editorEquations.text, "METHOD RK4\r\n\r\nSTARTTIME = 0\r\nSTOPTIME=10\r\nDT = 0.02\r\n\r\n");
-    EXPECT_EQ(d->modelFont, font);
+    EXPECT_EQ(d->EditorEquations().text, "METHOD RK4\r\n\r\nSTARTTIME = 0\r\nSTOPTIME=10\r\nDT = 0.02\r\n\r\n");
+    EXPECT_EQ(d->ModelFont(), font);
     EXPECT_TRUE(Win(d).opened);
     EXPECT_TRUE(Win(d).caret);
     EXPECT_FALSE(d->IsModified());
@@ -106,7 +106,7 @@ TEST(VelmoraDocTest, FilesOpenAsPlainEquationTextAndFailuresSaySo)
     CVelmoraDoc* d = t.CreateNewDocument();
     std::string error;
     ASSERT_TRUE(d->OnOpenDocument(path, FontSpec(), error));
-    EXPECT_EQ(d->editorEquations.text, "a = 1\r\nb = \xe9\r\n");
+    EXPECT_EQ(d->EditorEquations().text, "a = 1\r\nb = \xe9\r\n");
     EXPECT_TRUE(Win(d).opened);
     EXPECT_FALSE(d->KeepsModelFile());
 

@@ -9,6 +9,7 @@
 #include "app/graph/graphwindows.h"
 #include "app/storage/modelstate.h"
 #include "app/storage/tagstream.h"
+#include "doc_access.h"
 
 using graph_support::NumberedRun;
 using graph_support::RecordingView;
@@ -119,7 +120,7 @@ TEST(GraphWindowTest, ARecompileKeepsEachWindowsPagesLockAndOverlay)
     std::vector<std::string> before;
     for (GraphWindow* g : w.doc.GraphWindows())
         before.push_back(Record(*g, true));
-    w.doc.editorEquations.text = std::string(Decay) + "z = 2*x\n";
+    w.doc.LoadEquations(PlainText(std::string(Decay) + "z = 2*x\n"));
     ASSERT_TRUE(w.doc.CompileModel(true));
     ASSERT_EQ(w.doc.GraphWindows().Count(), 2);
     for (int i = 0; i < 2; ++i)

@@ -8,6 +8,7 @@
 #include "app/core/thread.h"
 #include "page_support.h"
 #include "run_doc_support.h"
+#include "doc_access.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST(NullclinePage, TheDocumentsModelKeepsItsState)
     // A recompile detaches the copy: runs of the old model get no nullclines.
     NullclineModel* old = d.doc.NullclineSource();
     RCPtr<NullclineModel> keep(old);
-    d.doc.editorEquations.text = std::string(Centre) + "z = 1\r\n";
+    d.doc.LoadEquations(PlainText(std::string(Centre) + "z = 1\r\n"));
     ASSERT_TRUE(d.doc.CompileModel(false));
     EXPECT_EQ(keep->Get(), nullptr);
     EXPECT_NE(d.doc.NullclineSource(), old);

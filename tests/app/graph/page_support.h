@@ -18,6 +18,7 @@
 #include "engine/model.h"
 #include "graph_view_support.h"
 #include "platform/core/msgbox.h"
+#include "doc_access.h"
 
 // Preferences the test sets before the window is made.
 class PageHost : public CDocHost {
@@ -36,9 +37,9 @@ public:
             return int(IDOK);
         });
         doc.SetWindows(new CHeadlessWindows(doc));
-        doc.modelFont = AppSettings::DefaultFontSpec();
+        doc.SetModelFont(AppSettings::DefaultFontSpec());
         doc.SetTitle("model.txt");
-        doc.editorEquations.text = text;
+        doc.LoadEquations(PlainText(text));
         doc.CompileModel(true);
         m = doc.GetModel();
         if (!m)
@@ -95,7 +96,7 @@ public:
     PageHost host;
     CVelmoraDoc doc{&host};
     AppSettings& settings = host.settings;
-    DatasetManager& datasets = doc.datasets;
+    DatasetManager& datasets = doc.GetDatasets();
     model* m = nullptr;
     std::vector<std::string> errors;
 

@@ -136,10 +136,9 @@ protected:
     {
         doc.reset(new CVelmoraDoc(&host));
         doc->SetWindows(new CHeadlessWindows(*doc));
-        doc->editorEquations.text = text;
+        doc->LoadEquations(PlainText(text));
         if (!doc->CompileModel(false))
             throw std::runtime_error("the model does not compile");
-        doc->fastExecution = !interpreted;
         doc->SetFastExecution(!interpreted);
         window = doc->NewGraphWindow(TagRect{}, true, nullptr);
         if (!window)

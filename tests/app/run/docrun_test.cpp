@@ -5,6 +5,7 @@
 #include "app/doc/headlesswindows.h"
 #include "app/doc/velmoradoc.h"
 #include "platform/core/strings.h"
+#include "doc_access.h"
 
 using namespace run_test;
 
@@ -16,7 +17,7 @@ protected:
     void Open(const char* text)
     {
         doc.SetWindows(new CHeadlessWindows(doc));
-        doc.editorEquations.text = text;
+        doc.LoadEquations(PlainText(text));
         ASSERT_TRUE(doc.CompileModel(false));
         window = doc.NewGraphWindow(TagRect{}, true, nullptr);
         view.reset(new graph_support::RecordingView(*window));
@@ -45,7 +46,7 @@ TEST_F(DocumentRuns, RunCommitsIntoTheDocumentsWindowAndARecompileDropsIt)
     EXPECT_EQ(Column(*window->LastRun(), 1), (std::vector<double>{0, 0.5, 1}));
     const int states = view->stateChanged;
 
-    doc.editorEquations.text = "METHOD Euler\r\nSTOPTIME = 1\r\nDT = 0.5\r\nx' = 2\r\nINIT x = 0\r\ntrigger = 1\r\n";
+    doc.LoadEquations(PlainText("METHOD Euler\r\nSTOPTIME = 1\r\nDT = 0.5\r\nx' = 2\r\nINIT x = 0\r\ntrigger = 1\r\n"));
     ASSERT_TRUE(doc.CompileModel(false));
     EXPECT_EQ(doc.LastRunNumber(), 0);
     EXPECT_GT(view->stateChanged, states);   // the Oscilloscope button follows the trigger

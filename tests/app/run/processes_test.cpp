@@ -87,7 +87,7 @@ TEST_P(Batch, SeparateRunsAreLabelledAndRestoreTheParameter)
     EXPECT_TRUE(w->ShownRuns().empty());
     EXPECT_FALSE(w->Page(0)->RunInProgress());
     EXPECT_EQ(w->Page(0)->GetPlot().Curves().size(), 3u);
-    EXPECT_FALSE(d->refreshed.empty());
+    EXPECT_FALSE(d->win.refreshed.empty());
     EXPECT_FALSE(d->CanContinue());
     EXPECT_TRUE(messages.empty());
 }
@@ -272,7 +272,7 @@ TEST_P(Batch, ProgressCountsRunsAndStartsAtTheCounter)
     EXPECT_EQ(progress.shows, 1);
     EXPECT_FALSE(progress.visible);
     EXPECT_EQ(AppRunContext().running, nullptr);
-    EXPECT_TRUE(d->runInput);
+    EXPECT_TRUE(d->win.runInput);
 }
 
 TEST_P(Batch, AStoppedRunIsNotAveraged)

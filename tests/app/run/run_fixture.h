@@ -42,6 +42,14 @@ public:
     explicit TestDoc(const std::string& text, const std::string& title = "Doc")
         : title(title)
     {
+        win.create = [this](const TagRect& rect, bool show, const GraphWindow* source) {
+            windows.emplace_back(source ? new GraphWindow(*this, *source) : new GraphWindow(*this));
+            GraphWindow* w = windows.back().get();
+            w->SetPlacement(rect);
+            if (show)
+                w->Show();
+            return w;
+        };
         Compile(text);
     }
     ~TestDoc() override
@@ -69,8 +77,7 @@ public:
     symbol* CurrentSeriesParameter() const override { return series.CurrentParameter(); }
     int GetBatchMode() override { return batchMode; }
     void ClearSeries() { series.Clear(); }
-    void EnableRunInput(bool enable) override { runInput = enable; }
-    void RefreshParameter(symbol* s) override { refreshed.push_back(s); }
+    CDocWindows* Windows() const override { return &win; }
 
     // RecordDocument.
     DatasetManager& GetDatasets() override { return datasets; }
@@ -86,15 +93,7 @@ public:
     FontSpec ModelFont() override { return FontSpec(); }
     const AppSettings& Settings() override { return settings; }
     GraphWindowList& GraphWindows() override { return list; }
-    GraphWindow* NewGraphWindow(const TagRect& rect, bool show, const GraphWindow* source) override
-    {
-        windows.emplace_back(source ? new GraphWindow(*this, *source) : new GraphWindow(*this));
-        GraphWindow* w = windows.back().get();
-        w->SetPlacement(rect);
-        if (show)
-            w->Show();
-        return w;
-    }
+    bool OnParameterPlot(GraphWindow*) override { return false; }
 
     // A new window, most recent in the list.
     GraphWindow* AddWindow() { return NewGraphWindow(TagRect{}, false, nullptr); }
@@ -108,8 +107,8 @@ public:
     std::vector<ParamDefault> defaults;
     std::string title;
     bool modified = false;
-    bool runInput = true;
-    std::vector<symbol*> refreshed;
+    // Records the running state and the parameters refreshed; makes the graph windows.
+    mutable run_doc_support::StubDocWindows win;
     DatasetManager datasets;
     AppSettings settings;
     GraphWindowList list{*this};

@@ -174,12 +174,12 @@ TEST_F(DocRuns, SecondDocumentIsRefusedWhileTheFirstRuns)
     EXPECT_FALSE(b->CanRun());
     EXPECT_FALSE(b->StartSingleRun());
     EXPECT_EQ(messages, (std::vector<std::string>{"Cannot run \"B\" because \"A\" is already running."}));
-    EXPECT_FALSE(a->runInput);
+    EXPECT_FALSE(a->win.runInput);
     EXPECT_FALSE(a->Window(0)->RunModelEnabled());
     Release();
     Settle();
     EXPECT_FALSE(a->IsRunning());
-    EXPECT_TRUE(a->runInput);
+    EXPECT_TRUE(a->win.runInput);
     EXPECT_TRUE(a->Window(0)->RunModelEnabled());
     ASSERT_EQ(a->Window(0)->Runs().size(), 1u);
     EXPECT_EQ(a->Window(0)->LastRun()->output.rows, 1);
@@ -254,11 +254,27 @@ TEST_F(DocRuns, QueuedParameterChangesRefreshUnlessOvertaken)
     d->SetParam(k, 2, true);
     d->SetParam(k, 3, true);
     EXPECT_EQ(k->param(), 3);
-    EXPECT_TRUE(d->refreshed.empty());
+    EXPECT_TRUE(d->win.refreshed.empty());
     AppQueue().DispatchMessages();
-    EXPECT_EQ(d->refreshed, (std::vector<symbol*>{k}));
+    EXPECT_EQ(d->win.refreshed, (std::vector<symbol*>{k}));
     d->SetParam(k, 4, false);
-    EXPECT_EQ(d->refreshed.size(), 2u);
+    EXPECT_EQ(d->win.refreshed.size(), 2u);
+}
+
+// The immediate form is a change the user made: the document is modified. A process that sets
+// parameters between its runs (and sets them back) leaves the flag alone.
+TEST_F(DocRuns, AnImmediateParameterChangeMarksTheDocumentModified)
+{
+    TestDoc* d = Doc("k = 1\nx' = k\nINIT x = 0\n");
+    symbol* k = d->Sym("k");
+    d->SetParam(k, 2, true);
+    AppQueue().DispatchMessages();
+    EXPECT_EQ(d->win.refreshed, (std::vector<symbol*>{k}));
+    EXPECT_FALSE(d->modified);
+    d->SetParam(k, 3, false);
+    EXPECT_EQ(k->param(), 3);
+    EXPECT_EQ(d->win.refreshed.size(), 2u);
+    EXPECT_TRUE(d->modified);
 }
 
 TEST_F(DocRuns, RequestedElementsAreBitsModulo32)

@@ -103,12 +103,12 @@ TEST_F(EvaluatorTest, FitUsesTheDataInsideTheRunEndsIncluded)
     CurveFitInfo info;
     info.var = d.FindFitVariable("y");
     info.dataset = id;
-    CurveFitEval eval(&d, d.datasets, info);
+    CurveFitEval eval(&d, d.GetDatasets(), info);
     EXPECT_NEAR(eval.evaluate(), std::sqrt(1.0 / 3), 1e-6);
     // Weighted multiple fits add up.
     info.multiple = true;
     info.fits = {{info.var, id, 2.0f}, {info.var, id, 0.5f}};
-    CurveFitEval twice(&d, d.datasets, info);
+    CurveFitEval twice(&d, d.GetDatasets(), info);
     EXPECT_NEAR(twice.evaluate(), 2.5 * std::sqrt(1.0 / 3), 1e-6);
 }
 
@@ -121,7 +121,7 @@ TEST_F(EvaluatorTest, DatasetOutsideTheRunIsDisjoint)
     info.var = d.FindFitVariable("y");
     info.dataset = d.ImportVectorDataset(dir.File("d.txt"), "early");
     try {
-        CurveFitEval eval(&d, d.datasets, info);
+        CurveFitEval eval(&d, d.GetDatasets(), info);
         ADD_FAILURE();
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Dataset \"#early\" is disjoint");

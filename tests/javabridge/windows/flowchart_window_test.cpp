@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "window_fixture.h"
+#include "doc_access.h"
 
 using FlowchartWindow = WindowFixture;
 
@@ -185,7 +186,7 @@ TEST_F(FlowchartWindow, ADrawnIconChangesTheDocumentAndItsEquations)
     const std::string click = "mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1";
     Type(("--delay 50 " + click).c_str());
     EXPECT_TRUE(WaitFor([&] { return doc->IsModified(); }));
-    EXPECT_TRUE(doc->flowchartChanged);
+    EXPECT_TRUE(DocTestAccess::FlowchartChanged(*doc));
     EXPECT_EQ(doc->GetFlowchart()->GetEquations(), "R1' = 0\r\nINIT R1 = 1\r\n");
     // Copy Image puts the canvas on the clipboard as a bitmap file.
     main->RouteCommand(2001);

@@ -292,10 +292,10 @@ protected:
 TEST_F(DatasetsWindowTest, ListsEachDatasetWithItsSize)
 {
     ASSERT_TRUE(StartWithDocument());
-    const int s = doc->datasets.add("#s");
-    doc->datasets.create1D(s, Points(21), 0, 1);
-    const int m = doc->datasets.add("#m");
-    doc->datasets.create2D(m, Table({{0, 1, 2, 3}, {1, 5, 6, 7}, {2, 7, 8, 9}}));
+    const int s = doc->GetDatasets().add("#s");
+    doc->GetDatasets().create1D(s, Points(21), 0, 1);
+    const int m = doc->GetDatasets().add("#m");
+    doc->GetDatasets().create2D(m, Table({{0, 1, 2, 3}, {1, 5, 6, 7}, {2, 7, 8, 9}}));
     Command(ID_DATASETS);
     CDatasetsFrame* f = Frames()->DatasetsFrame();
     ASSERT_NE(f, nullptr);
@@ -331,13 +331,13 @@ TEST_F(DatasetsWindowTest, KeepsNameOrderThroughImportsRenamesAndDiscards)
     ImportThroughTheWindow("b", Points(6));
     EXPECT_EQ(Entries(), (QStringList{"#b (6 points)", "#c (4 points)"}));
     EXPECT_EQ(host.paths, (std::vector<std::string>{"/data/in.txt", "/data/in.txt"}));
-    EXPECT_EQ(v->SelectedId(), doc->datasets.find("#b")) << "the new dataset is selected";
+    EXPECT_EQ(v->SelectedId(), doc->GetDatasets().find("#b")) << "the new dataset is selected";
     EXPECT_TRUE(v->RenameButton()->isEnabled());
     EXPECT_TRUE(v->DiscardButton()->isEnabled());
     EXPECT_TRUE(doc->IsModified());
 
     // Renaming #b to #d moves it after #c, still selected.
-    const int b = doc->datasets.find("#b");
+    const int b = doc->GetDatasets().find("#b");
     WhenModal<RenameDataset>([](RenameDataset* d) {
         d->findChild<QLineEdit*>("1100")->setText("d");
         d->accept();
@@ -358,8 +358,8 @@ TEST_F(DatasetsWindowTest, KeepsNameOrderThroughImportsRenamesAndDiscards)
 TEST_F(DatasetsWindowTest, ButtonsAreOffWhileTheDocumentRuns)
 {
     ASSERT_TRUE(StartWithDocument());
-    const int s = doc->datasets.add("#s");
-    doc->datasets.create1D(s, Points(3), 0, 1);
+    const int s = doc->GetDatasets().add("#s");
+    doc->GetDatasets().create1D(s, Points(3), 0, 1);
     Command(ID_DATASETS);
     CDatasetsView* v = View();
     v->SelectDataset(s);
@@ -387,9 +387,9 @@ TEST_F(DatasetsWindowTest, ImportCommandPlotsANewVectorDataset)
         &seen);
     Command(ID_IMPORT_DATASET);
     EXPECT_EQ(seen, 1);
-    const int id = doc->datasets.find("#in");
+    const int id = doc->GetDatasets().find("#in");
     ASSERT_GE(id, 0);
-    EXPECT_EQ(doc->datasets.get1D(id)->count(), 5);
+    EXPECT_EQ(doc->GetDatasets().get1D(id)->count(), 5);
     ASSERT_EQ(doc->GraphWindows().Count(), 1) << "a graph window shows it";
     EXPECT_EQ(app->MainFrame()->ActiveChild(), dynamic_cast<COutputFrame*>(doc->GraphWindows().At(0)->View()));
 
@@ -397,7 +397,7 @@ TEST_F(DatasetsWindowTest, ImportCommandPlotsANewVectorDataset)
     WhenModal<ImportDataset>([](ImportDataset* d) { d->reject(); });
     Command(ID_IMPORT_DATASET);
     EXPECT_EQ(doc->GraphWindows().Count(), 1);
-    DatasetManager::Iter it(doc->datasets);
+    DatasetManager::Iter it(doc->GetDatasets());
     int count = 0;
     while (it.next() >= 0)
         ++count;

@@ -244,7 +244,7 @@ TEST(SeriesMap, SeriesAndSlidersSurviveARecompileByName)
     SliderDef bad{t.Param("k"), 1, 1, 0.5, false, false};
     t.doc.SetSliders({good, bad});
     ASSERT_EQ(t.doc.Sliders().size(), 1u);
-    t.doc.editorEquations.text += "z = 3\r\n";
+    t.doc.LoadEquations(PlainText(t.doc.EditorEquations().text + "z = 3\r\n"));
     ASSERT_TRUE(t.doc.CompileModel(false));
     symbol* k = t.Param("k");
     EXPECT_TRUE(t.doc.IsCurrentSeriesParameter(k));

@@ -26,8 +26,8 @@ int AddDataset(CVelmoraDoc& doc, const std::string& name, int n = 5)
         m.row(r)[0] = 0.5f * r;
         m.row(r)[1] = std::exp(-0.5f * r);
     }
-    const int id = doc.datasets.add(name);
-    doc.datasets.create1D(id, m, 0, 1);
+    const int id = doc.GetDatasets().add(name);
+    doc.GetDatasets().create1D(id, m, 0, 1);
     return id;
 }
 
@@ -188,7 +188,7 @@ TEST_F(CurveFitDialogTest, WeightsOfMultipleFits)
     ASSERT_EQ(info->params.size(), 1u);
     EXPECT_EQ(info->params[0].guess2, 6);
     // Reopened in multiple mode with the fits; a fit whose dataset went is dropped.
-    t.doc.datasets.discard(t.doc.datasets.find("#b"));
+    t.doc.GetDatasets().discard(t.doc.GetDatasets().find("#b"));
     Dialog again(t.doc);
     EXPECT_TRUE(again.Child<QCheckBox>(1149)->isChecked());
     EXPECT_EQ(Entries(again.List(1152)), QStringList{"x : #d (2.5)"});

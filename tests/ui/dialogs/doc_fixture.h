@@ -6,6 +6,7 @@
 
 #include "app/doc/headlesswindows.h"
 #include "app/doc/velmoradoc.h"
+#include "doc_access.h"
 #include "engine/imethods.h"
 
 #include <functional>
@@ -38,8 +39,7 @@ struct TestDoc {
     explicit TestDoc(const std::string& text)
     {
         doc.SetWindows(windows = new HookedWindows(doc));
-        doc.editorEquations.clear();
-        doc.editorEquations.text = text;
+        doc.LoadEquations(PlainText(text));
         EXPECT_TRUE(doc.CompileModel(false));
         doc.SetModifiedFlag(false);
     }

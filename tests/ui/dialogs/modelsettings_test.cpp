@@ -37,7 +37,7 @@ protected:
 TEST_F(ModelSettingsTest, UseDefaultFontIsEnabledOnlyWhenTheFontsDiffer)
 {
     TestDoc t(kDecayModel);
-    t.doc.modelFont = AppSettings::DefaultFontSpec();
+    t.doc.SetModelFont(AppSettings::DefaultFontSpec());
     ModelSettings d(t.doc);
     auto* useDefault = Child<QPushButton>(&d, 1099);
     EXPECT_FALSE(useDefault->isEnabled());
@@ -47,7 +47,9 @@ TEST_F(ModelSettingsTest, UseDefaultFontIsEnabledOnlyWhenTheFontsDiffer)
     EXPECT_FALSE(useDefault->isEnabled());
     EXPECT_EQ(d.EditedFont(), AppSettings::DefaultFontSpec());
 
-    t.doc.modelFont.face = "Courier New";
+    FontSpec courier = t.doc.ModelFont();
+    courier.face = "Courier New";
+    t.doc.SetModelFont(courier);
     ModelSettings other(t.doc);
     EXPECT_TRUE(Child<QPushButton>(&other, 1099)->isEnabled());
 }
@@ -64,14 +66,14 @@ TEST_F(ModelSettingsTest, FastExecutionOffReachesTheModelWithoutARecompile)
     EXPECT_EQ(t.doc.GetModel(), m);
     EXPECT_FALSE(m->fast_execution);
     EXPECT_FALSE(m->stop_on_exception);
-    EXPECT_FALSE(t.doc.fastExecution);
+    EXPECT_FALSE(t.doc.FastExecution());
     EXPECT_FALSE(t.doc.IsTextChanged());
 }
 
 TEST_F(ModelSettingsTest, TwelvePointBoldReachesEveryGraphWindow)
 {
     TestDoc t(kDecayModel);
-    t.doc.modelFont = AppSettings::DefaultFontSpec();
+    t.doc.SetModelFont(AppSettings::DefaultFontSpec());
     GraphWindow* a = t.doc.NewGraphWindow(TagRect{}, true, nullptr);
     GraphWindow* b = t.doc.NewGraphWindow(TagRect{}, true, nullptr);
     b->NewPage();
@@ -79,10 +81,10 @@ TEST_F(ModelSettingsTest, TwelvePointBoldReachesEveryGraphWindow)
     d.OnChooseFont();
     EXPECT_EQ(FontSampleText(d.EditedFont()), "Arial 12 Bold");
     d.accept();
-    EXPECT_EQ(t.doc.modelFont.height, 240);
-    EXPECT_TRUE(t.doc.modelFont.bold);
+    EXPECT_EQ(t.doc.ModelFont().height, 240);
+    EXPECT_TRUE(t.doc.ModelFont().bold);
     // Every page's titles take it, bold.
-    FontSpec bold = t.doc.modelFont;
+    FontSpec bold = t.doc.ModelFont();
     bold.bold = true;
     for (GraphWindow* g : {a, b})
         for (int i = 0; i < g->PageCount(); ++i)
@@ -92,7 +94,7 @@ TEST_F(ModelSettingsTest, TwelvePointBoldReachesEveryGraphWindow)
 TEST_F(ModelSettingsTest, CancelChangesNothing)
 {
     TestDoc t(kDecayModel);
-    const FontSpec before = t.doc.modelFont;
+    const FontSpec before = t.doc.ModelFont();
     GraphWindow* g = t.doc.NewGraphWindow(TagRect{}, true, nullptr);
     const FontSpec title = g->Page(0)->GetPlot().titleFont;
     t.doc.SetModifiedFlag(false);
@@ -100,7 +102,7 @@ TEST_F(ModelSettingsTest, CancelChangesNothing)
     d.OnChooseFont();
     Child<QCheckBox>(&d, 1098)->setChecked(false);
     d.reject();
-    EXPECT_EQ(t.doc.modelFont, before);
+    EXPECT_EQ(t.doc.ModelFont(), before);
     EXPECT_TRUE(t.doc.GetModel()->fast_execution);
     EXPECT_FALSE(t.doc.IsModified());
     EXPECT_EQ(g->Page(0)->GetPlot().titleFont, title);

@@ -9,6 +9,7 @@
 
 #include "app_fixture.h"
 #include "dialog_fixture.h"
+#include "doc_access.h"
 #include "editor/standin.h"
 #include "engine/quorlin.h"
 #include "modal.h"
@@ -337,10 +338,10 @@ TEST_F(ChemicalReactionsTest, DisabledForAFlowchartDocument)
     ASSERT_TRUE(Start());
     app->MainFrame()->UpdateCommands();
     EXPECT_TRUE(app->MainFrame()->Action(ID_CHEMICAL_REACTIONS)->isEnabled());
-    Doc()->hasFlowchart = true;
+    Doc()->SetFlowchart(std::unique_ptr<DocFlowchart>(new LostFlowchart));
     app->MainFrame()->UpdateCommands();
     EXPECT_FALSE(app->MainFrame()->Action(ID_CHEMICAL_REACTIONS)->isEnabled());
-    Doc()->hasFlowchart = false;
+    Doc()->SetFlowchart(nullptr);
 }
 
 TEST_F(ChemicalReactionsTest, DoubleClickOnAReactionObjectOpensIt)

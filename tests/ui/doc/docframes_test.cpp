@@ -12,6 +12,7 @@
 #include "engine/imethods.h"
 #include "ui/frame/mainframe.h"
 #include "ui/resource.h"
+#include "doc_access.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST_F(DocFramesTest, ClosingTheEquationsWindowWhileNotesStayKeepsTheText)
     Flush();
     ASSERT_EQ(app->DocTemplate().Documents().size(), 1u);
     CVelmoraDoc* doc = app->DocTemplate().Documents()[0];
-    EXPECT_EQ(doc->editorEquations.text, "q = 4\r\n");
+    EXPECT_EQ(doc->EditorEquations().text, "q = 4\r\n");
     EXPECT_TRUE(messages.empty());
 
     // The last frame of the modified document asks; Cancel keeps it.

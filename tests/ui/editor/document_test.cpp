@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "app/doc/headlesswindows.h"
 #include "app/doc/velmoradoc.h"
+#include "doc_access.h"
 #include "ui/doc/docframes.h"
 #include "ui/editor/equationframe.h"
 #include "ui/resource.h"
@@ -16,19 +18,35 @@ namespace {
 
 class DocumentTest : public EditorTest {
 protected:
-    void Fill(CVelmoraDoc& doc)
+    // The document opens a file with equations and notes that hold objects and styles, written
+    // by a document without a display.
+    void Fill(CVelmoraDoc& doc, const std::string& seedPath)
     {
-        doc.modelFont = Font("Courier New", 200);
-        doc.editorEquations.text = "a = 1\r\n \r\nb = c\r\n";
-        doc.editorEquations.addObject(7, Quorlin(1, "A", "2B"));
-        doc.editorEquations.substances = {{"A", 0.5f}, {"B", 0}};
-        FontSpec bold = Font("Arial", 200);
-        bold.bold = true;
-        doc.notes.text = "plain bold\r\n  picture";
-        doc.notes.addStyleRun(Font("Arial", 200), 6);
-        doc.notes.addStyleRun(bold, 4);
-        doc.notes.addStyleRun(Font("Arial", 200), 11);
-        doc.notes.addObject(13, RCPtr<TWStorage::Object>(new TWStorage::OleObj(OpaqueBytes())));
+        std::string error;
+        {
+            CVelmoraDoc seed;
+            auto* windows = new CHeadlessWindows(seed);
+            windows->openAll = true;
+            seed.SetWindows(windows);
+            seed.SetModelFont(Font("Courier New", 200));
+            TWStorage equations = PlainText("a = 1\r\n \r\nb = c\r\n");
+            equations.addObject(7, Quorlin(1, "A", "2B"));
+            equations.substances = {{"A", 0.5f}, {"B", 0}};
+            seed.LoadEquations(equations);
+            FontSpec bold = Font("Arial", 200);
+            bold.bold = true;
+            TWStorage notes = PlainText("plain bold\r\n  picture");
+            notes.addStyleRun(Font("Arial", 200), 6);
+            notes.addStyleRun(bold, 4);
+            notes.addStyleRun(Font("Arial", 200), 11);
+            notes.addObject(13, RCPtr<TWStorage::Object>(new TWStorage::OleObj(OpaqueBytes())));
+            windows->OpenWindow(DW_NOTES);
+            windows->LoadView(DW_NOTES, notes);
+            ASSERT_TRUE(seed.OnSaveDocument(seedPath, error)) << error;
+        }
+        ASSERT_TRUE(doc.OnOpenDocument(seedPath, Font("Arial", 200), error)) << error;
+        ASSERT_EQ(doc.Notes().runs.size(), 3u);
+        ASSERT_EQ(doc.EditorEquations().objects.size(), 1u);
     }
 };
 
@@ -42,9 +60,9 @@ TEST_F(DocumentTest, WindowsGiveTheDocumentItsStoredTextsBack)
     std::string equations, notes;
     {
         CVelmoraDoc doc;
-        Fill(doc);
-        equations = Bytes(doc.editorEquations);
-        notes = Bytes(doc.notes);
+        Fill(doc, dir.filePath("seed.vlx").toStdString());
+        equations = Bytes(doc.EditorEquations());
+        notes = Bytes(doc.Notes());
         auto* frames = new CDocFrames(doc, &frame);
         doc.SetWindows(frames);
         frames->OpenWindow(DW_EQUATIONS);
@@ -57,12 +75,11 @@ TEST_F(DocumentTest, WindowsGiveTheDocumentItsStoredTextsBack)
         frames->SelectEquations(14, 1);
         EXPECT_EQ(frames->EquationsFrame()->View()->textCursor().selectedText(), "c");
 
-        doc.editorEquations.clear();
-        doc.notes.clear();
-        frames->SaveView(DW_EQUATIONS, doc.editorEquations);
-        frames->SaveView(DW_NOTES, doc.notes);
-        EXPECT_EQ(Bytes(doc.editorEquations), equations);
-        EXPECT_EQ(Bytes(doc.notes), notes);
+        TWStorage shownEquations, shownNotes;
+        frames->SaveView(DW_EQUATIONS, shownEquations);
+        frames->SaveView(DW_NOTES, shownNotes);
+        EXPECT_EQ(Bytes(shownEquations), equations);
+        EXPECT_EQ(Bytes(shownNotes), notes);
         std::string error;
         ASSERT_TRUE(doc.OnSaveDocument(path, error)) << error;
         doc.SetWindows(nullptr);
@@ -70,6 +87,6 @@ TEST_F(DocumentTest, WindowsGiveTheDocumentItsStoredTextsBack)
     CVelmoraDoc reopened;
     std::string error;
     ASSERT_TRUE(reopened.OnOpenDocument(path, Font("Arial", 200), error)) << error;
-    EXPECT_EQ(Bytes(reopened.editorEquations), equations);
-    EXPECT_EQ(Bytes(reopened.notes), notes);
+    EXPECT_EQ(Bytes(reopened.EditorEquations()), equations);
+    EXPECT_EQ(Bytes(reopened.Notes()), notes);
 }

@@ -354,7 +354,15 @@ TEST_F(ViewTest, QueuedWorkOfADestroyedViewIsDropped)
 
 TEST_F(ViewTest, TypingMarksTheDocumentButLoadingDoesNot)
 {
-    CVelmoraDoc doc;
+    // The Chemical Reactions dialog sets the display flags.
+    struct FlagsHost : CDocHost {
+        bool ChemicalReactionsDialog(CVelmoraDoc&, quorlin::generator&, int* flags, int) override
+        {
+            *flags = 3;
+            return false;
+        }
+    } host;
+    CVelmoraDoc doc(&host);
     View v(&doc, IDR_EQUATIONS);
     TWStorage s;
     s.text = "a = 1\r\n";
@@ -366,7 +374,7 @@ TEST_F(ViewTest, TypingMarksTheDocumentButLoadingDoesNot)
     QApplication::sendEvent(&v, &k);
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(*v.GetDisplayFlags(), 15);
-    doc.displayFlags = 3;
+    doc.EditReactions(0);
     EXPECT_EQ(*v.GetDisplayFlags(), 3);
     EXPECT_EQ(*v.GetFont(), kCourier);
 }

@@ -21,6 +21,7 @@
 #include "ui/editor/insertobjectdlg.h"
 #include "ui/frame/mainframe.h"
 #include "ui/resource.h"
+#include "doc_access.h"
 
 namespace {
 
@@ -63,9 +64,10 @@ protected:
     {
         const std::string path = Home() + "reactions.vlx";
         CVelmoraDoc doc;
-        doc.editorEquations.text = "k = 1\r\n \r\n";
-        doc.editorEquations.addObject(7, RCPtr<TWStorage::Object>(new TWStorage::Quorlin(Rxn(1, "2A+B", "C", 0.5f, 0.1f))));
-        doc.editorEquations.substances = {{"A", 1}, {"B", 2}, {"C", 0}};
+        TWStorage equations = PlainText("k = 1\r\n \r\n");
+        equations.addObject(7, RCPtr<TWStorage::Object>(new TWStorage::Quorlin(Rxn(1, "2A+B", "C", 0.5f, 0.1f))));
+        equations.substances = {{"A", 1}, {"B", 2}, {"C", 0}};
+        doc.LoadEquations(equations);
         std::string error;
         EXPECT_TRUE(doc.OnSaveDocument(path, error)) << error;
         return path;
@@ -278,8 +280,8 @@ TEST_F(ReactionServerTest, AStoredReactionLoadsDrawsCopiesDeletesCompilesAndSave
     ASSERT_EQ(View(again)->GetObjectCount(), 1);
     ASSERT_TRUE(again->OnSaveDocument(twice, error)) << error;
     EXPECT_EQ(FileBytes(twice), FileBytes(once));
-    ASSERT_EQ(again->editorEquations.objects.size(), 1u);
-    auto* kept = dynamic_cast<TWStorage::Quorlin*>(again->editorEquations.objects.begin()->second.get());
+    ASSERT_EQ(again->EditorEquations().objects.size(), 1u);
+    auto* kept = dynamic_cast<TWStorage::Quorlin*>(again->EditorEquations().objects.begin()->second.get());
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->number, 1);
     EXPECT_EQ(kept->kf, 0.5f);

@@ -108,9 +108,11 @@ TEST_F(AppGraphTest, PickingInitialConditionsAndRunModelStartRuns)
     ASSERT_TRUE(page->Page().InitialConditions());
     const QPoint at((r.left + r.right - 1) / 2, r.top);   // x = 1, y = 2
     const RCPtr<::Run> first(w->Window().LastRun());   // held, so that no new run takes its place
+    doc->SetModifiedFlag(false);
     QTest::mousePress(page, Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseRelease(page, Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_FLOAT_EQ(static_cast<float>(doc->FindParameter("y")->param()), 2.0f);
+    EXPECT_TRUE(doc->IsModified()) << "the picked values are the document's";
     ASSERT_TRUE(Settle(0, first)) << "no run after the pick";
     // The window replaces its run (Overlay is off), so the new one is numbered 1 again.
     EXPECT_EQ(w->windowTitle().toStdString(), doc->GetTitle() + " - Run 1: y vs. x");

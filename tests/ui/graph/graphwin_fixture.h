@@ -42,6 +42,15 @@ class GraphDoc : public GraphDocument, public COutputDocument, public RecordDocu
 public:
     explicit GraphDoc(const std::string& text, const std::string& title = "decay.txt") : title(title)
     {
+        // Graph windows are the program's frames.
+        windows.create = [this](const TagRect& rect, bool show, const GraphWindow* source) {
+            GraphWindow* w = source ? new GraphWindow(*this, *source) : new GraphWindow(*this);
+            const QRect r = rect.right > rect.left
+                                ? QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top)
+                                : QRect(0, 0, 640, 480);
+            COutputFrame::Create(this, w, r, show);
+            return w;
+        };
         std::istringstream in(text);
         m.reset(new model(in, data, nullptr));
         defaults = run_doc_support::ListedParameters(*m);
@@ -73,14 +82,8 @@ public:
     FontSpec ModelFont() override { return FontSpec(); }
     const AppSettings& Settings() override { return settings; }
     GraphWindowList& GraphWindows() override { return list; }
-    GraphWindow* NewGraphWindow(const TagRect& rect, bool show, const GraphWindow* source) override
-    {
-        GraphWindow* w = source ? new GraphWindow(*this, *source) : new GraphWindow(*this);
-        const QRect r = rect.right > rect.left ? QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top)
-                                               : QRect(0, 0, 640, 480);
-        COutputFrame::Create(this, w, r, show);
-        return w;
-    }
+    bool OnParameterPlot(GraphWindow*) override { return false; }
+    CDocWindows* Windows() const override { return &windows; }
 
     // COutputDocument.
     bool WorkerIdle() override { return !IsRunning(); }
@@ -115,6 +118,7 @@ public:
     bool modified = false;
     int runPosts = 0;
     bool runningFlag = false;
+    mutable run_doc_support::StubDocWindows windows;
     GraphWindowList list{*this};
 };
 

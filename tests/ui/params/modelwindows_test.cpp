@@ -50,9 +50,9 @@ TEST_F(ModelWindowsTest, ParameterWindowFollowsTheDocument)
     Doc()->SetParam(sym, 3.5, false);   // a slider or a script
     EXPECT_EQ(view->Edit()->text(), "3.5");
     EXPECT_EQ(view->List()->Mark(k), "*");
-    Doc()->EnableRunInput(false);
+    Doc()->Windows()->EnableRunInput(false);
     EXPECT_FALSE(view->Edit()->isEnabled());
-    Doc()->EnableRunInput(true);
+    Doc()->Windows()->EnableRunInput(true);
     EXPECT_TRUE(view->Edit()->isEnabled());
     // Opening it again activates the same frame.
     app->MainFrame()->RouteCommand(ID_PARAMETER_WINDOW);
@@ -113,13 +113,13 @@ TEST_F(ModelWindowsTest, SliderBarFollowsTheParameterAndKeepsItsPlace)
     EXPECT_EQ(bar->windowTitle(), QString::fromStdString(Doc()->GetTitle()) + " - Sliders");
     Doc()->SetParam(Doc()->FindParameter("k"), 7, false);
     EXPECT_EQ(bar->Row(0).track->value(), 7);
-    Doc()->EnableRunInput(false);
+    Doc()->Windows()->EnableRunInput(false);
     EXPECT_FALSE(bar->Row(0).track->isEnabled());
-    Doc()->EnableRunInput(true);
+    Doc()->Windows()->EnableRunInput(true);
     bar->close();   // the user closes it: the document keeps its rectangle
     Flush();
     EXPECT_FALSE(Doc()->Windows()->IsOpen(DW_SLIDERS));
-    const TagRect& r = Doc()->savedRect[DW_SLIDERS];
+    const TagRect& r = Doc()->SavedRect(DW_SLIDERS);
     EXPECT_GT(r.right, r.left);
     Quit();
 }
@@ -131,7 +131,7 @@ TEST_F(ModelWindowsTest, TwelvePointBoldReachesTheEquationsWindowAndEveryGraphWi
     auto* a = dynamic_cast<COutputFrame*>(Doc()->Windows()->CreateGraphWindow(TagRect(), true, nullptr)->View());
     auto* b = dynamic_cast<COutputFrame*>(Doc()->Windows()->CreateGraphWindow(TagRect(), true, nullptr)->View());
     ASSERT_TRUE(a && b);
-    FontSpec f = Doc()->modelFont;
+    FontSpec f = Doc()->ModelFont();
     f.height = 240;
     f.bold = true;
     Doc()->SetModelFont(f);

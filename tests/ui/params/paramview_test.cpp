@@ -10,6 +10,8 @@
 #include "../dialogs/dialog_fixture.h"
 #include "../dialogs/doc_fixture.h"
 #include "app/core/format.h"
+#include "app/core/msgqueue.h"
+#include "doc_access.h"
 #include "ui/controls/nfbutton.h"
 #include "ui/controls/odcombobox.h"
 #include "ui/params/paramview.h"
@@ -47,8 +49,7 @@ struct ParamWindow {
     explicit ParamWindow(const std::string& text, int method = IMETH_RK4)
     {
         doc.SetWindows(windows = new ViewWindows(doc));
-        doc.editorEquations.clear();
-        doc.editorEquations.text = text;
+        doc.LoadEquations(PlainText(text));
         EXPECT_TRUE(doc.CompileModel(false));
         doc.SetIntegrationMethod(method);
         doc.SetModifiedFlag(false);
@@ -183,8 +184,10 @@ TEST_F(ParamViewTest, SelectingRowsAndOutsideChangesSetNothing)
     w.view->SelectRow(w.RowOf("k"));
     EXPECT_EQ(w.view->Edit()->text(), "1.23457");
     EXPECT_EQ(k->param(), 1.234567891);
-    // A slider or a script changes the selected parameter: the edit follows, the value stays.
-    w.doc.SetParam(k, 7.000000123, false);
+    // A script changes the selected parameter: the edit follows, the value stays, and the edit
+    // following marks nothing.
+    w.doc.SetParam(k, 7.000000123, true);
+    AppQueue().DispatchMessages();
     EXPECT_EQ(w.view->Edit()->text(), "7");
     EXPECT_EQ(k->param(), 7.000000123);
     EXPECT_FALSE(w.doc.IsModified());
@@ -199,11 +202,11 @@ TEST_F(ParamViewTest, RunningDisablesEditing)
     w.view->SelectRow(w.RowOf("k"));
     w.doc.SetParam(w.doc.FindParameter("k"), 5, false);
     EXPECT_TRUE(w.view->ResetButton()->isEnabled());
-    w.doc.EnableRunInput(false);   // entering the running state
+    w.doc.Windows()->EnableRunInput(false);   // entering the running state
     EXPECT_FALSE(w.view->Edit()->isEnabled());
     EXPECT_FALSE(w.view->ResetButton()->isEnabled());
     EXPECT_FALSE(w.view->Methods()->isEnabled());
-    w.doc.EnableRunInput(true);
+    w.doc.Windows()->EnableRunInput(true);
     EXPECT_TRUE(w.view->Edit()->isEnabled());
     EXPECT_TRUE(w.view->ResetButton()->isEnabled());
     w.view->ResetButton()->click();
@@ -249,7 +252,7 @@ TEST_F(ParamViewTest, RowsNeverPointIntoReplacedRecords)
     ParamWindow w(kDecayModel, IMETH_EULER);
     // A recompile replaces the parameter defaults; the list is refilled only afterwards.
     w.windows->view = nullptr;
-    w.doc.editorEquations.text = "a = 1\r\nb = 2\r\n" + w.doc.editorEquations.text;
+    w.doc.LoadEquations(PlainText("a = 1\r\nb = 2\r\n" + w.doc.EditorEquations().text));
     ASSERT_TRUE(w.doc.CompileModel(false));
     for (int i = 0; i < w.view->List()->count(); ++i)
         if (const CVelmoraDoc::ParamDefault* p = w.view->List()->Row(i))

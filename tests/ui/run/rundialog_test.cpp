@@ -41,6 +41,7 @@ public:
     const std::vector<ParamDefault>& ParameterDefaults() const override { return none; }
     CVelmoraDoc* QueueTarget() override { return reinterpret_cast<CVelmoraDoc*>(this); }
     RunWindows& OutputWindows() override { return windows; }
+    CDocWindows* Windows() const override { return nullptr; }
     void SetRunning(bool) override {}
     bool GetSeries(symbol*, SeriesSpec&, bool&) override { return false; }
     void SetSeries(symbol*, const SeriesSpec&, bool) override {}

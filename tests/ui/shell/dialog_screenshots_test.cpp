@@ -95,16 +95,16 @@ TEST_F(DialogScreenshots, DISABLED_DialogsOpenedByTheirCommands)
     app->MainFrame()->show();
     auto* frames = dynamic_cast<CDocFrames*>(doc->Windows());
     frames->EquationsFrame()->setGeometry(10, 10, 520, 360);
-    const int s = doc->datasets.add("#s");
+    const int s = doc->GetDatasets().add("#s");
     matrix<float> m;
     host.ReadMatrixFile("", m);
-    doc->datasets.create1D(s, m, 0, 1);
-    const int g = doc->datasets.add("#m");
+    doc->GetDatasets().create1D(s, m, 0, 1);
+    const int g = doc->GetDatasets().add("#m");
     matrix<float> grid;
     grid.resize(3, 4);
     for (int i = 0; i < 12; ++i)
         grid.data[i] = float(i % 4 + i / 4);
-    doc->datasets.create2D(g, grid);
+    doc->GetDatasets().create2D(g, grid);
 
     Command(ID_DATASETS);
     frames->DatasetsFrame()->setGeometry(550, 10, 330, 240);

@@ -16,6 +16,7 @@
 #include "ui/frame/mainframe.h"
 #include "ui/graph/outputframe.h"
 #include "ui/resource.h"
+#include "doc_access.h"
 
 namespace {
 
@@ -86,10 +87,10 @@ TEST_F(MenusTest, ExampleFilesFillTheirMenus)
     EXPECT_TRUE(app->MainFrame()->Action(2300)->isEnabled());
     app->MainFrame()->Action(2300)->trigger();
     ASSERT_EQ(app->DocTemplate().Documents().size(), 2u);
-    EXPECT_EQ(app->DocTemplate().Documents()[1]->editorEquations.text, "y = 1\r\n");
+    EXPECT_EQ(app->DocTemplate().Documents()[1]->EditorEquations().text, "y = 1\r\n");
     app->MainFrame()->Action(2257)->trigger();
     ASSERT_EQ(app->DocTemplate().Documents().size(), 3u);
-    EXPECT_EQ(app->DocTemplate().Documents()[2]->editorEquations.text, "x = 57\r\n");
+    EXPECT_EQ(app->DocTemplate().Documents()[2]->EditorEquations().text, "x = 57\r\n");
 }
 
 TEST_F(MenusTest, EmptyOrMissingFoldersKeepNone)

@@ -149,7 +149,7 @@ TEST_F(HandOverTest, OpenGoesToTheRunningInstance)
     client.join();
     EXPECT_TRUE(handed);
     ASSERT_EQ(app->DocTemplate().Documents().size(), 2u);
-    EXPECT_EQ(app->DocTemplate().Documents()[1]->editorEquations.text, "z = 3\r\n");
+    EXPECT_EQ(app->DocTemplate().Documents()[1]->EditorEquations().text, "z = 3\r\n");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "ui/doc/equationframe.h"
 #include "ui/frame/mainframe.h"
 #include "ui/resource.h"
+#include "doc_access.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST_F(StartupTest, NewDocAndCommandLineDocuments)
         ASSERT_TRUE(Start(c.withPath ? QStringList{QString::fromStdString(Home() + "model.txt")} : QStringList{}));
         ASSERT_EQ(app->DocTemplate().Documents().size(), c.documents);
         if (c.withPath) {
-            EXPECT_EQ(app->DocTemplate().Documents()[0]->editorEquations.text, "a = 1\r\nb = a * 2\r\n");
+            EXPECT_EQ(app->DocTemplate().Documents()[0]->EditorEquations().text, "a = 1\r\nb = a * 2\r\n");
         }
         Stop();
     }
@@ -152,7 +153,7 @@ TEST_F(StartupTest, DroppedFilesOpen)
     QApplication::sendEvent(app->MainFrame(), &drop);
     delete mime;
     ASSERT_EQ(app->DocTemplate().Documents().size(), 2u);
-    EXPECT_EQ(app->DocTemplate().Documents()[1]->editorEquations.text, "x = 2\r\n");
+    EXPECT_EQ(app->DocTemplate().Documents()[1]->EditorEquations().text, "x = 2\r\n");
 }
 
 }  // namespace

@@ -185,10 +185,10 @@ TEST_F(SlidersTest, RowsFollowTheParameterAndTheRunningState)
     t.windows->onEnable = [&](bool on) { bar.EnableSliders(on); };
     t.doc.SetParam(k, 7, false);
     EXPECT_EQ(bar.Row(0).track->value(), 7);
-    t.doc.EnableRunInput(false);
+    t.doc.Windows()->EnableRunInput(false);
     EXPECT_FALSE(bar.Row(0).track->isEnabled());
     EXPECT_FALSE(bar.Row(0).tenX->isEnabled());
-    t.doc.EnableRunInput(true);
+    t.doc.Windows()->EnableRunInput(true);
     EXPECT_TRUE(bar.Row(0).spin->isEnabled());
     t.windows->onParam = nullptr;
     t.windows->onEnable = nullptr;
@@ -342,7 +342,7 @@ TEST(SliderDefinitions, UnusableOnesAreDropped)
     SliderBar bar(t.doc, nullptr);
     EXPECT_EQ(bar.Row(0).track->maximum(), 4);
     // Carried over a recompile.
-    t.doc.editorEquations.text += "z = 1\r\n";
+    t.doc.LoadEquations(PlainText(t.doc.EditorEquations().text + "z = 1\r\n"));
     ASSERT_TRUE(t.doc.CompileModel(false));
     ASSERT_EQ(t.doc.Sliders().size(), 1u);
     EXPECT_EQ(t.doc.Sliders()[0].param, t.Param("k"));

@@ -12,32 +12,28 @@ class CHeadlessWindows : public CDocWindows {
 public:
     explicit CHeadlessWindows(CVelmoraDoc& doc) : doc(doc) {}
 
-    void OpenEquationsWindow(bool) override { OpenWindow(DW_EQUATIONS); }
-    void TakeEquations() override { SaveView(DW_EQUATIONS, doc.editorEquations); }
-    void TitleChanged() override {}
-    void CloseAllFrames() override;
-    void ShowSliderBar(bool) override {}
-    void PlaceSliderBar(bool) override {}
     bool IsOpen(DocWindowKind kind) const override { return kind < DW_COUNT && open[kind]; }
     bool GetNormalRect(DocWindowKind kind, TagRect& rect) const override;
+    void OpenWindow(DocWindowKind kind) override;
+    void OpenEquationsWindow(bool) override { OpenWindow(DW_EQUATIONS); }
+    void DestroySliderBar() override { open[DW_SLIDERS] = false; }
+    bool HasAnyWindow() const override;
     void SaveView(DocWindowKind kind, TWStorage& into) override;
     void LoadView(DocWindowKind kind, const TWStorage& from) override;
-    void SelectEquations(int start, int length) override;
-    void OpenWindow(DocWindowKind kind) override;
-    void DestroySliderBar() override { open[DW_SLIDERS] = false; }
-    void RefreshModelWindows() override {}
-    GraphWindow* CreateGraphWindow(const TagRect& rect, bool show, const GraphWindow* source) override;
-    bool HasAnyWindow() const override;
-    void UpdateDatasetEntry(int) override {}
-    void SetEquationsText(const std::string& text, bool append) override
-    {
-        if (!IsOpen(DW_EQUATIONS))
-            return;
-        if (!append)
-            view[0].clear();
-        view[0].text += text;
-    }
+    long long EquationsRevision() const override { return -1; }
+    void SetEquationsText(const std::string& text, bool append) override;
     void SetEquationsReadOnly(bool on) override { readOnly = on; }
+    void SelectEquations(int start, int length) override;
+    void TitleChanged() override {}
+    void ModelFontChanged() override {}
+    void EnableRunInput(bool) override {}
+    void RefreshParameter(symbol*) override {}
+    void RefreshModelWindows() override {}
+    void UpdateDatasetEntry(int) override {}
+    GraphWindow* CreateGraphWindow(const TagRect& rect, bool show, const GraphWindow* source) override;
+
+    // An open single window moves to rect (tests; the program's windows are moved by the user).
+    void SetNormalRect(DocWindowKind kind, const TagRect& rect);
 
     // Every window opens when asked, not only those the file marks (tests).
     bool openAll = false;
@@ -49,6 +45,7 @@ public:
 private:
     CVelmoraDoc& doc;
     bool open[DW_COUNT] = {};
-    TWStorage view[2];   // the Equations and Notes windows' texts
+    TagRect rects[DW_COUNT];   // of the open single windows
+    TWStorage view[2];         // the Equations and Notes windows' texts
     std::vector<std::unique_ptr<GraphWindow>> graphs;
 };

@@ -16,6 +16,7 @@
 #include "app/graph/graphwindow.h"
 #include "app/graph/graphwindows.h"
 #include "app/storage/modelstate.h"
+#include "app/run/docwindows.h"
 #include "app/run/rundoc.h"
 #include "app/storage/storedrecords.h"
 #include "app/storage/tagstream.h"
@@ -37,63 +38,6 @@ public:
     explicit DatasetError(const std::string& message) : message(message) {}
     const char* what() const noexcept override { return message.c_str(); }
     std::string message;
-};
-
-// Which single window of the document. ORDER SINGLE: the saved rectangles follow it.
-enum DocWindowKind { DW_EQUATIONS, DW_NOTES, DW_PARAMETERS, DW_DATASETS, DW_SLIDERS, DW_COUNT };
-
-// The document's windows, made by the user interface; the document tells them what to do.
-class CDocWindows {
-public:
-    virtual ~CDocWindows() = default;
-    // Opens (or activates) the Equations window over the editor equations.
-    virtual void OpenEquationsWindow(bool caretAtEnd) = 0;
-    // The Equations window's content saved into the document's editor equations.
-    virtual void TakeEquations() = 0;
-    // The title changed: captions follow.
-    virtual void TitleChanged() = 0;
-    // Destroys every frame of the document.
-    virtual void CloseAllFrames() = 0;
-    // Shows or hides the document's slider bar, if it has one.
-    virtual void ShowSliderBar(bool show) = 0;
-    // Remembers the slider bar's place (restore false) or moves it back there (restore true).
-    virtual void PlaceSliderBar(bool restore) = 0;
-    // Activates the document's most recent frame.
-    virtual void Activate() {}
-    // The Equations frame's Run button, the parameter window's editing and the slider bar.
-    virtual void EnableRunInput(bool enable) { (void)enable; }
-    // The parameter window's entry and the slider of one parameter, those that exist.
-    virtual void RefreshParameter(symbol* sym) { (void)sym; }
-    // The Equations window takes the document's model font.
-    virtual void ModelFontChanged() {}
-    // The open Equations window's text replaced by (or extended with) plain text, caret at the
-    // end; and whether it can be edited (not while a flowchart writes the equations).
-    virtual void SetEquationsText(const std::string& text, bool append) { (void)text; (void)append; }
-    virtual void SetEquationsReadOnly(bool on) { (void)on; }
-
-    // Whether a single window is open; its normal rectangle when it is.
-    virtual bool IsOpen(DocWindowKind kind) const = 0;
-    virtual bool GetNormalRect(DocWindowKind kind, TagRect& rect) const = 0;
-    // The Equations window's or the Notes window's content into / from a storage.
-    virtual void SaveView(DocWindowKind kind, TWStorage& into) = 0;
-    // A count that moves whenever the Equations window's content may have changed (a new window
-    // included); -1 when the windows cannot tell, so the document reads the content every time.
-    virtual long long EquationsRevision() const { return -1; }
-    virtual void LoadView(DocWindowKind kind, const TWStorage& from) = 0;
-    // Selects stored positions start to start + length in the Equations window.
-    virtual void SelectEquations(int start, int length) = 0;
-    // Opens (or activates) a single window at the document's saved rectangle.
-    virtual void OpenWindow(DocWindowKind kind) = 0;
-    virtual void DestroySliderBar() = 0;
-    // Refreshes the parameter window and rebuilds the slider bar, those that exist.
-    virtual void RefreshModelWindows() = 0;
-    // A new graph window at rect (empty: default placement), a copy of source when given,
-    // shown when asked; it joins the document's list and belongs to these windows.
-    virtual GraphWindow* CreateGraphWindow(const TagRect& rect, bool show, const GraphWindow* source) = 0;
-    // Whether the document has any window at all.
-    virtual bool HasAnyWindow() const = 0;
-    // The Datasets window's entry of that dataset follows the change.
-    virtual void UpdateDatasetEntry(int id) = 0;
 };
 
 // What the program provides around a document: preferences, the running document, the
@@ -186,7 +130,7 @@ public:
 
     // The windows; set by the template's window factory, owned by the document.
     void SetWindows(CDocWindows* w);
-    CDocWindows* Windows() const { return windows; }
+    CDocWindows* Windows() const override { return windows; }
     CDocHost& Host() const { return *host; }
 
     // Closing a frame: whether that frame (kind, or graph window) may close. Closing the last
@@ -243,8 +187,6 @@ public:
 
     // Runs (the rest of the running side is RunDocument's).
     CVelmoraDoc* QueueTarget() override { return this; }
-    void EnableRunInput(bool enable) override;
-    void RefreshParameter(symbol* sym) override;
 
     // The flowchart (Java side), or null when the model has none.
     DocFlowchart* GetFlowchart() const { return flowchart.get(); }
@@ -262,6 +204,21 @@ public:
     void AppendEquations(const std::string& text);
     void SelectEquationsRange(int start, int length);
 
+    // The equations and notes as the document keeps them: read from the file or taken from
+    // their window when it closed. While a window is open its content counts instead, and the
+    // document takes it whenever it compiles or saves.
+    const TWStorage& EditorEquations() const { return editorEquations; }
+    const TWStorage& Notes() const { return notes; }
+    // The open Equations window's content becomes the document's equations.
+    void TakeEquations();
+    // The equations become a copy of text: shown by the open Equations window (which then holds
+    // them), else kept by the document.
+    void LoadEquations(const TWStorage& text);
+    // The normal rectangle a single window opens at, kept while it is closed.
+    const TagRect& SavedRect(DocWindowKind kind) const { return savedRect[kind]; }
+    // Whether the file last opened marked that window open.
+    bool FileMarksOpen(DocWindowKind kind) const { return fileOpenMarks[kind]; }
+
     // What the graph windows read and ask.
     RecordDocument& Records() override { return *this; }
     DatasetManager* Datasets() override { return &datasets; }
@@ -269,7 +226,6 @@ public:
     const AppSettings& Settings() override;
     GraphWindowList& GraphWindows() override { return graphWindows; }
     const GraphWindowList& GraphWindows() const { return graphWindows; }
-    GraphWindow* NewGraphWindow(const TagRect& rect, bool show, const GraphWindow* source) override;
 
     // Window commands: New Window, Parameter Window, Datasets, Show/Hide Sliders, Define
     // Sliders, Settings.
@@ -283,10 +239,15 @@ public:
     void OnSliderBarClosed(const TagRect& rect) { savedRect[DW_SLIDERS] = rect; }
 
     // The two run flags of Model Settings, copied into the model as they change.
+    bool StopOnException() const { return stopOnException; }
+    bool FastExecution() const { return fastExecution; }
     void SetStopOnException(bool on);
     void SetFastExecution(bool on);
     // The model font of the Equations window and the graph windows.
     void SetModelFont(const FontSpec& font);
+    // Which parts of a reaction the reaction objects show (1 rates, 2 constants, 4 initializers,
+    // 8 ODEs); they read the word when they draw. The Chemical Reactions dialog edits it.
+    const int& DisplayFlags() const { return displayFlags; }
 
     // Parameters as the parameter window, the sliders and the batch runs see them
     // (docparams.cpp). Whether a parameter default is listed for the current method.
@@ -301,7 +262,7 @@ public:
     // Chemical Reactions over the editor equations' reactions, reaction selected (0 none); on
     // OK the reaction objects and amounts are rewritten. Not for a flowchart document.
     void EditReactions(int reaction);
-    bool CanEditReactions() const { return !hasFlowchart; }
+    bool CanEditReactions() const { return !flowchart; }
 
     // Analyses (docanalyses.cpp). Each launcher answers whether a process started.
     // The final run of a converged solver: it shows its variables, waits for the solver's end
@@ -377,6 +338,16 @@ public:
     int LastRunNumber() const { return graphWindows.LastRunNumber(); }
     void RefreshOutputWindows();
 
+private:
+    // Tests read what the document keeps to itself.
+    friend struct DocTestAccess;
+
+    bool ReadModelFile(const std::string& data, const FontSpec& defaultFont);
+    void WriteRoot(TagWriter& w);
+    void ReportError(const std::string& text);
+    std::string CurrentEquationText();
+
+    CDocHost* host;
     DatasetManager datasets;
     bool stopOnException = true;     // set through SetStopOnException once a model exists
     bool fastExecution = true;
@@ -385,9 +356,8 @@ public:
     TWStorage notes;
     std::string storedModelState;    // a model-state record waiting for the next compile
     FontSpec modelFont;              // of the Equations window and the graph windows
-    int displayFlags = 15;           // reactions: 1 rates, 2 constants, 4 initializers, 8 ODEs
+    int displayFlags = 15;
     TagRect savedRect[DW_COUNT];     // normal rectangles of the single windows, kept when closed
-    bool hasFlowchart = false;
     bool flowchartChanged = false;   // since the last compile
     // IsTextChanged's last answer while the Equations window is open: its revision, the
     // compile it compared with and the decimal point of the text (-1: none kept).
@@ -398,14 +368,6 @@ public:
     unsigned compileCount = 0;   // moves whenever the compiled text does
     // The windows the file last opened marked as open (items 6, 12, 8, 15, 23).
     bool fileOpenMarks[DW_COUNT] = {};
-
-private:
-    bool ReadModelFile(const std::string& data, const FontSpec& defaultFont);
-    void WriteRoot(TagWriter& w);
-    void ReportError(const std::string& text);
-    std::string CurrentEquationText();
-
-    CDocHost* host;
     std::unique_ptr<CDocFile> modelFile;
     std::unique_ptr<model> theModel;
     // The METHOD statements (MethodStatementOf) of the text last compiled, and of the text the

@@ -57,15 +57,12 @@ public:
     virtual const AppSettings& Settings() = 0;
     virtual GraphWindowList& GraphWindows() = 0;
     // A new graph window at rect (empty: the default place), a copy of source when one is given,
-    // shown when asked; it has joined the list. Null when the document has no windows to make.
-    virtual GraphWindow* NewGraphWindow(const TagRect& rect, bool show, const GraphWindow* source) = 0;
+    // shown when asked, made by the document's windows; it has joined the list. Null when the
+    // document has no windows.
+    GraphWindow* NewGraphWindow(const TagRect& rect, bool show, const GraphWindow* source);
     // The Parameter Plot dialog over the document and from, then the parametric runs it chose;
     // false when nothing started.
-    virtual bool OnParameterPlot(GraphWindow* from)
-    {
-        (void)from;
-        return false;
-    }
+    virtual bool OnParameterPlot(GraphWindow* from) = 0;
 
     // The running side reaches the windows through their list.
     RunWindows& OutputWindows() final;

@@ -10,6 +10,7 @@
 
 #include "app/core/msgqueue.h"
 #include "app/storage/modelstate.h"
+#include "app/run/docwindows.h"
 #include "app/run/run.h"
 #include "app/run/series.h"
 
@@ -97,12 +98,11 @@ public:
     // The graph windows.
     virtual RunWindows& OutputWindows() = 0;
     const RunWindows& OutputWindows() const { return const_cast<RunDocument*>(this)->OutputWindows(); }
+    // The document's windows, which follow the running state and parameter changes; null when
+    // it has none.
+    virtual CDocWindows* Windows() const = 0;
     // The document's own flag of its running state.
     virtual void SetRunning(bool on) = 0;
-    // The Equations frame's Run button, the parameter window's editing and the slider bar.
-    virtual void EnableRunInput(bool enable) { (void)enable; }
-    // The parameter window's entry and the slider of a parameter, when they exist.
-    virtual void RefreshParameter(symbol* sym) { (void)sym; }
     // The Check DT report over the two runs.
     virtual void ShowCheckDTReport(Run* second, Run* first, bool variableStep);
     // The model's symbol named "trigger", or null.
@@ -141,6 +141,10 @@ public:
     void QueueCommitRuns(int kind);
     void QueueSaveCont(Run* run);
     void QueueErrorMessage(const std::string& text);
+    // A parameter's new value. Not queued (on the user-interface thread: the parameter window,
+    // a slider, picked initial conditions, a retry): the windows follow at once and the document
+    // is marked modified. Queued (from another thread: a process between its runs, a script):
+    // the windows follow through the queue and the modified flag stays as it is.
     void SetParam(symbol* sym, double value, bool queued);
 
     // User-interface side.
